@@ -1,0 +1,130 @@
+// CxImage: the program's image object. Holds a picture of 1, 4, 8 or 24 bits per pixel, with a
+// palette for the palette depths, rows stored bottom-up (row 0 is the picture's bottom row) and
+// each row padded to a multiple of four bytes. Tiles and the mosaic are both CxImage objects.
+//
+// Large images are allocated so that a black (all-zero) canvas costs no time: pages are mapped
+// lazily by the kernel and only touched when pixels are written. Failures never throw; they return
+// false and leave a text in GetLastError().
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "imaging/rgbquad.h"
+
+// File formats understood by Save; only TIFF is written.
+enum : std::uint32_t {
+    CXIMAGE_FORMAT_UNKNOWN = 0,
+    CXIMAGE_FORMAT_TIF = 6,
+};
+
+class CxImage {
+public:
+    explicit CxImage(std::uint32_t imagetype = 0);
+    ~CxImage();
+    CxImage(const CxImage& other);
+    CxImage& operator=(const CxImage& other);
+    CxImage(CxImage&& other) noexcept;
+    CxImage& operator=(CxImage&& other) noexcept;
+
+    // Replaces the image by a black one (every byte 0) of the given size and depth (1, 4, 8, 24).
+    // Palette depths get a gray ramp palette, as a fresh DIB would; callers set their own.
+    bool Create(std::int64_t width, std::int64_t height, std::uint32_t bpp, std::uint32_t imagetype = 0);
+    // Frees the pixels; the image becomes empty.
+    bool Destroy();
+    // Sets every byte of pixel data to bval; size, depth and palette unchanged.
+    void Clear(std::uint8_t bval = 0);
+
+    // Replaces the image by a grabbed bitmap: bpp is 32 (BGRX), 24 (BGR) or 16 (RGB 5-6-5);
+    // 32 and 16 bits become 24. Rows are top-down when topDown, as a screen grab delivers them.
+    // Fails (false) when given no pixels.
+    bool CreateFromBitmap(const std::uint8_t* pixels, std::int64_t width, std::int64_t height,
+                          std::size_t stride, std::uint32_t bpp, bool topDown = true);
+
+    // Depth conversion: widening to 4, 8 or 24 bits; reduction to 1, 4 or 8 bits on the standard
+    // palette with error diffusion. Only ppal == nullptr and clrimportant == 0 are supported.
+    bool IncreaseBpp(std::uint32_t nbit);
+    bool DecreaseBpp(std::uint32_t nbit, bool errordiffusion, const RGBQUAD* ppal = nullptr,
+                     std::uint32_t clrimportant = 0);
+
+    // Keeps the rectangle [left, right) x [top, bottom), top-down coordinates, clamped to the image.
+    // With a target the result goes there and this image stays as it is.
+    bool Crop(std::int64_t left, std::int64_t top, std::int64_t right, std::int64_t bottom,
+              CxImage* dst = nullptr);
+    // Enlarges to newx x newy with the old pixels centred and the rest in canvascolor.
+    bool Expand(std::int64_t newx, std::int64_t newy, RGBQUAD canvascolor, CxImage* dst = nullptr);
+    // Writes every pixel of src whose colour differs from src's transparent colour at (x + i, y + j)
+    // (bottom-up coordinates); pixels falling outside this image are dropped.
+    bool MixFrom(const CxImage& src, std::int64_t x, std::int64_t y);
+
+    // Writes the image to a file; only CXIMAGE_FORMAT_TIF. The previous file at the path is replaced
+    // only once the new one is complete.
+    bool Save(const char* filename, std::uint32_t imagetype);
+
+    // Accessors.
+    bool IsValid() const { return m_bits != nullptr; }
+    std::int64_t GetWidth() const { return m_width; }
+    std::int64_t GetHeight() const { return m_height; }
+    std::uint32_t GetBpp() const { return m_bpp; }
+    std::size_t GetEffWidth() const { return m_stride; }  // bytes per stored row
+    std::size_t GetSize() const { return m_stride * static_cast<std::size_t>(m_height); }
+    std::uint32_t GetType() const { return m_type; }
+    std::int32_t GetXDPI() const { return m_xdpi; }
+    std::int32_t GetYDPI() const { return m_ydpi; }
+    const char* GetLastError() const { return m_lastError.c_str(); }
+
+    // Raw rows: row 0 is the bottom row.
+    std::uint8_t* GetBits(std::int64_t row = 0);
+    const std::uint8_t* GetBits(std::int64_t row = 0) const;
+
+    // Palette (empty for 24 bits).
+    std::uint32_t GetNumColors() const { return m_numColors; }
+    const RGBQUAD* GetPalette() const { return m_numColors ? m_palette : nullptr; }
+    void SetPalette(const RGBQUAD* pal, std::uint32_t count);
+    RGBQUAD GetPaletteColor(std::uint32_t idx) const;
+    bool SetPaletteColor(std::uint32_t idx, RGBQUAD c);
+    // Nearest palette index: lowest index among equal distances; remembers the last colour asked.
+    std::uint8_t GetNearestIndex(RGBQUAD c) const;
+
+    // Pixels in bottom-up coordinates; reads outside the image give 0 / black, writes are dropped.
+    std::uint8_t GetPixelIndex(std::int64_t x, std::int64_t y) const;
+    void SetPixelIndex(std::int64_t x, std::int64_t y, std::uint8_t i);
+    RGBQUAD GetPixelColor(std::int64_t x, std::int64_t y) const;
+    void SetPixelColor(std::int64_t x, std::int64_t y, RGBQUAD c);
+
+    // Transparency: a new image has no transparent index and the transparent colour black, 0.
+    std::int32_t GetTransIndex() const { return m_transIndex; }
+    void SetTransIndex(std::int32_t idx) { m_transIndex = idx; }
+    RGBQUAD GetTransColor() const { return m_transColor; }
+    void SetTransColor(RGBQUAD c) { m_transColor = c; }
+
+    // Largest width or height accepted by Create.
+    static constexpr std::int64_t kMaxSide = 0x7FFFFFFF;
+
+private:
+    friend class TiffWriter;
+
+    bool Allocate(std::int64_t width, std::int64_t height, std::uint32_t bpp);
+    void Free();
+    void AdoptFrom(CxImage& other);  // takes other's pixels and palette, leaves other empty
+    void SetError(const char* text) { m_lastError = text; }
+
+    std::uint8_t* m_bits = nullptr;
+    std::size_t m_allocBytes = 0;
+    bool m_mapped = false;  // m_bits came from mmap (large images)
+    std::int64_t m_width = 0;
+    std::int64_t m_height = 0;
+    std::uint32_t m_bpp = 0;
+    std::size_t m_stride = 0;
+    std::uint32_t m_type = 0;
+    std::int32_t m_xdpi = 96;
+    std::int32_t m_ydpi = 96;
+    RGBQUAD m_palette[256] = {};
+    std::uint32_t m_numColors = 0;
+    std::int32_t m_transIndex = -1;
+    RGBQUAD m_transColor = {0, 0, 0, 0};
+    mutable RGBQUAD m_memoColor = {0, 0, 0, 0};
+    mutable std::int32_t m_memoIndex = -1;  // -1: nothing remembered
+    std::string m_lastError;
+};
