@@ -103,12 +103,12 @@ public:
     static constexpr std::int64_t kMaxSide = 0x7FFFFFFF;
 
 private:
-    friend class TiffWriter;
-
     bool Allocate(std::int64_t width, std::int64_t height, std::uint32_t bpp);
     void Free();
     void AdoptFrom(CxImage& other);  // takes other's pixels and palette, leaves other empty
     void SetError(const char* text) { m_lastError = text; }
+    void PaletteChanged();  // re-checks m_stdPaletteBpp and forgets the nearest-index memo
+    bool ReduceTo(std::uint32_t nbit, bool errordiffusion, const RGBQUAD* pal, std::uint32_t count);
 
     std::uint8_t* m_bits = nullptr;
     std::size_t m_allocBytes = 0;
@@ -122,6 +122,7 @@ private:
     std::int32_t m_ydpi = 96;
     RGBQUAD m_palette[256] = {};
     std::uint32_t m_numColors = 0;
+    std::uint32_t m_stdPaletteBpp = 0;  // depth whose standard palette m_palette holds, else 0
     std::int32_t m_transIndex = -1;
     RGBQUAD m_transColor = {0, 0, 0, 0};
     mutable RGBQUAD m_memoColor = {0, 0, 0, 0};

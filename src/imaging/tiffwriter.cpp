@@ -1,0 +1,309 @@
+// CxImage::Save: the mosaic as a single-image TIFF through libtiff.
+//
+// Form of the file by depth: 1 bit CCITT Group 4, white is zero; 4 bits uncompressed and 8 bits
+// PackBits, with a colour map (or black-is-zero for a plain gray ramp palette); 24 bits JPEG at
+// quality 90, RGB. Rows go from the top of the picture down, one scanline at a time through a
+// single row buffer.
+//
+// The file is written to a temporary name in the target's folder and renamed over the target only
+// once libtiff has finished it, so a failed save never costs the user the file saved before. A
+// mosaic too big for the 32-bit offsets of classic TIFF is written as BigTIFF.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <tiffio.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdarg>
+#include <cstdio>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "imaging/tiffwriter.h"
+#include "imaging/ximage.h"
+
+namespace {
+
+constexpr std::uint64_t kClassicLimit = 0xFFFFFFFFull;
+std::uint64_t g_classicLimit = kClassicLimit;
+
+// The destination of libtiff's writes: our own file descriptor, with the size tracked so that a
+// classic file that would pass the offset limit is refused and retried as BigTIFF.
+struct Sink {
+    int fd = -1;
+    std::uint64_t pos = 0;
+    std::uint64_t limit = 0;  // 0: none
+    bool overflow = false;
+    std::string errors;
+};
+
+tmsize_t SinkRead(thandle_t h, void* buf, tmsize_t n) {
+    auto* s = static_cast<Sink*>(h);
+    const ssize_t got = pread(s->fd, buf, static_cast<std::size_t>(n), static_cast<off_t>(s->pos));
+    if (got > 0) s->pos += static_cast<std::uint64_t>(got);
+    return got;
+}
+
+tmsize_t SinkWrite(thandle_t h, void* buf, tmsize_t n) {
+    auto* s = static_cast<Sink*>(h);
+    if (s->limit && s->pos + static_cast<std::uint64_t>(n) > s->limit) {
+        s->overflow = true;
+        errno = EFBIG;
+        return -1;
+    }
+    const char* p = static_cast<const char*>(buf);
+    tmsize_t left = n;
+    while (left > 0) {
+        const ssize_t put = pwrite(s->fd, p, static_cast<std::size_t>(left), static_cast<off_t>(s->pos));
+        if (put < 0 && errno == EINTR) continue;
+        if (put <= 0) return -1;
+        p += put;
+        left -= put;
+        s->pos += static_cast<std::uint64_t>(put);
+    }
+    return n;
+}
+
+toff_t SinkSeek(thandle_t h, toff_t off, int whence) {
+    auto* s = static_cast<Sink*>(h);
+    switch (whence) {
+        case SEEK_SET: s->pos = off; break;
+        case SEEK_CUR: s->pos += off; break;
+        case SEEK_END: {
+            struct stat st {};
+            if (fstat(s->fd, &st) != 0) return static_cast<toff_t>(-1);
+            s->pos = static_cast<std::uint64_t>(st.st_size) + off;
+            break;
+        }
+        default: return static_cast<toff_t>(-1);
+    }
+    return s->pos;
+}
+
+int SinkClose(thandle_t) { return 0; }  // the descriptor is ours to close
+
+toff_t SinkSize(thandle_t h) {
+    struct stat st {};
+    return fstat(static_cast<Sink*>(h)->fd, &st) == 0 ? static_cast<toff_t>(st.st_size) : 0;
+}
+
+int SinkMap(thandle_t, void**, toff_t*) { return 0; }
+void SinkUnmap(thandle_t, void*, toff_t) {}
+
+int CollectError(TIFF*, void* user, const char* module, const char* fmt, va_list ap) {
+    char text[512];
+    vsnprintf(text, sizeof text, fmt, ap);
+    auto* s = static_cast<Sink*>(user);
+    if (!s->errors.empty()) s->errors += "; ";
+    if (module) s->errors += std::string(module) + ": ";
+    s->errors += text;
+    if (std::strstr(text, "Maximum TIFF file size exceeded")) s->overflow = true;
+    return 1;  // handled: nothing goes to stderr
+}
+
+int IgnoreWarning(TIFF*, void*, const char*, const char*, va_list) { return 1; }
+
+int Gray(const RGBQUAD& c) { return (c.rgbRed * 306 + c.rgbGreen * 601 + c.rgbBlue * 117) / 1024; }
+
+bool IsGrayRamp(const CxImage& img) {
+    const std::uint32_t n = 1u << img.GetBpp();
+    for (std::uint32_t i = 0; i < n; ++i) {
+        const RGBQUAD c = img.GetPaletteColor(i);
+        if (c.rgbRed != i || c.rgbGreen != i || c.rgbBlue != i) return false;
+    }
+    return true;
+}
+
+enum class WriteResult { Ok, InitFailed, Failed };
+
+WriteResult WriteTiff(CxImage& img, Sink& sink, bool big, const char* name) {
+    TIFFOpenOptions* opts = TIFFOpenOptionsAlloc();
+    TIFFOpenOptionsSetErrorHandlerExtR(opts, CollectError, &sink);
+    TIFFOpenOptionsSetWarningHandlerExtR(opts, IgnoreWarning, nullptr);
+    TIFF* tif = TIFFClientOpenExt(name, big ? "w8l" : "wl", &sink, SinkRead, SinkWrite, SinkSeek, SinkClose,
+                                  SinkSize, SinkMap, SinkUnmap, opts);
+    TIFFOpenOptionsFree(opts);
+    if (!tif) return WriteResult::InitFailed;
+
+    const std::uint32_t bpp = img.GetBpp();
+    const auto width = static_cast<std::uint32_t>(img.GetWidth());
+    const auto height = static_cast<std::uint32_t>(img.GetHeight());
+
+    std::uint16_t photometric = PHOTOMETRIC_RGB;
+    std::uint16_t compression = COMPRESSION_JPEG;
+    if (bpp == 1) {
+        photometric = PHOTOMETRIC_MINISWHITE;
+        compression = COMPRESSION_CCITTFAX4;
+        // Bit value 0 must be the light colour. The swap is made on the image itself: its palette
+        // and bits change together, so it looks the same afterwards.
+        const RGBQUAD p0 = img.GetPaletteColor(0), p1 = img.GetPaletteColor(1);
+        if (Gray(p0) < Gray(p1)) {
+            img.SetPaletteColor(0, p1);
+            img.SetPaletteColor(1, p0);
+            std::uint8_t* bits = img.GetBits(0);
+            const std::size_t size = img.GetSize();
+            for (std::size_t i = 0; i < size; ++i) bits[i] = static_cast<std::uint8_t>(~bits[i]);
+        }
+    } else if (bpp == 4 || bpp == 8) {
+        photometric = IsGrayRamp(img) ? PHOTOMETRIC_MINISBLACK : PHOTOMETRIC_PALETTE;
+        compression = bpp == 4 ? COMPRESSION_NONE : COMPRESSION_PACKBITS;
+    }
+    const std::uint16_t spp = bpp == 24 ? 3 : 1;
+    const std::uint16_t bps = bpp == 24 ? 8 : static_cast<std::uint16_t>(bpp);
+
+    TIFFSetField(tif, TIFFTAG_SUBFILETYPE, 0);
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, width);
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, height);
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, bps);
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, spp);
+    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(tif, TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT);
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, photometric);
+    TIFFSetField(tif, TIFFTAG_XRESOLUTION, static_cast<float>(img.GetXDPI()));
+    TIFFSetField(tif, TIFFTAG_YRESOLUTION, static_cast<float>(img.GetYDPI()));
+    TIFFSetField(tif, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
+    // The strip size is libtiff's default, taken before the compression is set.
+    std::uint32_t rowsPerStrip = TIFFDefaultStripSize(tif, 0);
+    TIFFSetField(tif, TIFFTAG_COMPRESSION, compression);
+    if (compression == COMPRESSION_JPEG) {
+        TIFFSetField(tif, TIFFTAG_JPEGQUALITY, 90);
+        rowsPerStrip = (rowsPerStrip + 7) / 8 * 8;
+    }
+    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, rowsPerStrip);
+
+    if (photometric == PHOTOMETRIC_PALETTE) {
+        const std::uint32_t n = 1u << bps;
+        std::vector<std::uint16_t> map(3 * n);
+        for (std::uint32_t i = 0; i < n; ++i) {
+            const RGBQUAD c = img.GetPaletteColor(i);
+            map[i] = static_cast<std::uint16_t>(c.rgbRed * 257);
+            map[n + i] = static_cast<std::uint16_t>(c.rgbGreen * 257);
+            map[2 * n + i] = static_cast<std::uint16_t>(c.rgbBlue * 257);
+        }
+        TIFFSetField(tif, TIFFTAG_COLORMAP, map.data(), map.data() + n, map.data() + 2 * n);
+    }
+
+    bool ok = true;
+    const std::size_t rowBytes = (static_cast<std::size_t>(width) * bpp + 7) / 8;
+    std::vector<std::uint8_t> row;
+    try {
+        row.resize(rowBytes);
+    } catch (const std::bad_alloc&) {
+        ok = false;
+    }
+    for (std::uint32_t r = 0; ok && r < height; ++r) {
+        // Row r from the top is stored row height - 1 - r.
+        const std::uint8_t* src = img.GetBits(static_cast<std::int64_t>(height - 1 - r));
+        if (bpp == 24) {
+            std::uint8_t* d = row.data();
+            for (std::uint32_t x = 0; x < width; ++x, d += 3, src += 3) {
+                d[0] = src[2];
+                d[1] = src[1];
+                d[2] = src[0];
+            }
+        } else {
+            std::memcpy(row.data(), src, rowBytes);
+        }
+        if (TIFFWriteScanline(tif, row.data(), r, 0) < 0) ok = false;
+    }
+    if (ok && !TIFFFlush(tif)) ok = false;
+    TIFFClose(tif);
+    return ok ? WriteResult::Ok : WriteResult::Failed;
+}
+
+// A bound on the file size for the formats whose output size is known in advance; for JPEG and
+// Group 4 the raw size is the guess, and a classic write that overflows anyway is redone.
+std::uint64_t ExpectedSize(const CxImage& img) {
+    const std::uint64_t rowBytes = (static_cast<std::uint64_t>(img.GetWidth()) * img.GetBpp() + 7) / 8;
+    const std::uint64_t h = static_cast<std::uint64_t>(img.GetHeight());
+    const std::uint64_t raw = rowBytes * h;
+    if (img.GetBpp() == 8) return raw + raw / 128 + h;  // PackBits' worst case
+    return raw;
+}
+
+std::string ResolveTarget(const char* filename) {
+    std::string target = filename;
+    struct stat st {};
+    if (lstat(filename, &st) == 0 && S_ISLNK(st.st_mode)) {
+        // Replace the file the link points to, not the link.
+        if (char* real = realpath(filename, nullptr)) {
+            target = real;
+            std::free(real);
+        }
+    }
+    return target;
+}
+
+}  // namespace
+
+void SetClassicTiffLimit(std::uint64_t bytes) { g_classicLimit = bytes ? bytes : kClassicLimit; }
+
+bool CxImage::Save(const char* filename, std::uint32_t imagetype) {
+    if (imagetype != CXIMAGE_FORMAT_TIF) {
+        SetError("unsupported file format");
+        return false;
+    }
+    if (!filename || !*filename) {
+        SetError("null file handler");
+        return false;
+    }
+    if (!m_bits) {
+        SetError("null image!!!");
+        return false;
+    }
+    if (m_width > 0xFFFFFFFFll || m_height > 0xFFFFFFFFll) {
+        SetError("Error saving TIFF file");
+        return false;
+    }
+
+    const std::string target = ResolveTarget(filename);
+    const std::size_t slash = target.rfind('/');
+    const std::string dir = slash == std::string::npos ? std::string(".") : target.substr(0, slash + 1);
+    const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
+    std::string tmp = (slash == std::string::npos ? std::string() : dir) + "." + base + ".XXXXXX";
+    const int fd = mkostemp(tmp.data(), O_CLOEXEC);
+    if (fd < 0) {
+        SetError("null file handler");
+        return false;
+    }
+    // The new file gets the old one's permissions, or the usual ones for a new file.
+    struct stat old {};
+    if (stat(target.c_str(), &old) == 0) {
+        fchmod(fd, old.st_mode & 07777);
+    } else {
+        const mode_t mask = umask(0);
+        umask(mask);
+        fchmod(fd, 0666 & ~mask);
+    }
+
+    const std::uint64_t limit = g_classicLimit;
+    bool big = ExpectedSize(*this) + (std::uint64_t(64) << 20) > limit;
+    Sink sink;
+    sink.fd = fd;
+    WriteResult result = WriteResult::Failed;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        sink.pos = 0;
+        sink.overflow = false;
+        sink.errors.clear();
+        sink.limit = big ? 0 : limit;
+        if (attempt > 0 && ftruncate(fd, 0) != 0) break;
+        result = WriteTiff(*this, sink, big, target.c_str());
+        if (result == WriteResult::Ok || big || !sink.overflow) break;
+        big = true;  // the classic offsets ran out: write it again as BigTIFF
+    }
+
+    bool ok = result == WriteResult::Ok && fsync(fd) == 0;
+    if (close(fd) != 0) ok = false;
+    if (ok && rename(tmp.c_str(), target.c_str()) != 0) ok = false;
+    if (!ok) {
+        unlink(tmp.c_str());
+        SetError(result == WriteResult::InitFailed ? "initialization fail" : "Error saving TIFF file");
+        return false;
+    }
+    return true;
+}
