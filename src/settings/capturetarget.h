@@ -1,0 +1,22 @@
+// ICaptureTarget: what the application's message filter needs of the capture document. The
+// document implements it; hotkeys and the automatic-capture timer reach it only through here,
+// which keeps the settings layer free of the capture engine.
+#pragma once
+
+class ICaptureTarget {
+public:
+    virtual ~ICaptureTarget() = default;
+
+    // The document's capture mode m_nMode: 0 idle, 1 capturing (start page), 2 measuring the
+    // width, 3 measuring the height. Hotkeys and timer ticks act only when it is not 0.
+    virtual int GetCaptureMode() const = 0;
+
+    virtual void StartAutoCapture() = 0;
+    virtual void StopAutoCapture() = 0;
+    // Snap, then Move in the current direction.
+    virtual void Step() = 0;
+    // Grab the region and paste it, without dragging.
+    virtual void Snap() = 0;
+    // Drag in direction nDirection (1..8, the ids CAPDIR_RIGHT ... CAPDIR_UP10).
+    virtual void Move(int nDirection) = 0;
+};

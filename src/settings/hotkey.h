@@ -1,0 +1,55 @@
+// CHotKey: one hotkey binding, tying a command id (1 to 12) to a key combination and a fixed
+// description. The application holds twelve of them; the shortcut editor works on copies.
+#pragma once
+
+#include <string>
+#include <utility>
+
+// Command ids of the twelve bindings. Ids 1 to 8 double as the capture document's direction
+// codes: the first four drag by one step, the "10" ones by a tenth of the region.
+enum HotKeyId : int {
+    CAPDIR_RIGHT = 1,
+    CAPDIR_LEFT = 2,
+    CAPDIR_DOWN = 3,
+    CAPDIR_UP = 4,
+    CAPDIR_RIGHT10 = 5,
+    CAPDIR_LEFT10 = 6,
+    CAPDIR_DOWN10 = 7,
+    CAPDIR_UP10 = 8,
+    AUTOSTART = 9,
+    AUTOSTOP = 10,
+    STEP = 11,
+    SNAP = 12,
+};
+
+constexpr int kHotKeyCount = 12;
+
+// Modifier flags, combined by addition; the values the settings file stores.
+enum HotKeyModifier : int {
+    MOD_ALT = 1,
+    MOD_CONTROL = 2,
+    MOD_SHIFT = 4,
+};
+
+class CHotKey {
+public:
+    CHotKey() = default;
+    CHotKey(int nId, int nModifiers, int nVk, std::string text)
+        : id(nId), modifiers(nModifiers), vk(nVk), description(std::move(text)) {}
+    virtual ~CHotKey() = default;
+    CHotKey(const CHotKey&) = default;
+    CHotKey& operator=(const CHotKey&) = default; // all four fields
+
+    // Removes the key combination; the id and the description stay.
+    void Clear();
+
+    // The combination as the user sees it: "Ctrl + ", "Alt + ", "Shift + " (always in this
+    // order) for the modifiers held, then the key's name ("Ctrl + Shift + Right", "F9"). A key
+    // without a name shows only the modifiers; a cleared binding shows nothing.
+    std::string GetDisplayText() const;
+
+    int id = 0;        // command id, also the id the combination is registered under
+    int modifiers = 0; // MOD_ALT | MOD_CONTROL | MOD_SHIFT
+    int vk = 0;        // Windows virtual-key code; 0 = no key
+    std::string description; // UTF-8
+};

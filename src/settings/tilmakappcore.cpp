@@ -1,0 +1,199 @@
+#include "settings/tilmakappcore.h"
+
+#include <climits>
+#include <unistd.h>
+
+#include "settings/capturetarget.h"
+#include "settings/hotkeyservice.h"
+#include "settings/mainwindowtimer.h"
+
+namespace {
+
+CTilmakAppCore* g_pCurrentApp = nullptr;
+
+const char kParams[] = "Params";
+const char kShortCut[] = "ShortCut";
+
+struct BindingDefault {
+    HotKeyId id;
+    const char* modKey;
+    const char* vkKey;
+    int modifiers;
+    int vk;
+    const char* description;
+};
+
+// The twelve bindings in id order, with the keys that store them and their defaults.
+constexpr BindingDefault kBindings[kHotKeyCount] = {
+    {CAPDIR_RIGHT, "CAPDIR_RIGHT_MOD", "CAPDIR_RIGHT_VK", 2, 39, "向地图右侧拖曳1屏"},
+    {CAPDIR_LEFT, "CAPDIR_LEFT_MOD", "CAPDIR_LEFT_VK", 2, 37, "向地图左侧拖曳1屏"},
+    {CAPDIR_DOWN, "CAPDIR_DOWN_MOD", "CAPDIR_DOWN_VK", 2, 40, "向地图下方拖曳1屏"},
+    {CAPDIR_UP, "CAPDIR_UP_MOD", "CAPDIR_UP_VK", 2, 38, "向地图上方拖曳1屏"},
+    {CAPDIR_RIGHT10, "CAPDIR_RIGHT10_MOD", "CAPDIR_RIGHT10_VK", 6, 39, "向地图右侧拖曳1/10屏"},
+    {CAPDIR_LEFT10, "CAPDIR_LEFT10_MOD", "CAPDIR_LEFT10_VK", 6, 37, "向地图左侧拖曳1/10屏"},
+    {CAPDIR_DOWN10, "CAPDIR_DOWN10_MOD", "CAPDIR_DOWN10_VK", 6, 40, "向地图下方拖曳1/10屏"},
+    {CAPDIR_UP10, "CAPDIR_UP10_MOD", "CAPDIR_UP10_VK", 6, 38, "向地图上方拖曳1/10屏"},
+    {AUTOSTART, "AUTOSTART_MOD", "AUTOSTART_VK", 0, 120, "自动截屏+拖曳 开启"},
+    {AUTOSTOP, "AUTOSTOP_MOD", "AUTOSTOP_VK", 0, 121, "自动截屏+拖曳 关闭"},
+    {STEP, "STEP_MOD", "STEP_VK", 0, 122, "截屏+拖曳"},
+    {SNAP, "SNAP_MOD", "SNAP_VK", 0, 119, "截屏"},
+};
+
+// The stored overlap default is the float 0.2 as the settings carry it, not the double 0.2.
+constexpr double kOverlapDefault = static_cast<double>(0.2f);
+
+} // namespace
+
+CTilmakAppCore::CTilmakAppCore()
+{
+    // The ids are fixed by the program; LoadSettings sets them again with the rest.
+    for (int i = 0; i < kHotKeyCount; ++i)
+        m_hotKeys[static_cast<std::size_t>(i)].id = i + 1;
+    g_pCurrentApp = this;
+}
+
+CTilmakAppCore::~CTilmakAppCore()
+{
+    if (m_pHotKeys)
+        m_pHotKeys->SetHandler(nullptr); // no delivery into a destroyed object
+    if (g_pCurrentApp == this)
+        g_pCurrentApp = nullptr;
+}
+
+CTilmakAppCore* CTilmakAppCore::GetCurrent()
+{
+    return g_pCurrentApp;
+}
+
+std::string CTilmakAppCore::GetSettingsPath() const
+{
+    std::string exe(PATH_MAX, '\0');
+    ssize_t n = ::readlink("/proc/self/exe", exe.data(), exe.size());
+    if (n <= 0 || static_cast<std::size_t>(n) >= exe.size())
+        return "tilmak.ini"; // without the executable's path, fall back to the working folder
+    exe.resize(static_cast<std::size_t>(n));
+    std::size_t slash = exe.rfind('/');
+    if (slash != std::string::npos)
+        exe.erase(slash);
+    return exe + "/tilmak.ini";
+}
+
+void CTilmakAppCore::LoadSettings()
+{
+    m_iniFile.SetPath(GetSettingsPath().c_str());
+    delay = static_cast<float>(m_iniFile.ReadFloat(kParams, "delay", 1.0));
+    BPP = m_iniFile.ReadInt(kParams, "BPP", 8, 10);
+    overlap = static_cast<float>(m_iniFile.ReadFloat(kParams, "overlap", kOverlapDefault));
+    for (const BindingDefault& b : kBindings) {
+        CHotKey& hk = GetHotKey(b.id);
+        hk.id = b.id;
+        hk.modifiers = m_iniFile.ReadInt(kShortCut, b.modKey, b.modifiers, 10);
+        hk.vk = m_iniFile.ReadInt(kShortCut, b.vkKey, b.vk, 10);
+        hk.description = b.description;
+    }
+}
+
+int CTilmakAppCore::SaveSettings()
+{
+    m_iniFile.SetPath(GetSettingsPath().c_str());
+    if (!m_iniFile.WriteFloat(kParams, "delay", delay, -1))
+        return 0;
+    if (!m_iniFile.WriteInt(kParams, "BPP", BPP, 10))
+        return 0;
+    if (!m_iniFile.WriteFloat(kParams, "overlap", overlap, -1))
+        return 0;
+    for (const BindingDefault& b : kBindings) {
+        const CHotKey& hk = GetHotKey(b.id);
+        if (!m_iniFile.WriteInt(kShortCut, b.modKey, hk.modifiers, 10))
+            return 0;
+        if (!m_iniFile.WriteInt(kShortCut, b.vkKey, hk.vk, 10))
+            return 0;
+    }
+    return 1;
+}
+
+CHotKey* CTilmakAppCore::FindHotKey(int nId)
+{
+    if (nId < 1 || nId > kHotKeyCount)
+        return nullptr;
+    return &m_hotKeys[static_cast<std::size_t>(nId - 1)];
+}
+
+const CHotKey* CTilmakAppCore::FindHotKey(int nId) const
+{
+    return const_cast<CTilmakAppCore*>(this)->FindHotKey(nId);
+}
+
+void CTilmakAppCore::SetHotKeyService(IHotKeyService* pService)
+{
+    if (m_pHotKeys && m_pHotKeys != pService)
+        m_pHotKeys->SetHandler(nullptr);
+    m_pHotKeys = pService;
+    if (m_pHotKeys)
+        m_pHotKeys->SetHandler([this](int id) { PreTranslateMessage(TilmakMessage::HotKey(id)); });
+}
+
+int CTilmakAppCore::RegisterBinding(const CHotKey& binding)
+{
+    if (!m_pHotKeys)
+        return 0;
+    return m_pHotKeys->RegisterHotKey(binding.id, binding.modifiers, binding.vk);
+}
+
+void CTilmakAppCore::UnregisterBinding(const CHotKey& binding)
+{
+    if (m_pHotKeys)
+        m_pHotKeys->UnregisterHotKey(binding.id);
+}
+
+int CTilmakAppCore::PreTranslateMessage(const TilmakMessage& msg)
+{
+    if (msg.kind == TilmakMessage::Kind::HotKey) {
+        ICaptureTarget* pDoc = GetActiveDoc();
+        if (pDoc && pDoc->GetCaptureMode() != 0) {
+            const int id = msg.id;
+            if (id == GetHotKey(AUTOSTART).id) {
+                pDoc->StartAutoCapture();
+                return 1;
+            }
+            if (id == GetHotKey(AUTOSTOP).id) {
+                pDoc->StopAutoCapture();
+                return 1;
+            }
+            if (id == GetHotKey(STEP).id) {
+                pDoc->Step();
+                return 1;
+            }
+            if (id == GetHotKey(SNAP).id) {
+                pDoc->Snap();
+                return 1;
+            }
+            for (HotKeyId drag : {CAPDIR_LEFT, CAPDIR_RIGHT, CAPDIR_UP, CAPDIR_DOWN, CAPDIR_RIGHT10,
+                                  CAPDIR_LEFT10, CAPDIR_UP10, CAPDIR_DOWN10}) {
+                if (id == GetHotKey(drag).id) {
+                    pDoc->Move(id);
+                    return 1;
+                }
+            }
+        }
+    }
+
+    if (msg.kind == TilmakMessage::Kind::Timer && msg.id == kAutoCaptureTimerId) {
+        // The timer is one-shot by use: stopped at its first tick, re-armed by the step that
+        // follows. It is stopped even when nothing is captured any more, so a tick left over from
+        // a closed page does not come back.
+        if (m_pTimer)
+            m_pTimer->KillTimer(kAutoCaptureTimerId);
+        ICaptureTarget* pDoc = GetActiveDoc();
+        if (pDoc && pDoc->GetCaptureMode() != 0)
+            pDoc->Step();
+        return 1;
+    }
+
+    return FilterOtherMessage(msg);
+}
+
+int CTilmakAppCore::FilterOtherMessage(const TilmakMessage&)
+{
+    return 0;
+}

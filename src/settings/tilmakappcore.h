@@ -1,0 +1,94 @@
+// CTilmakAppCore: the part of the application object CTilmakApp that needs no window system:
+// the settings (delay, BPP, overlap) with their file, the twelve hotkey bindings, their
+// registration through a hotkey service, and the message filter that turns hotkeys and
+// automatic-capture timer ticks into operations of the capture document. CTilmakApp derives from
+// it and adds the user interface; tests and the capture engine use it as it is.
+#pragma once
+
+#include <array>
+#include <string>
+
+#include "settings/appmessage.h"
+#include "settings/hotkey.h"
+#include "settings/inifile.h"
+
+class ICaptureTarget;
+class IHotKeyService;
+class IMainWindowTimer;
+
+// What the document's dragging code needs of an open map-size page: it shows the total that
+// dragging has measured so far.
+class IMapTotalDisplay {
+public:
+    virtual ~IMapTotalDisplay() = default;
+    virtual void ShowMapTotal(int nTotal) = 0;
+};
+
+class CTilmakAppCore {
+public:
+    CTilmakAppCore();
+    virtual ~CTilmakAppCore();
+    CTilmakAppCore(const CTilmakAppCore&) = delete;
+    CTilmakAppCore& operator=(const CTilmakAppCore&) = delete;
+
+    // The application object of the running program (the one constructed last), or null.
+    static CTilmakAppCore* GetCurrent();
+
+    // --- Settings ---
+    // The folder of the running executable followed by "tilmak.ini".
+    virtual std::string GetSettingsPath() const;
+    // Reads every setting from the settings file; what is missing takes its default. Nothing is
+    // created or validated.
+    void LoadSettings();
+    // Writes all 27 keys in their fixed order; stops at the first write that fails. Returns 1
+    // when all were written, 0 otherwise (keys written before the failure stay written).
+    int SaveSettings();
+
+    // The binding with command id nId (1..12); null for any other id.
+    CHotKey* FindHotKey(int nId);
+    const CHotKey* FindHotKey(int nId) const;
+    CHotKey& GetHotKey(HotKeyId nId) { return m_hotKeys[static_cast<std::size_t>(nId - 1)]; }
+    const CHotKey& GetHotKey(HotKeyId nId) const { return m_hotKeys[static_cast<std::size_t>(nId - 1)]; }
+
+    // --- Hotkey registration ---
+    // The service that grabs combinations system-wide; its pressed ids come back through
+    // PreTranslateMessage. Not owned; null until the window system is up.
+    void SetHotKeyService(IHotKeyService* pService);
+    // Registers the binding's combination under its id; the service's result (0 = refused, or
+    // no service).
+    int RegisterBinding(const CHotKey& binding);
+    // Releases the combination registered under the binding's id.
+    void UnregisterBinding(const CHotKey& binding);
+
+    // --- Message filter ---
+    // The main window's timers (not owned); the filter stops the automatic-capture timer.
+    void SetMainWindowTimer(IMainWindowTimer* pTimer) { m_pTimer = pTimer; }
+    IMainWindowTimer* GetMainWindowTimer() const { return m_pTimer; }
+    // The main frame's active capture document, or null. By default the one set last with
+    // SetActiveDoc; the windowed application may answer from its main frame instead.
+    virtual ICaptureTarget* GetActiveDoc() const { return m_pActiveDoc; }
+    void SetActiveDoc(ICaptureTarget* pDoc) { m_pActiveDoc = pDoc; }
+    // Runs before a message is handled anywhere else. A hotkey with a binding's id goes to the
+    // active document while its capture mode is not 0; a tick of the automatic-capture timer
+    // stops that timer and, under the same condition, steps the document. Returns non-zero when
+    // the message was handled; anything else goes to FilterOtherMessage.
+    virtual int PreTranslateMessage(const TilmakMessage& msg);
+
+    // --- Settings values (the names the settings file uses) ---
+    float overlap = 0.0f;
+    CIniFile m_iniFile;
+    IMapTotalDisplay* m_pHeightDlg = nullptr; // the open map-height page, not owned
+    IMapTotalDisplay* m_pWidthDlg = nullptr;  // the open map-width page, not owned
+    int BPP = 0;
+    float delay = 1.0f;
+
+protected:
+    // The user interface's own filtering of a message the application did not handle.
+    virtual int FilterOtherMessage(const TilmakMessage& msg);
+
+private:
+    std::array<CHotKey, kHotKeyCount> m_hotKeys; // in id order
+    IHotKeyService* m_pHotKeys = nullptr;
+    IMainWindowTimer* m_pTimer = nullptr;
+    ICaptureTarget* m_pActiveDoc = nullptr;
+};
