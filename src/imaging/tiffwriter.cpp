@@ -282,7 +282,9 @@ bool CxImage::Save(const char* filename, std::uint32_t imagetype) {
     }
 
     const std::uint64_t limit = g_classicLimit;
-    bool big = ExpectedSize(*this) + (std::uint64_t(64) << 20) > limit;
+    // Room for the directory, the colour map and the strip tables besides the pixel data.
+    const std::uint64_t overhead = (std::uint64_t(64) << 10) + 16 * static_cast<std::uint64_t>(m_height);
+    bool big = ExpectedSize(*this) + overhead > limit;
     Sink sink;
     sink.fd = fd;
     WriteResult result = WriteResult::Failed;

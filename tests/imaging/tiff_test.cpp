@@ -1,0 +1,321 @@
+// Saving: every depth written and read back through libtiff, and saves that fail or grow large.
+#include <dirent.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <tiffio.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "imaging/palettes.h"
+#include "imaging/tiffwriter.h"
+#include "imaging/ximage.h"
+#include "testimages.h"
+
+namespace {
+
+class TempDir {
+public:
+    TempDir() {
+        char tmpl[] = "/tmp/tilmak-tiff-XXXXXX";
+        path_ = mkdtemp(tmpl);
+    }
+    ~TempDir() { std::system(("rm -rf '" + path_ + "'").c_str()); }
+    std::string File(const std::string& name) const { return path_ + "/" + name; }
+    std::vector<std::string> Entries() const {
+        std::vector<std::string> out;
+        if (DIR* d = opendir(path_.c_str())) {
+            while (dirent* e = readdir(d))
+                if (std::string(e->d_name) != "." && std::string(e->d_name) != "..") out.push_back(e->d_name);
+            closedir(d);
+        }
+        return out;
+    }
+
+private:
+    std::string path_;
+};
+
+std::string ReadAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+struct ReadBack {
+    std::uint32_t width = 0, height = 0, rowsPerStrip = 0;
+    std::uint16_t bps = 0, spp = 0, compression = 0, photometric = 0, orientation = 0, planar = 0, resUnit = 0;
+    std::uint32_t subfile = 99;
+    float xres = 0, yres = 0;
+    std::vector<std::uint16_t> red, green, blue;
+    std::vector<std::vector<std::uint8_t>> rows;  // top-down, as stored in the file
+    bool big = false;
+};
+
+ReadBack Read(const std::string& path) {
+    ReadBack rb;
+    TIFF* tif = TIFFOpen(path.c_str(), "r");
+    if (!tif) return rb;
+    rb.big = TIFFIsBigEndian(tif) == 0 && (TIFFIsBigTIFF(tif) != 0);
+    TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &rb.width);
+    TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &rb.height);
+    TIFFGetField(tif, TIFFTAG_BITSPERSAMPLE, &rb.bps);
+    TIFFGetField(tif, TIFFTAG_SAMPLESPERPIXEL, &rb.spp);
+    TIFFGetField(tif, TIFFTAG_COMPRESSION, &rb.compression);
+    TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &rb.photometric);
+    TIFFGetField(tif, TIFFTAG_ORIENTATION, &rb.orientation);
+    TIFFGetField(tif, TIFFTAG_PLANARCONFIG, &rb.planar);
+    TIFFGetField(tif, TIFFTAG_RESOLUTIONUNIT, &rb.resUnit);
+    TIFFGetField(tif, TIFFTAG_SUBFILETYPE, &rb.subfile);
+    TIFFGetField(tif, TIFFTAG_XRESOLUTION, &rb.xres);
+    TIFFGetField(tif, TIFFTAG_YRESOLUTION, &rb.yres);
+    TIFFGetField(tif, TIFFTAG_ROWSPERSTRIP, &rb.rowsPerStrip);
+    std::uint16_t *r = nullptr, *g = nullptr, *b = nullptr;
+    if (TIFFGetField(tif, TIFFTAG_COLORMAP, &r, &g, &b)) {
+        const std::size_t n = std::size_t(1) << rb.bps;
+        rb.red.assign(r, r + n);
+        rb.green.assign(g, g + n);
+        rb.blue.assign(b, b + n);
+    }
+    std::vector<std::uint8_t> row(static_cast<std::size_t>(TIFFScanlineSize(tif)));
+    for (std::uint32_t y = 0; y < rb.height; ++y) {
+        if (TIFFReadScanline(tif, row.data(), y, 0) < 0) break;
+        rb.rows.push_back(row);
+    }
+    TIFFClose(tif);
+    return rb;
+}
+
+// The picture's row t (from the top) as the file should hold it for a palette image.
+std::vector<std::uint8_t> StoredRow(const CxImage& img, std::int64_t t) {
+    const std::uint8_t* p = img.GetBits(img.GetHeight() - 1 - t);
+    return std::vector<std::uint8_t>(p, p + (img.GetWidth() * img.GetBpp() + 7) / 8);
+}
+
+// Bits past the last pixel of a row are padding; compare only the pixels.
+void ExpectSameRow(const std::vector<std::uint8_t>& got, const std::vector<std::uint8_t>& want, std::int64_t width,
+                   std::uint32_t bpp) {
+    const std::int64_t bits = width * bpp;
+    for (std::int64_t i = 0; i < bits; ++i) {
+        const int a = (got[i >> 3] >> (7 - (i & 7))) & 1, b = (want[i >> 3] >> (7 - (i & 7))) & 1;
+        ASSERT_EQ(a, b) << "bit " << i;
+    }
+}
+
+}  // namespace
+
+TEST(TiffSave, PaletteDepthsRoundTripExactlyWithTheirTags) {
+    struct Case {
+        std::uint32_t bpp;
+        std::uint16_t compression, photometric;
+    };
+    const Case cases[] = {{1, COMPRESSION_CCITTFAX4, PHOTOMETRIC_MINISWHITE},
+                          {4, COMPRESSION_NONE, PHOTOMETRIC_PALETTE},
+                          {8, COMPRESSION_PACKBITS, PHOTOMETRIC_PALETTE}};
+    const std::pair<std::int64_t, std::int64_t> sizes[] = {{1, 1}, {1, 9}, {13, 1}, {37, 21}, {3000, 5}};
+    TempDir dir;
+    for (const Case& c : cases)
+        for (auto [w, h] : sizes) {
+            SCOPED_TRACE(testing::Message() << c.bpp << " bits " << w << "x" << h);
+            CxImage img = MakePhotoLike(w, h, std::uint64_t(w * 31 + h));
+            ASSERT_TRUE(img.DecreaseBpp(c.bpp, true));
+            const std::string path = dir.File("m.tif");
+            ASSERT_TRUE(img.Save(path.c_str(), CXIMAGE_FORMAT_TIF)) << img.GetLastError();
+            const ReadBack rb = Read(path);
+            EXPECT_EQ(rb.width, std::uint32_t(w));
+            EXPECT_EQ(rb.height, std::uint32_t(h));
+            EXPECT_EQ(rb.bps, c.bpp);
+            EXPECT_EQ(rb.spp, 1);
+            EXPECT_EQ(rb.compression, c.compression);
+            EXPECT_EQ(rb.photometric, c.photometric);
+            EXPECT_EQ(rb.orientation, ORIENTATION_TOPLEFT);
+            EXPECT_EQ(rb.planar, PLANARCONFIG_CONTIG);
+            EXPECT_EQ(rb.subfile, 0u);
+            EXPECT_EQ(rb.resUnit, RESUNIT_INCH);
+            EXPECT_FLOAT_EQ(rb.xres, 96.f);
+            EXPECT_FLOAT_EQ(rb.yres, 96.f);
+            const std::uint32_t rowBytes = std::uint32_t((w * c.bpp + 7) / 8);
+            EXPECT_EQ(rb.rowsPerStrip, std::max(1u, 8192u / rowBytes));
+            if (c.photometric == PHOTOMETRIC_PALETTE) {
+                ASSERT_EQ(rb.red.size(), std::size_t(1) << c.bpp);
+                for (std::size_t i = 0; i < rb.red.size(); ++i) {
+                    const RGBQUAD p = StandardPalette(c.bpp)[i];
+                    EXPECT_EQ(rb.red[i], p.rgbRed * 257);
+                    EXPECT_EQ(rb.green[i], p.rgbGreen * 257);
+                    EXPECT_EQ(rb.blue[i], p.rgbBlue * 257);
+                }
+            } else {
+                EXPECT_TRUE(rb.red.empty());
+            }
+            ASSERT_EQ(rb.rows.size(), std::size_t(h));
+            // After a 1-bit save the image holds (white, black) with its bits inverted, which is
+            // exactly what the file holds.
+            for (std::int64_t t = 0; t < h; ++t) ExpectSameRow(rb.rows[t], StoredRow(img, t), w, c.bpp);
+        }
+}
+
+TEST(TiffSave, OneBitSaveSwapsThePaletteOnceAndKeepsTheLook) {
+    TempDir dir;
+    CxImage img = MakePhotoLike(17, 6, 3);
+    ASSERT_TRUE(img.DecreaseBpp(1, true));
+    const CxImage before = img;
+    ASSERT_TRUE(img.Save(dir.File("a.tif").c_str(), CXIMAGE_FORMAT_TIF));
+    EXPECT_EQ(img.GetPaletteColor(0), (RGBQUAD{255, 255, 255, 0}));
+    EXPECT_EQ(img.GetPaletteColor(1), (RGBQUAD{0, 0, 0, 0}));
+    for (std::int64_t y = 0; y < 6; ++y)
+        for (std::int64_t x = 0; x < 17; ++x) ASSERT_EQ(img.GetPixelColor(x, y), before.GetPixelColor(x, y));
+    // A second save finds entry 0 lighter and writes the pixels as they are.
+    ASSERT_TRUE(img.Save(dir.File("b.tif").c_str(), CXIMAGE_FORMAT_TIF));
+    EXPECT_EQ(ReadAll(dir.File("a.tif")), ReadAll(dir.File("b.tif")));
+    // Clearing the swapped mosaic's bytes to 0 now gives white.
+    img.Clear(0);
+    EXPECT_EQ(img.GetPixelColor(0, 0), (RGBQUAD{255, 255, 255, 0}));
+}
+
+TEST(TiffSave, GrayRampPalettesAreWrittenBlackIsZeroWithoutAColourMap) {
+    TempDir dir;
+    CxImage img;
+    ASSERT_TRUE(img.Create(5, 3, 8));
+    RGBQUAD ramp[256];
+    for (int i = 0; i < 256; ++i) ramp[i] = RGBQUAD{std::uint8_t(i), std::uint8_t(i), std::uint8_t(i), 0};
+    img.SetPalette(ramp, 256);
+    img.SetPixelIndex(2, 1, 77);
+    ASSERT_TRUE(img.Save(dir.File("g.tif").c_str(), CXIMAGE_FORMAT_TIF));
+    const ReadBack rb = Read(dir.File("g.tif"));
+    EXPECT_EQ(rb.photometric, PHOTOMETRIC_MINISBLACK);
+    EXPECT_TRUE(rb.red.empty());
+    EXPECT_EQ(rb.rows[1][2], 77);
+}
+
+TEST(TiffSave, TwentyFourBitsIsRgbJpegCloseToThePicture) {
+    TempDir dir;
+    const std::pair<std::int64_t, std::int64_t> sizes[] = {{1, 1}, {19, 3}, {640, 37}, {3000, 9}};
+    for (auto [w, h] : sizes) {
+        SCOPED_TRACE(testing::Message() << w << "x" << h);
+        CxImage img = MakePhotoLike(w, h, 2);
+        ASSERT_TRUE(img.Save(dir.File("c.tif").c_str(), CXIMAGE_FORMAT_TIF)) << img.GetLastError();
+        const ReadBack rb = Read(dir.File("c.tif"));
+        EXPECT_EQ(rb.compression, COMPRESSION_JPEG);
+        EXPECT_EQ(rb.photometric, PHOTOMETRIC_RGB);
+        EXPECT_EQ(rb.bps, 8);
+        EXPECT_EQ(rb.spp, 3);
+        EXPECT_EQ(rb.rowsPerStrip % 8, 0u);
+        EXPECT_EQ(rb.rowsPerStrip, (std::max(1u, 8192u / std::uint32_t(w * 3)) + 7) / 8 * 8);
+        ASSERT_EQ(rb.rows.size(), std::size_t(h));
+        double sum = 0;
+        for (std::int64_t t = 0; t < h; ++t)
+            for (std::int64_t x = 0; x < w; ++x) {
+                const RGBQUAD c = img.GetPixelColor(x, h - 1 - t);
+                const std::uint8_t* p = rb.rows[t].data() + x * 3;
+                sum += std::abs(p[0] - c.rgbRed) + std::abs(p[1] - c.rgbGreen) + std::abs(p[2] - c.rgbBlue);
+            }
+        // Red first in the file; mean error of quality 90 on a noisy picture stays small.
+        EXPECT_LT(sum / double(w * h * 3), 6.0);
+    }
+}
+
+TEST(TiffSave, FailuresSetTheErrorTextAndCreateNothing) {
+    TempDir dir;
+    CxImage none;
+    EXPECT_FALSE(none.Save(dir.File("x.tif").c_str(), CXIMAGE_FORMAT_TIF));
+    EXPECT_STREQ(none.GetLastError(), "null image!!!");
+    CxImage img = MakePhotoLike(4, 4, 1);
+    EXPECT_FALSE(img.Save(dir.File("no/such/folder/x.tif").c_str(), CXIMAGE_FORMAT_TIF));
+    EXPECT_STREQ(img.GetLastError(), "null file handler");
+    EXPECT_FALSE(img.Save("", CXIMAGE_FORMAT_TIF));
+    EXPECT_FALSE(img.Save(dir.File("x.bmp").c_str(), 1));
+    EXPECT_TRUE(dir.Entries().empty());
+}
+
+TEST(TiffSave, AFailedWriteLeavesThePreviousFileAsItWas) {
+    TempDir dir;
+    const std::string path = dir.File("map.tif");
+    CxImage first = MakePhotoLike(50, 40, 1);
+    ASSERT_TRUE(first.DecreaseBpp(8, true));
+    ASSERT_TRUE(first.Save(path.c_str(), CXIMAGE_FORMAT_TIF));
+    chmod(path.c_str(), 0640);
+    const std::string before = ReadAll(path);
+
+    // The disk "fills up" half-way: writes beyond 64 KiB fail with EFBIG.
+    CxImage big = MakeNoise(600, 600, 9);
+    ASSERT_TRUE(big.DecreaseBpp(8, true));
+    signal(SIGXFSZ, SIG_IGN);
+    rlimit old {};
+    getrlimit(RLIMIT_FSIZE, &old);
+    rlimit lim = old;
+    lim.rlim_cur = 64 * 1024;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &lim), 0);
+    const bool saved = big.Save(path.c_str(), CXIMAGE_FORMAT_TIF);
+    setrlimit(RLIMIT_FSIZE, &old);
+    EXPECT_FALSE(saved);
+    EXPECT_STREQ(big.GetLastError(), "Error saving TIFF file");
+    EXPECT_EQ(ReadAll(path), before);
+    EXPECT_EQ(dir.Entries(), std::vector<std::string>{"map.tif"});  // no temporary file left
+
+    // A successful save replaces it and keeps its permissions.
+    ASSERT_TRUE(big.Save(path.c_str(), CXIMAGE_FORMAT_TIF));
+    EXPECT_NE(ReadAll(path), before);
+    struct stat st {};
+    stat(path.c_str(), &st);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+    EXPECT_EQ(dir.Entries(), std::vector<std::string>{"map.tif"});
+}
+
+TEST(TiffSave, SavingThroughASymlinkReplacesTheFileItPointsTo) {
+    TempDir dir;
+    CxImage img = MakePhotoLike(8, 8, 4);
+    ASSERT_TRUE(img.Save(dir.File("real.tif").c_str(), CXIMAGE_FORMAT_TIF));
+    ASSERT_EQ(symlink("real.tif", dir.File("link.tif").c_str()), 0);
+    ASSERT_TRUE(img.DecreaseBpp(8, true));
+    ASSERT_TRUE(img.Save(dir.File("link.tif").c_str(), CXIMAGE_FORMAT_TIF));
+    struct stat st {};
+    ASSERT_EQ(lstat(dir.File("link.tif").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    EXPECT_EQ(Read(dir.File("real.tif")).compression, COMPRESSION_PACKBITS);
+}
+
+TEST(TiffSave, MosaicsBeyondClassicOffsetsAreWrittenAsBigTiff) {
+    TempDir dir;
+    struct Case {
+        const char* what;
+        std::uint32_t bpp;
+        std::uint64_t limit;
+    };
+    // 8 bits: the size is known in advance and exceeds the limit, so BigTIFF from the start.
+    // 1 bit: Group 4 of a one-pixel checkerboard takes about three bits per pixel, so the classic
+    // attempt overflows and the file is written again as BigTIFF.
+    const Case cases[] = {{"known in advance", 8, 200 * 1024}, {"found while writing", 1, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CxImage img;
+        if (c.bpp == 8) {
+            img = MakeNoise(1024, 1024, 5);
+            ASSERT_TRUE(img.DecreaseBpp(8, true));
+        } else {
+            ASSERT_TRUE(img.Create(1024, 1024, 1));
+            for (std::int64_t y = 0; y < 1024; ++y)
+                std::memset(img.GetBits(y), (y & 1) ? 0xAA : 0x55, img.GetEffWidth());
+        }
+        const std::uint64_t raw = std::uint64_t(img.GetWidth() * c.bpp / 8) * std::uint64_t(img.GetHeight());
+        // Just enough for the up-front estimate to choose classic TIFF.
+        SetClassicTiffLimit(c.limit ? c.limit : raw + (64u << 10) + 16 * 1024 + 1);
+        const bool ok = img.Save(dir.File("big.tif").c_str(), CXIMAGE_FORMAT_TIF);
+        SetClassicTiffLimit(0);
+        ASSERT_TRUE(ok) << img.GetLastError();
+        const ReadBack rb = Read(dir.File("big.tif"));
+        EXPECT_TRUE(rb.big);
+        ASSERT_EQ(rb.rows.size(), 1024u);
+        for (std::int64_t t = 0; t < 1024; t += 97) ExpectSameRow(rb.rows[t], StoredRow(img, t), 1024, c.bpp);
+        // An ordinary save of the same image stays classic TIFF.
+        ASSERT_TRUE(img.Save(dir.File("small.tif").c_str(), CXIMAGE_FORMAT_TIF));
+        EXPECT_FALSE(Read(dir.File("small.tif")).big);
+    }
+}
