@@ -34,6 +34,17 @@ public:
         return m_blocks[std::size_t(v - 256) * 512 + inner];
     }
 
+    // The same for a colour packed as blue | green << 8 | red << 16.
+    std::uint8_t LookupPacked(std::uint32_t v) {
+        const std::uint32_t cell = ((v >> 9) & 0x7C00u) | ((v >> 6) & 0x03E0u) | ((v >> 3) & 0x001Fu);
+        std::uint16_t c = m_cells[cell];
+        if (c < 256) return static_cast<std::uint8_t>(c);
+        if (c == kUnset) c = BuildCell(cell);
+        if (c < 256) return static_cast<std::uint8_t>(c);
+        const std::uint32_t inner = ((v >> 10) & 0x1C0u) | ((v >> 5) & 0x38u) | (v & 7u);
+        return m_blocks[std::size_t(c - 256) * 512 + inner];
+    }
+
     // The table for one of the standard palettes, built once for the whole program.
     static NearestTable& ForStandard(std::uint32_t bpp);
 
