@@ -4,7 +4,10 @@
 // top row first, one scanline at a time from a single row buffer, swapping red and blue for
 // 24 bits. Our Save should stay within a few percent of this.
 //
-//   bench_tiff_minimal [--out DIR] [--repeat N] [--palette FILE] [--only 8|24]
+//   bench_tiff_minimal [--out DIR] [--repeat N] [--palette FILE] [--only 8|24] [--fsync]
+//
+// With --fsync the timed work ends with the file's data on disk (an fsync after closing), which
+// is what a save that must not lose the previous file pays on top of the bare write.
 //
 // Cases: a 16384 x 16384 8-bit palette mosaic (PackBits) and an 8192 x 8192 24-bit one (JPEG,
 // quality 90). One line per case on stdout, with the median time and raw pixel megabytes per second.
@@ -17,6 +20,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -52,7 +56,7 @@ Picture MakePicture(std::int64_t width, std::int64_t height, int bpp) {
     return p;
 }
 
-bool WriteTiff(const Picture& p, const std::array<benchphoto::Rgb, 256>& pal, const std::string& path) {
+bool WriteTiff(const Picture& p, const std::array<benchphoto::Rgb, 256>& pal, const std::string& path, bool sync) {
     TIFF* tif = TIFFOpen(path.c_str(), "wl");
     if (!tif) return false;
     const bool rgb = p.bpp == 24;
@@ -104,11 +108,16 @@ bool WriteTiff(const Picture& p, const std::array<benchphoto::Rgb, 256>& pal, co
         ok = TIFFWriteScanline(tif, buf.data(), static_cast<std::uint32_t>(y), 0) == 1;
     }
     TIFFClose(tif);
+    if (ok && sync) {
+        const int fd = open(path.c_str(), O_RDONLY);
+        ok = fd >= 0 && fsync(fd) == 0;
+        if (fd >= 0) close(fd);
+    }
     return ok;
 }
 
 int Usage() {
-    std::fprintf(stderr, "usage: bench_tiff_minimal [--out DIR] [--repeat N] [--palette FILE] [--only 8|24]\n");
+    std::fprintf(stderr, "usage: bench_tiff_minimal [--out DIR] [--repeat N] [--palette FILE] [--only 8|24] [--fsync]\n");
     return 2;
 }
 
@@ -119,8 +128,13 @@ int main(int argc, char** argv) {
     std::string palettePath = TILMAK_BENCH_PALETTE;
     int repeat = 3;
     int only = 0;
+    bool sync = false;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
+        if (a == "--fsync") {
+            sync = true;
+            continue;
+        }
         if (i + 1 >= argc) return Usage();
         if (a == "--out")
             outDir = argv[++i];
@@ -153,7 +167,7 @@ int main(int argc, char** argv) {
         for (int r = 0; r < repeat; ++r) {
             unlink(path.c_str());  // start from no file, as the image object's save does in effect
             const auto t0 = std::chrono::steady_clock::now();
-            if (!WriteTiff(pic, pal, path)) {
+            if (!WriteTiff(pic, pal, path, sync)) {
                 std::fprintf(stderr, "bench_tiff_minimal: writing %s failed\n", path.c_str());
                 return 1;
             }
@@ -165,9 +179,9 @@ int main(int argc, char** argv) {
         const double raw = static_cast<double>(c.side) * static_cast<double>(c.side) * c.bpp / 8;
         struct stat st{};
         stat(path.c_str(), &st);
-        std::printf("minimal bpp=%d width=%lld height=%lld compression=%s runs=%d median_ms=%.1f best_ms=%.1f "
-                    "MBps=%.1f file_bytes=%lld\n",
-                    c.bpp, static_cast<long long>(c.side), static_cast<long long>(c.side), c.compression, repeat,
+        std::printf("minimal bpp=%d width=%lld height=%lld compression=%s fsync=%d runs=%d median_ms=%.1f "
+                    "best_ms=%.1f MBps=%.1f file_bytes=%lld\n",
+                    c.bpp, static_cast<long long>(c.side), static_cast<long long>(c.side), c.compression, sync ? 1 : 0, repeat,
                     median, ms.front(), raw / 1e6 / (median / 1e3), static_cast<long long>(st.st_size));
         std::fflush(stdout);
         unlink(path.c_str());
