@@ -5,7 +5,8 @@
 //
 //   tilmak-convert [--timing] --bpp N INPUT.ppm OUTPUT.tif
 //
-// Exit status: 0 done, 1 the conversion or the save failed, 2 bad arguments or unreadable input.
+// Exit status: 0 done; 1 the image could not be made, converted or saved; 2 bad arguments or
+// unreadable input.
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -153,11 +154,9 @@ private:
             if (value < kCap) value = value * 10 + (c - '0');
             c = std::getc(m_f);
         }
-        if (c != EOF && !IsSpace(c) && c != '#')
-            return std::string("bad PPM header: the ") + what + " is not a number";
-        if (c != EOF) std::ungetc(c, m_f);
-        if (c == EOF && std::strcmp(what, "maxval") != 0)
-            return std::string("the PPM header ends after the ") + what;
+        if (c == EOF) return {};  // the next field, or the separator after the maxval, is found missing
+        if (!IsSpace(c) && c != '#') return std::string("bad PPM header: the ") + what + " is not a number";
+        std::ungetc(c, m_f);
         return {};
     }
 
