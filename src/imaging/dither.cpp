@@ -172,12 +172,8 @@ void Reduce(const CxImage& src, CxImage& dst, const RGBQUAD* pal, Nearest neares
                 if (x >= 0 && x < w) Step<Bpp>(run[i], x, w, nearest, palLanes, diffuse);
             }
         if (rows == kRows) {
-            for (; s < w; ++s) {
-                Step<Bpp>(run[0], s, w, nearest, palLanes, diffuse);
-                Step<Bpp>(run[1], s - 2, w, nearest, palLanes, diffuse);
-                Step<Bpp>(run[2], s - 4, w, nearest, palLanes, diffuse);
-                Step<Bpp>(run[3], s - 6, w, nearest, palLanes, diffuse);
-            }
+            for (; s < w; ++s)
+                for (int i = 0; i < kRows; ++i) Step<Bpp>(run[i], s - 2 * i, w, nearest, palLanes, diffuse);
         }
         for (; s < steps; ++s)
             for (int i = 0; i < rows; ++i) {

@@ -132,7 +132,39 @@ NearestTable::NearestTable(const RGBQUAD* pal, std::uint32_t count)
     std::copy(pal, pal + m_count, m_pal);
 }
 
-std::uint16_t NearestTable::BuildCell(std::uint32_t cell) {
+std::uint32_t NearestTable::StoreBlock(const std::uint8_t* block) {
+    // The distinct indices of the block, in the order met, become its local palette.
+    std::uint8_t local[256];
+    std::uint8_t code[256] = {};
+    bool seen[256] = {};
+    std::uint32_t n = 0;
+    for (int i = 0; i < 512; ++i)
+        if (!seen[block[i]]) {
+            seen[block[i]] = true;
+            code[block[i]] = static_cast<std::uint8_t>(n);
+            local[n++] = block[i];
+        }
+    const std::size_t at = m_blocks.size();
+    ++m_blockCount;
+    if (n <= 4) {
+        m_blocks.resize(at + 4 + 128, 0);
+        std::copy(local, local + n, m_blocks.data() + at);
+        for (int i = 0; i < 512; ++i)
+            m_blocks[at + 4 + (i >> 2)] = static_cast<std::uint8_t>(m_blocks[at + 4 + (i >> 2)] | (code[block[i]] << ((i & 3) * 2)));
+        return (kTwoBits << 30) | static_cast<std::uint32_t>(at);
+    }
+    if (n <= 16) {
+        m_blocks.resize(at + 16 + 256, 0);
+        std::copy(local, local + n, m_blocks.data() + at);
+        for (int i = 0; i < 512; ++i)
+            m_blocks[at + 16 + (i >> 1)] = static_cast<std::uint8_t>(m_blocks[at + 16 + (i >> 1)] | (code[block[i]] << ((i & 1) * 4)));
+        return (kFourBits << 30) | static_cast<std::uint32_t>(at);
+    }
+    m_blocks.insert(m_blocks.end(), block, block + 512);
+    return (kEightBits << 30) | static_cast<std::uint32_t>(at);
+}
+
+std::uint32_t NearestTable::BuildCell(std::uint32_t cell) {
     const int r0 = int((cell >> 10) & 31) << 3;
     const int g0 = int((cell >> 5) & 31) << 3;
     const int b0 = int(cell & 31) << 3;
@@ -154,7 +186,7 @@ std::uint16_t NearestTable::BuildCell(std::uint32_t cell) {
     for (std::uint32_t i = 0; i < m_count; ++i)
         if (minDist[i] <= bound) cand[n++] = static_cast<std::uint8_t>(i);
 
-    std::uint16_t result;
+    std::uint32_t result;
     if (n == 1) {
         result = cand[0];
     } else {
@@ -179,9 +211,7 @@ std::uint16_t NearestTable::BuildCell(std::uint32_t cell) {
         if (uniform) {
             result = block[0];
         } else {
-            const std::size_t at = m_blocks.size() / 512;
-            m_blocks.insert(m_blocks.end(), block, block + 512);
-            result = static_cast<std::uint16_t>(256 + at);
+            result = StoreBlock(block);
         }
     }
     m_cells[cell] = result;
