@@ -13,9 +13,10 @@
 
 namespace {
 
-// Below this, plain calloc; above, a private anonymous mapping whose pages the kernel hands out
-// zeroed on first touch, so a black canvas of any size is ready at once.
-constexpr std::size_t kMapThreshold = std::size_t(1) << 20;
+// Below this, calloc: tiles reuse heap memory instead of faulting in fresh pages each time. Above,
+// a private anonymous mapping whose pages the kernel hands out zeroed on first touch, so a black
+// canvas of any size is ready at once.
+constexpr std::size_t kMapThreshold = std::size_t(32) << 20;
 
 std::size_t PageSize() {
     static const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
