@@ -186,11 +186,13 @@ enum class ReadResult { Ok, Missing, Failed };
 ReadResult ReadWholeFile(const char* path, std::string& out)
 {
     out.clear();
-    int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    // Non-blocking, so that a pipe put where the file should be cannot hang the program; only a
+    // plain file is read at all (a device could deliver bytes for ever).
+    int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         return (errno == ENOENT || errno == ENOTDIR) ? ReadResult::Missing : ReadResult::Failed;
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
         return ReadResult::Failed;
     }

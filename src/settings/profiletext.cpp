@@ -141,6 +141,10 @@ bool ProfileFloatToText(double value, int decimals, char* out, std::size_t size)
     if (!out || size == 0)
         return false;
     out[0] = '\0';
+    // Any text has at least "0." before its decimals, so more decimals than size - 3 can never
+    // fit; refusing them here also spares the C library formatting up to 2^31 digits first.
+    if (decimals > 0 && static_cast<std::size_t>(decimals) + 3 > size)
+        return false;
     char format[16] = "%f";
     if (decimals > 0)
         std::snprintf(format, sizeof format, "%%.%df", decimals);
