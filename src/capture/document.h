@@ -1,0 +1,62 @@
+// CDocument: the small document framework the capture document rests on. It keeps the modified
+// flag, the document's file path and title and the views to tell about changes, and gives the
+// entry points the main frame drives for New, Open, Save and Close. The document classes replace
+// the operations whose default does not fit them.
+#pragma once
+
+#include <string>
+#include <vector>
+
+// A view of a document; told about changes with a hint (what changed is the document's and the
+// view's business).
+class IDocumentView {
+public:
+    virtual ~IDocumentView() = default;
+    virtual void OnUpdate(int nHint) = 0;
+};
+
+class CDocument {
+public:
+    CDocument() = default;
+    virtual ~CDocument() = default;
+    CDocument(const CDocument&) = delete;
+    CDocument& operator=(const CDocument&) = delete;
+
+    // --- Modified flag ---
+    virtual bool IsModified() const { return m_bModified; }
+    virtual void SetModifiedFlag(bool bModified = true) { m_bModified = bModified; }
+
+    // --- Life cycle ---
+    // Empties the document; the framework calls it before a new or opened document takes over
+    // and when the document closes. By default there is nothing to empty.
+    virtual void DeleteContents() {}
+    // File New: DeleteContents, no path, not modified.
+    virtual bool OnNewDocument();
+    // File Open: the file must be readable; then DeleteContents, not modified, and the path and
+    // title become the file's. Nothing is read from it unless a document reads it itself.
+    virtual bool OnOpenDocument(const std::string& path);
+    // Save and Save As write the document to path. The framework knows no file format, so by
+    // default it fails.
+    virtual bool OnSaveDocument(const std::string& path);
+    // Close: DeleteContents.
+    virtual void OnCloseDocument();
+
+    // --- Path and title ---
+    // Sets the path and makes the file's name (without folders) the title.
+    void SetPathName(const std::string& path);
+    const std::string& GetPathName() const { return m_strPathName; }
+    void SetTitle(const std::string& title) { m_strTitle = title; }
+    const std::string& GetTitle() const { return m_strTitle; }
+
+    // --- Views ---
+    void AddView(IDocumentView* pView);
+    void RemoveView(IDocumentView* pView);
+    // Tells every view, except pSender, about a change.
+    void UpdateAllViews(IDocumentView* pSender, int nHint = 0);
+
+private:
+    bool m_bModified = false;
+    std::string m_strPathName;
+    std::string m_strTitle;
+    std::vector<IDocumentView*> m_views;
+};

@@ -1,0 +1,142 @@
+// Dragging the map program's map: one left-button drag inside the capture region, with the grid
+// position kept in step. In capture mode the drags walk the grid in serpentine order (right along
+// a row, down, left along the next, ...) and the walk ends at the end of the bottom row; in the
+// measuring modes the distance dragged becomes the measured map total.
+#include "capture/geometry.h"
+#include "capture/tilmakdoc.h"
+#include "settings/hotkey.h"
+#include "settings/tilmakappcore.h"
+
+namespace {
+
+struct Point {
+    std::int64_t x;
+    std::int64_t y;
+};
+
+} // namespace
+
+int CTilmakDoc::DragMap(int nDirection)
+{
+    int d = nDirection;
+    m_nDirection = d;
+
+    const std::int64_t W = m_nMapWidth, H = m_nMapHeight;
+    const std::int64_t x = m_nPosX, y = m_nPosY;
+    const std::int64_t left = m_rcRegion.left, top = m_rcRegion.top;
+    const std::int64_t right = m_rcRegion.right, bottom = m_rcRegion.bottom;
+    const std::int64_t rw = right - left, rh = bottom - top;
+
+    const bool capturing = m_nMode == 1;
+    if (capturing) {
+        // A row turn stored by the previous call decides this one, whatever was asked.
+        if (m_nPendingDir != 0) {
+            d = m_nPendingDir;
+            m_nPendingDir = 0;
+            m_nDirection = d;
+        }
+        if (d == CAPDIR_RIGHT && x + rw >= W) {
+            if (y + rh >= H)
+                return Finish();
+            d = CAPDIR_DOWN;
+            m_nPendingDir = CAPDIR_LEFT;
+            m_nDirection = d;
+        } else if (d == CAPDIR_LEFT && x == 0) {
+            if (y + rh >= H)
+                return Finish();
+            d = CAPDIR_DOWN;
+            m_nPendingDir = CAPDIR_RIGHT;
+            m_nDirection = d;
+        }
+    }
+
+    const std::int64_t mX = capture_geometry::Margin(rw), mY = capture_geometry::Margin(rh);
+    const std::int64_t sX = capture_geometry::StepLength(rw), sY = capture_geometry::StepLength(rh);
+    const std::int64_t lastX = capture_geometry::LastStep(rw, W), lastY = capture_geometry::LastStep(rh, H);
+    const std::int64_t midX = (left + right) / 2, midY = (top + bottom) / 2;
+    const bool measuringWidth = m_nMode == 2, measuringHeight = m_nMode == 3;
+
+    // The press point lies m back from the release point, which is one margin inside the edge the
+    // pointer moves toward: the whole drag stays inside the region.
+    std::int64_t m = 0;
+    Point press{}, release{};
+    std::int64_t newX = x, newY = y;
+    switch (d) {
+    case CAPDIR_RIGHT:
+    case CAPDIR_RIGHT10:
+        if (d == CAPDIR_RIGHT10)
+            m = rw / 10;
+        else
+            m = capturing && W - (x + rw) < sX ? lastX : sX;
+        press = {left + mX + m, midY};
+        release = {left + mX, midY};
+        if ((capturing && d == CAPDIR_RIGHT) || measuringWidth)
+            newX = x + m;
+        break;
+    case CAPDIR_LEFT:
+    case CAPDIR_LEFT10:
+        if (d == CAPDIR_LEFT10)
+            m = rw / 10;
+        else
+            m = capturing && x + rw == W ? (lastX != 0 ? lastX : sX) : sX;
+        press = {right - mX - m, midY};
+        release = {right - mX, midY};
+        if ((capturing && d == CAPDIR_LEFT) || measuringWidth)
+            newX = x - m;
+        break;
+    case CAPDIR_DOWN:
+    case CAPDIR_DOWN10:
+        if (d == CAPDIR_DOWN10)
+            m = rh / 10;
+        else
+            m = capturing && H - (y + rh) < sY ? lastY : sY;
+        press = {midX, top + mY + m};
+        release = {midX, top + mY};
+        if ((capturing && d == CAPDIR_DOWN) || measuringHeight)
+            newY = y + m;
+        break;
+    case CAPDIR_UP:
+    case CAPDIR_UP10:
+        m = d == CAPDIR_UP10 ? rh / 10 : sY;
+        press = {midX, bottom - mY - m};
+        release = {midX, bottom - mY};
+        if (measuringHeight)
+            newY = y - m;
+        break;
+    default:
+        return 1; // no such direction: nothing to drag
+    }
+    m_nPosX = static_cast<int>(newX);
+    m_nPosY = static_cast<int>(newY);
+
+    // Press, drag, release, then park the pointer in the screen's corner, out of the next grab.
+    if (IPointer* pPointer = m_platform.pPointer) {
+        pPointer->MoveTo(static_cast<int>(press.x), static_cast<int>(press.y));
+        pPointer->LeftButtonDown();
+        pPointer->MoveTo(static_cast<int>(release.x), static_cast<int>(release.y));
+        pPointer->LeftButtonUp();
+        pPointer->MoveTo(0, 0);
+        pPointer->Flush();
+    }
+
+    // Measuring: the total so far is where the region's far edge now stands on the map.
+    CTilmakAppCore* pApp = GetApp();
+    if (measuringWidth) {
+        m_nMapWidth = static_cast<int>(std::int64_t(m_nPosX) + rw);
+        if (pApp && pApp->m_pWidthDlg)
+            pApp->m_pWidthDlg->ShowMapTotal(m_nMapWidth);
+    } else if (measuringHeight) {
+        m_nMapHeight = static_cast<int>(std::int64_t(m_nPosY) + rh);
+        if (pApp && pApp->m_pHeightDlg)
+            pApp->m_pHeightDlg->ShowMapTotal(m_nMapHeight);
+    }
+    return 1;
+}
+
+int CTilmakDoc::Finish()
+{
+    // The last tile has been reached: show the user the program again, and drag nothing.
+    if (m_platform.pMainWindow)
+        m_platform.pMainWindow->BringToFront();
+    return 0;
+}

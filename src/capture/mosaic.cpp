@@ -1,0 +1,149 @@
+// Screen grabs, tiles and the mosaic: grabbing the capture region, pasting a tile at its grid
+// position without the margins it shares with its neighbours, and preparing the mosaic before a
+// capture.
+//
+// The mosaic is stored bottom-up, as every image is (its row 0 is the picture's bottom row); the
+// document reasons top-down and converts where it hands coordinates to the image.
+#include "capture/geometry.h"
+#include "capture/mosaicmemory.h"
+#include "capture/tilmakdoc.h"
+#include "settings/tilmakappcore.h"
+
+namespace {
+
+constexpr RGBQUAD kBlack = {0, 0, 0, 0};
+
+bool MakeImage(CxImage& image, const CScreenBitmap* pBitmap)
+{
+    if (!pBitmap)
+        return false;
+    return image.CreateFromBitmap(pBitmap->GetBits(), pBitmap->GetWidth(), pBitmap->GetHeight(),
+                                  pBitmap->GetStride(), 32, true);
+}
+
+// The kept part of a tile along one axis, and where it lands in the mosaic.
+struct Span {
+    std::int64_t begin; // first kept column (row), inclusive
+    std::int64_t end;   // exclusive
+    std::int64_t dst;   // mosaic column (row from the top) of the first kept one
+};
+
+// pos: the tile's grid position; size: its width (height) as grabbed; total: the map total;
+// margin and lastStep: the region's.
+Span KeptSpan(std::int64_t pos, std::int64_t size, std::int64_t total, std::int64_t margin, std::int64_t lastStep)
+{
+    if (pos == 0) {
+        // First column: the map's own edge, nothing shared on that side. When the tile also
+        // reaches the far edge (a map no wider than the region) it has no neighbour at all and
+        // keeps everything; dropping a margin there would lose the map's last columns for good.
+        const bool alsoFarEdge = total - pos <= size;
+        return Span{0, alsoFarEdge ? size : size - margin, 0};
+    }
+    if (total - pos == size) { // flush with the map's far edge, after a short last step
+        const std::int64_t begin = lastStep != 0 ? size - lastStep - margin : margin;
+        return Span{begin, size, pos + begin};
+    }
+    return Span{margin, size - margin, pos + margin};
+}
+
+} // namespace
+
+void CTilmakDoc::ConvertToSettingsBpp(CxImage& image) const
+{
+    const CTilmakAppCore* pApp = GetApp();
+    const std::uint32_t nbit = static_cast<std::uint32_t>(pApp ? pApp->BPP : 8);
+    // A depth the image does not know (a settings file may hold any number) fails the conversion
+    // and leaves the image at the grab's 24 bits, tiles and mosaic alike.
+    if (image.GetBpp() < nbit)
+        image.IncreaseBpp(nbit);
+    else if (image.GetBpp() > nbit)
+        image.DecreaseBpp(nbit, true, nullptr, 0);
+}
+
+std::unique_ptr<CScreenBitmap> CTilmakDoc::GrabScreen(const CRect& rc) const
+{
+    if (rc.IsRectEmpty() || !m_platform.pScreen)
+        return nullptr;
+    const CRect clip = ClipGrabRect(rc, m_platform.pScreen->GetScreenSize());
+    if (clip.IsRectEmpty())
+        return nullptr;
+    return m_platform.pScreen->Grab(clip);
+}
+
+void CTilmakDoc::PasteTile(const CScreenBitmap* pBitmap)
+{
+    SetModifiedFlag(true);
+
+    const std::int64_t W = m_nMapWidth, H = m_nMapHeight;
+    const std::int64_t x = m_nPosX, y = m_nPosY;
+
+    if (!m_image.IsValid()) {
+        // No prepared mosaic: the tile makes one, with the depth and palette tiles have. Given
+        // the map's size it becomes a black canvas and the tile goes where the grid puts it,
+        // like any other; without a usable size the tile alone is the mosaic.
+        if (!MakeImage(m_image, pBitmap))
+            return;
+        ConvertToSettingsBpp(m_image);
+        if (W <= 0 || H <= 0 || !m_image.Expand(W, H, kBlack))
+            return;
+        m_image.Clear(0);
+        AdviseMosaicMemory(m_image);
+    }
+
+    CxImage tile;
+    if (!MakeImage(tile, pBitmap))
+        return;
+    ConvertToSettingsBpp(tile);
+
+    const std::int64_t rw = m_rcRegion.Width(), rh = m_rcRegion.Height();
+    const Span cols = KeptSpan(x, tile.GetWidth(), W, capture_geometry::Margin(rw),
+                               capture_geometry::LastStep(rw, W));
+    const Span rows = KeptSpan(y, tile.GetHeight(), H, capture_geometry::Margin(rh),
+                               capture_geometry::LastStep(rh, H));
+
+    // A failed crop (nothing left to keep, on a tile clipped at the screen's edge) leaves the tile
+    // whole; it is pasted all the same, as the image operations' failures are not acted on.
+    tile.Crop(cols.begin, rows.begin, cols.end, rows.end);
+    // Pure black tile pixels are not copied; whatever falls outside the mosaic is dropped.
+    m_image.MixFrom(tile, cols.dst, m_image.GetHeight() - tile.GetHeight() - rows.dst);
+}
+
+int CTilmakDoc::PrepareMosaic(MosaicState* pState)
+{
+    const std::int64_t W = m_nMapWidth, H = m_nMapHeight;
+    if (W == 0 || H == 0) {
+        if (pState)
+            *pState = MosaicState::NoMapSize;
+        return 0;
+    }
+
+    if (!m_image.IsValid()) {
+        // Start from one grabbed pixel, converted as a tile will be, so the mosaic has the depth
+        // and palette of the tiles that will be pasted into it.
+        std::unique_ptr<CScreenBitmap> seed = GrabScreen(CRect(0, 0, 1, 1));
+        if (MakeImage(m_image, seed.get()))
+            ConvertToSettingsBpp(m_image);
+    }
+
+    // Enlarge to the map's size with the old pixels centred. A mosaic of exactly that size stays
+    // as it is (enlarging it would only copy it); a larger one keeps its size.
+    bool grew = false;
+    if (m_image.IsValid() && (m_image.GetWidth() != W || m_image.GetHeight() != H))
+        grew = m_image.Expand(W, H, kBlack);
+    if (grew)
+        AdviseMosaicMemory(m_image);
+
+    if (pState) {
+        const bool valid = m_image.IsValid();
+        const std::int64_t w = m_image.GetWidth(), h = m_image.GetHeight();
+        if (W < 0 || H < 0 || !valid)
+            *pState = MosaicState::Unusable;
+        else if (w >= W && h >= H)
+            *pState = MosaicState::Ready;
+        else if (W >= w && H >= h)
+            *pState = MosaicState::OutOfMemory; // it could grow, but the memory was not there
+        else
+            *pState = MosaicState::Unusable;
+    }
+    return 1;
+}

@@ -1,0 +1,141 @@
+// The capture document's fields, geometry and life cycle, and the view commands it answers.
+#include "capture/tilmakdoc.h"
+
+#include "capture/geometry.h"
+#include "settings/tilmakappcore.h"
+
+CTilmakDoc::CTilmakDoc() = default;
+
+CTilmakDoc::~CTilmakDoc() = default;
+
+CTilmakAppCore* CTilmakDoc::GetApp() const
+{
+    return m_pApp ? m_pApp : CTilmakAppCore::GetCurrent();
+}
+
+CTilmakDoc* CTilmakDoc::GetActiveDoc()
+{
+    CTilmakAppCore* pApp = CTilmakAppCore::GetCurrent();
+    return pApp ? dynamic_cast<CTilmakDoc*>(pApp->GetActiveDoc()) : nullptr;
+}
+
+void CTilmakDoc::ResetNewFields()
+{
+    m_fZoom = 1.0f;
+    m_nMode = 0;
+    m_nMapWidth = 0;
+    m_nMapHeight = 0;
+    m_nPendingDir = 0;
+    m_nDirection = 1;
+    m_nPosY = 0;
+    m_nPosX = 0;
+    m_nAutoState = 2;
+    m_rcRegion = CRect();
+}
+
+void CTilmakDoc::DeleteContents()
+{
+    m_nPosY = 0;
+    m_nPosX = 0;
+    // Black is index 0 in every standard palette, so zero bytes are black at every depth. The
+    // mosaic keeps its size, so the next capture of the same map needs no new memory.
+    m_image.Clear(0);
+    m_nDirection = 1;
+    m_nPendingDir = 0;
+    m_nMode = 0;
+    m_nAutoState = 2;
+    SetModifiedFlag(false);
+    CDocument::DeleteContents();
+}
+
+bool CTilmakDoc::OnNewDocument()
+{
+    if (!CDocument::OnNewDocument())
+        return false;
+    ResetNewFields();
+    return true;
+}
+
+bool CTilmakDoc::OnSaveDocument(const std::string& path)
+{
+    // On failure the image keeps the reason in its last-error text and the document stays
+    // modified; the framework decides what the user is told.
+    if (!m_image.Save(path.c_str(), CXIMAGE_FORMAT_TIF))
+        return false;
+    SetModifiedFlag(false);
+    return true;
+}
+
+void CTilmakDoc::OnCloseDocument()
+{
+    m_image.Destroy();
+    CDocument::OnCloseDocument();
+}
+
+int CTilmakDoc::GetMarginX() const
+{
+    return static_cast<int>(capture_geometry::Margin(m_rcRegion.Width()));
+}
+
+int CTilmakDoc::GetMarginY() const
+{
+    return static_cast<int>(capture_geometry::Margin(m_rcRegion.Height()));
+}
+
+int CTilmakDoc::GetStepX() const
+{
+    return static_cast<int>(capture_geometry::StepLength(m_rcRegion.Width()));
+}
+
+int CTilmakDoc::GetStepY() const
+{
+    return static_cast<int>(capture_geometry::StepLength(m_rcRegion.Height()));
+}
+
+int CTilmakDoc::GetLastStepX() const
+{
+    return static_cast<int>(capture_geometry::LastStep(m_rcRegion.Width(), m_nMapWidth));
+}
+
+int CTilmakDoc::GetLastStepY() const
+{
+    return static_cast<int>(capture_geometry::LastStep(m_rcRegion.Height(), m_nMapHeight));
+}
+
+int CTilmakDoc::CanStartCapture() const
+{
+    return !m_rcRegion.IsRectEmpty() && m_nMapWidth != 0 && m_nMapHeight != 0;
+}
+
+int CTilmakDoc::IsCaptureComplete() const
+{
+    if (m_nPosX == 0 && m_nPosY == 0)
+        return 1;
+    const std::int64_t x = m_nPosX, y = m_nPosY;
+    const bool bottom = y + m_rcRegion.Height() == m_nMapHeight;
+    const bool left = x == 0;
+    const bool right = x + m_rcRegion.Width() == m_nMapWidth;
+    return bottom && (left || right);
+}
+
+void CTilmakDoc::OnViewZoomIn()
+{
+    if (m_fZoom < 16.0f) {
+        m_fZoom *= 2.0f;
+        UpdateAllViews(nullptr, kHintZoomChanged);
+    }
+}
+
+void CTilmakDoc::OnViewZoomOut()
+{
+    if (m_fZoom > 0.0625f) {
+        m_fZoom /= 2.0f;
+        UpdateAllViews(nullptr, kHintZoomChanged);
+    }
+}
+
+void CTilmakDoc::OnEditClear()
+{
+    // No view update: the view shows the cleared mosaic at its next repaint.
+    DeleteContents();
+}

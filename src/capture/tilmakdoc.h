@@ -1,0 +1,138 @@
+// CTilmakDoc: the capture document. It holds everything one capture needs: the capture region
+// over the map program's window, the map's total size, the grid position of the tile the region
+// shows, the capture mode, the drag direction, the automatic-capture state and the mosaic, one
+// image of the map's total size into which every grabbed tile is pasted.
+//
+// Hotkeys and the automatic-capture timer reach it through the application's message filter
+// (ICaptureTarget). It grabs the screen and drags the map program's map through the platform
+// services it is given, and reads the colour depth, the delay, the open size page and the main
+// window's timer from the application object.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "capture/document.h"
+#include "imaging/ximage.h"
+#include "platform/captureplatform.h"
+#include "platform/rect.h"
+#include "platform/screen.h"
+#include "settings/capturetarget.h"
+
+class CTilmakAppCore;
+
+// View hint sent after a zoom change: repaint and new scroll sizes.
+constexpr int kHintZoomChanged = 222;
+
+// The automatic-capture timer never waits longer than an hour, whatever the settings file says.
+constexpr unsigned kMaxAutoCaptureIntervalMs = 3600000;
+
+// What PrepareMosaic made of the mosaic, beyond its 0/1 result.
+enum class MosaicState {
+    Ready,       // the mosaic covers the whole map
+    NoMapSize,   // a map total is 0: nothing was prepared (the result is 0)
+    OutOfMemory, // no memory for a mosaic of the map's size: tiles would be lost
+    Unusable,    // the mosaic cannot hold the map for another reason: a negative map total, no
+                 // pixel from the screen to start it from, or an older mosaic that is larger one
+                 // way and smaller the other
+};
+
+class CTilmakDoc : public CDocument, public ICaptureTarget {
+public:
+    CTilmakDoc();
+    ~CTilmakDoc() override;
+
+    // --- Services ---
+    void SetPlatform(const CapturePlatform& platform) { m_platform = platform; }
+    const CapturePlatform& GetPlatform() const { return m_platform; }
+    // The application object whose settings apply; by default the running program's.
+    void SetApp(CTilmakAppCore* pApp) { m_pApp = pApp; }
+    CTilmakAppCore* GetApp() const;
+
+    // The main frame's active document, through the application; null when there is none.
+    static CTilmakDoc* GetActiveDoc();
+
+    // --- Document framework ---
+    // The capture state back to the start and every byte of the mosaic to 0 (black), keeping its
+    // size and depth; the region, the map totals and the zoom stay.
+    void DeleteContents() override;
+    // After the framework's own work, every field takes its value for a new document. The
+    // mosaic keeps its (cleared) pixels.
+    bool OnNewDocument() override;
+    // Writes the mosaic as a TIFF file; on success the document is no longer modified.
+    bool OnSaveDocument(const std::string& path) override;
+    // Frees the mosaic's pixels, then the framework's close.
+    void OnCloseDocument() override;
+
+    // --- Geometry (integer pixels) ---
+    int GetMarginX() const;   // a tenth of the region's width, truncated
+    int GetMarginY() const;
+    int GetStepX() const;     // the region's width less two margins: the distance between tiles
+    int GetStepY() const;
+    int GetLastStepX() const; // the short step that brings the last tile flush with the map's edge
+    int GetLastStepY() const;
+
+    // --- Mosaic ---
+    // Non-zero when the region is not empty and both map totals are non-zero.
+    int CanStartCapture() const;
+    // Makes the mosaic ready for a capture: a black canvas of the map's total size at the
+    // colour depth of the settings (an existing mosaic keeps its content and depth and only
+    // grows). Returns 0 when a map total is 0 and nothing was done, else 1. pState, when given,
+    // says whether the mosaic really covers the map, so the caller can warn the user before tiles
+    // get lost.
+    int PrepareMosaic(MosaicState* pState = nullptr);
+    // Non-zero when the capture may end without a warning: nothing captured yet, or the current
+    // tile is in a bottom corner of the map.
+    int IsCaptureComplete() const;
+    // Copies a screen rectangle; no bitmap for an empty rectangle or a refused grab.
+    std::unique_ptr<CScreenBitmap> GrabScreen(const CRect& rc) const;
+    // Pastes a grabbed tile into the mosaic at the current grid position, without the margins
+    // it shares with its neighbours. Sets the modified flag even when there is nothing to paste.
+    void PasteTile(const CScreenBitmap* pBitmap);
+
+    // --- Dragging the map ---
+    // Drags the map program's map once in direction nDirection (1..8) and follows the grid
+    // position; in capture mode it walks the grid in serpentine order. Returns 0 when the
+    // capture is finished (nothing dragged), 1 otherwise.
+    int DragMap(int nDirection);
+
+    // --- Stepping (ICaptureTarget) ---
+    int GetCaptureMode() const override { return m_nMode; }
+    void StartAutoCapture() override;
+    void StopAutoCapture() override;
+    void Step() override;
+    void Snap() override;
+    void Move(int nDirection) override;
+    // The interval the automatic-capture timer is armed with: delay seconds in milliseconds,
+    // truncated, kept within 0 .. kMaxAutoCaptureIntervalMs.
+    unsigned GetAutoCaptureInterval() const;
+
+    // --- View commands the document answers ---
+    void OnViewZoomIn();  // doubles the zoom up to 16
+    void OnViewZoomOut(); // halves the zoom down to 1/16
+    void OnEditClear();   // DeleteContents
+
+    // --- Fields (other parts of the program read and write them directly) ---
+    float m_fZoom = 1.0f;  // zoom factor of the view
+    int m_nMode = 0;       // 0 idle, 1 capturing, 2 measuring the width, 3 measuring the height
+    int m_nMapWidth = 0;   // map total size in pixels
+    int m_nMapHeight = 0;
+    int m_nPendingDir = 0; // direction after a row turn: 0 none, 1 right, 2 left
+    int m_nDirection = 1;  // current direction code 1..8
+    int m_nPosY = 0;       // grid position: top edge of the current tile in the mosaic
+    int m_nPosX = 0;       //                left edge
+    CxImage m_image;       // the mosaic
+    int m_nAutoState = 2;  // automatic capture: 1 running, 2 stopped
+    CRect m_rcRegion;      // capture region, screen pixels
+
+private:
+    // Converts an image to the settings' colour depth as tiles and the mosaic are converted.
+    void ConvertToSettingsBpp(CxImage& image) const;
+    void ResetNewFields();
+    // The end of a serpentine capture: brings the main window to the front; returns 0.
+    int Finish();
+
+    CapturePlatform m_platform;
+    CTilmakAppCore* m_pApp = nullptr;
+};

@@ -1,0 +1,16 @@
+// CapturePlatform: the window-system services the capture document works with, handed to it by
+// whoever creates it (the main frame with the X11 services, tests with the simulated ones). None
+// is owned; a missing one makes the operations that need it do nothing. The one-shot timer of the
+// main window is the application's (IMainWindowTimer), since its ticks come back through the
+// application's message filter.
+#pragma once
+
+#include "platform/mainwindow.h"
+#include "platform/pointer.h"
+#include "platform/screen.h"
+
+struct CapturePlatform {
+    IScreen* pScreen = nullptr;
+    IPointer* pPointer = nullptr;
+    IMainWindow* pMainWindow = nullptr;
+};

@@ -1,0 +1,20 @@
+// IPointer: the mouse pointer, for dragging another program's map. Points are screen pixels.
+// The events go into the window system's input stream in the order they are called, as if the
+// user had made them; the program under the pointer handles them on its own time.
+#pragma once
+
+class IPointer {
+public:
+    virtual ~IPointer() = default;
+
+    // Moves the pointer to screen pixel (x, y).
+    virtual void MoveTo(int x, int y) = 0;
+    // Presses or releases the left button where the pointer is.
+    virtual void LeftButtonDown() = 0;
+    virtual void LeftButtonUp() = 0;
+    // Hides the pointer before a grab and shows it again after, so it is never part of a tile.
+    // Where grabs never contain the pointer this may do nothing.
+    virtual void ShowPointer(bool bShow) = 0;
+    // Hands the events made so far to the window system at once.
+    virtual void Flush() {}
+};

@@ -1,0 +1,75 @@
+#include "platform/sim/mappicture.h"
+
+#include <algorithm>
+
+std::uint32_t IMapPicture::GetPixel(std::int64_t x, std::int64_t y) const
+{
+    std::uint32_t v = 0;
+    ReadRow(x, y, 1, &v);
+    return v;
+}
+
+CStoredMapPicture::CStoredMapPicture(std::int64_t width, std::int64_t height, std::uint32_t fill)
+    : m_width(width), m_height(height),
+      m_pixels(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), fill)
+{
+}
+
+void CStoredMapPicture::ReadRow(std::int64_t x, std::int64_t y, std::int64_t n, std::uint32_t* out) const
+{
+    const std::uint32_t* row = m_pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(m_width);
+    std::copy(row + x, row + x + n, out);
+}
+
+void CStoredMapPicture::SetPixel(std::int64_t x, std::int64_t y, std::uint32_t bgrx)
+{
+    m_pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(m_width) + static_cast<std::size_t>(x)] = bgrx;
+}
+
+CPatternMapPicture::CPatternMapPicture(std::int64_t width, std::int64_t height, std::vector<RGBQUAD> colours,
+                                       std::uint32_t seed, int blockSize)
+    : m_width(width), m_height(height), m_seed(seed), m_blockSize(std::max(1, blockSize))
+{
+    for (const RGBQUAD& c : colours)
+        m_colours.push_back(PackColor(c));
+    if (m_colours.empty())
+        m_colours.push_back(0xFFFFFF);
+}
+
+namespace {
+
+inline std::uint32_t Mix(std::uint32_t a, std::uint32_t b, std::uint32_t seed)
+{
+    std::uint32_t h = a * 0x9E3779B1u ^ (b + seed) * 0x85EBCA77u;
+    h ^= h >> 15;
+    h *= 0x2C1B3C6Du;
+    h ^= h >> 12;
+    return h;
+}
+
+} // namespace
+
+void CPatternMapPicture::ReadRow(std::int64_t x, std::int64_t y, std::int64_t n, std::uint32_t* out) const
+{
+    const std::uint32_t count = static_cast<std::uint32_t>(m_colours.size());
+    const std::int64_t bs = m_blockSize;
+    const std::int64_t gridStep = bs * 7 + 2;
+    const std::uint32_t by = static_cast<std::uint32_t>(y / bs);
+    // Grid lines take the first colour, blocks any colour but the first (when there are others).
+    const std::uint32_t first = count > 1 ? 1 : 0;
+    const std::uint32_t span = count - first;
+    if (y % gridStep == 0) {
+        std::fill(out, out + n, m_colours[0]);
+        return;
+    }
+    std::int64_t i = 0;
+    while (i < n) {
+        const std::int64_t px = x + i;
+        const std::int64_t bx = px / bs;
+        const std::int64_t blockEnd = std::min<std::int64_t>((bx + 1) * bs, x + n);
+        const std::uint32_t colour = m_colours[first + Mix(static_cast<std::uint32_t>(bx), by, m_seed) % span];
+        for (std::int64_t p = px; p < blockEnd; ++p)
+            out[p - x] = (p % gridStep == 0) ? m_colours[0] : colour;
+        i = blockEnd - x;
+    }
+}

@@ -1,0 +1,61 @@
+// The picture a simulated map program shows: a large map, read a row span at a time so that even
+// a map of hundreds of millions of pixels needs no memory of its own.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "imaging/rgbquad.h"
+
+class IMapPicture {
+public:
+    virtual ~IMapPicture() = default;
+    virtual std::int64_t GetWidth() const = 0;
+    virtual std::int64_t GetHeight() const = 0;
+    // Writes n pixels of row y (from the top), starting at column x, as 0x00RRGGBB values (the
+    // bytes blue, green, red, 0 in memory). The span lies inside the picture.
+    virtual void ReadRow(std::int64_t x, std::int64_t y, std::int64_t n, std::uint32_t* out) const = 0;
+    // One pixel, for checks.
+    std::uint32_t GetPixel(std::int64_t x, std::int64_t y) const;
+};
+
+inline std::uint32_t PackColor(RGBQUAD c)
+{
+    return std::uint32_t(c.rgbBlue) | (std::uint32_t(c.rgbGreen) << 8) | (std::uint32_t(c.rgbRed) << 16);
+}
+
+// A picture held in memory, for small maps that tests draw pixel by pixel.
+class CStoredMapPicture : public IMapPicture {
+public:
+    CStoredMapPicture(std::int64_t width, std::int64_t height, std::uint32_t fill = 0);
+    std::int64_t GetWidth() const override { return m_width; }
+    std::int64_t GetHeight() const override { return m_height; }
+    void ReadRow(std::int64_t x, std::int64_t y, std::int64_t n, std::uint32_t* out) const override;
+    void SetPixel(std::int64_t x, std::int64_t y, std::uint32_t bgrx);
+
+private:
+    std::int64_t m_width;
+    std::int64_t m_height;
+    std::vector<std::uint32_t> m_pixels;
+};
+
+// A map drawn from a set of colours: blocks of a few pixels, each block's colour picked by a hash
+// of its position, with a one-pixel grid line of another colour every few blocks, like the roads
+// and areas of a city map. Any misplaced tile shows. Computed on demand, so any size costs nothing.
+class CPatternMapPicture : public IMapPicture {
+public:
+    // colours: the palette the map is drawn in (copied); blockSize: the side of a flat block.
+    CPatternMapPicture(std::int64_t width, std::int64_t height, std::vector<RGBQUAD> colours,
+                       std::uint32_t seed = 1, int blockSize = 3);
+    std::int64_t GetWidth() const override { return m_width; }
+    std::int64_t GetHeight() const override { return m_height; }
+    void ReadRow(std::int64_t x, std::int64_t y, std::int64_t n, std::uint32_t* out) const override;
+
+private:
+    std::int64_t m_width;
+    std::int64_t m_height;
+    std::vector<std::uint32_t> m_colours;
+    std::uint32_t m_seed;
+    int m_blockSize;
+};

@@ -1,0 +1,181 @@
+#include "platform/sim/simdesktop.h"
+
+#include <algorithm>
+
+CSimDesktop::CSimDesktop(ScreenSize screen, const CRect& window, const IMapPicture* picture)
+    : m_screen(screen), m_window(window), m_picture(picture)
+{
+}
+
+void CSimDesktop::SetOffset(std::int64_t x, std::int64_t y)
+{
+    m_offsetX = x;
+    m_offsetY = y;
+}
+
+std::uint32_t CSimDesktop::DesktopPixel(std::int64_t x, std::int64_t y)
+{
+    // Diagonal bands of two dull colours, never pure black.
+    return ((x + y) / 16) % 2 ? 0x00306080 : 0x00408060;
+}
+
+bool CSimDesktop::InWindow(int x, int y) const
+{
+    return x >= m_window.left && x < m_window.right && y >= m_window.top && y < m_window.bottom;
+}
+
+std::uint32_t CSimDesktop::ScreenPixel(std::int64_t x, std::int64_t y) const
+{
+    if (x < m_window.left || x >= m_window.right || y < m_window.top || y >= m_window.bottom)
+        return DesktopPixel(x, y);
+    const std::int64_t px = m_offsetX + (x - m_window.left);
+    const std::int64_t py = m_offsetY + (y - m_window.top);
+    if (!m_picture || px < 0 || py < 0 || px >= m_picture->GetWidth() || py >= m_picture->GetHeight())
+        return m_background;
+    return m_picture->GetPixel(px, py);
+}
+
+std::unique_ptr<CScreenBitmap> CSimDesktop::Grab(const CRect& rc)
+{
+    const CRect clip = ClipGrabRect(rc, m_screen);
+    if (rc.IsRectEmpty() || clip.IsRectEmpty())
+        return nullptr;
+    Record(Event::Grab, clip.left, clip.top);
+    ++m_grabCount;
+    if (m_bPointerShown)
+        ++m_grabsWithPointer;
+    if (m_bGrabRefused)
+        return nullptr;
+
+    const std::int64_t w = clip.Width(), h = clip.Height();
+    const std::size_t count = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
+    if (!m_buffer || m_buffer.use_count() > 1)
+        m_buffer = std::make_shared<std::vector<std::uint32_t>>();
+    m_buffer->resize(count);
+    std::uint32_t* out = m_buffer->data();
+
+    // Each screen row is up to three spans: desktop, window, desktop.
+    const std::int64_t winL = std::clamp<std::int64_t>(m_window.left, clip.left, clip.right);
+    const std::int64_t winR = std::clamp<std::int64_t>(m_window.right, clip.left, clip.right);
+    for (std::int64_t j = 0; j < h; ++j) {
+        const std::int64_t sy = clip.top + j;
+        std::uint32_t* row = out + static_cast<std::size_t>(j) * static_cast<std::size_t>(w);
+        const bool rowInWindow = sy >= m_window.top && sy < m_window.bottom && winL < winR;
+        if (!rowInWindow) {
+            for (std::int64_t i = 0; i < w; ++i)
+                row[i] = DesktopPixel(clip.left + i, sy);
+            continue;
+        }
+        for (std::int64_t sx = clip.left; sx < winL; ++sx)
+            row[sx - clip.left] = DesktopPixel(sx, sy);
+        for (std::int64_t sx = winR; sx < clip.right; ++sx)
+            row[sx - clip.left] = DesktopPixel(sx, sy);
+
+        // The window's span: picture where there is one, background elsewhere.
+        std::uint32_t* span = row + (winL - clip.left);
+        const std::int64_t n = winR - winL;
+        const std::int64_t py = m_offsetY + (sy - m_window.top);
+        const std::int64_t px0 = m_offsetX + (winL - m_window.left);
+        if (!m_picture || py < 0 || py >= m_picture->GetHeight()) {
+            std::fill(span, span + n, m_background);
+            continue;
+        }
+        const std::int64_t a = std::clamp<std::int64_t>(-px0, 0, n);                           // first picture pixel
+        const std::int64_t b = std::clamp<std::int64_t>(m_picture->GetWidth() - px0, a, n);   // end of picture
+        std::fill(span, span + a, m_background);
+        if (b > a)
+            m_picture->ReadRow(px0 + a, py, b - a, span + a);
+        std::fill(span + b, span + n, m_background);
+    }
+
+    // The bitmap shares the buffer; while it lives the next grab takes a fresh one.
+    std::shared_ptr<const void> storage = m_buffer;
+    return std::make_unique<CScreenBitmap>(w, h, static_cast<std::size_t>(w) * 4,
+                                           reinterpret_cast<const std::uint8_t*>(out), std::move(storage));
+}
+
+void CSimDesktop::Record(Event::Kind kind, int x, int y)
+{
+    if (m_bRecord)
+        m_events.push_back(Event{kind, x, y});
+}
+
+void CSimDesktop::MoveTo(int x, int y)
+{
+    m_pointerX = std::clamp(x, 0, std::max(0, m_screen.cx - 1));
+    m_pointerY = std::clamp(y, 0, std::max(0, m_screen.cy - 1));
+    Record(Event::Move, m_pointerX, m_pointerY);
+    if (m_bDragging)
+        ApplyDrag(false);
+}
+
+void CSimDesktop::LeftButtonDown()
+{
+    Record(Event::Down, m_pointerX, m_pointerY);
+    if (m_bButtonDown)
+        return;
+    m_bButtonDown = true;
+    if (!InWindow(m_pointerX, m_pointerY))
+        return;
+    const int index = m_dragCount++;
+    m_currentFault = m_hasAllFault ? m_allFault : DragFault{};
+    if (auto it = m_faults.find(index); it != m_faults.end())
+        m_currentFault = it->second;
+    if (m_currentFault.lost)
+        return;
+    m_bDragging = true;
+    m_anchorX = m_pointerX;
+    m_anchorY = m_pointerY;
+    m_anchorOffsetX = m_offsetX;
+    m_anchorOffsetY = m_offsetY;
+}
+
+void CSimDesktop::LeftButtonUp()
+{
+    Record(Event::Up, m_pointerX, m_pointerY);
+    if (m_bDragging)
+        ApplyDrag(true);
+    m_bDragging = false;
+    m_bButtonDown = false;
+}
+
+void CSimDesktop::ApplyDrag(bool bFinal)
+{
+    const std::int64_t dx = std::int64_t(m_pointerX) - m_anchorX;
+    const std::int64_t dy = std::int64_t(m_pointerY) - m_anchorY;
+    // Dragging the pointer left shows the part of the map further right.
+    std::int64_t ox = m_anchorOffsetX - dx;
+    std::int64_t oy = m_anchorOffsetY - dy;
+    if (bFinal && m_currentFault.slip != 0) {
+        if (dx != 0)
+            ox -= dx > 0 ? m_currentFault.slip : -m_currentFault.slip;
+        if (dy != 0)
+            oy -= dy > 0 ? m_currentFault.slip : -m_currentFault.slip;
+    }
+    m_offsetX = ox;
+    m_offsetY = oy;
+    if (m_bClamp)
+        Clamp();
+}
+
+void CSimDesktop::Clamp()
+{
+    if (!m_picture)
+        return;
+    const std::int64_t maxX = std::max<std::int64_t>(0, m_picture->GetWidth() - m_window.Width());
+    const std::int64_t maxY = std::max<std::int64_t>(0, m_picture->GetHeight() - m_window.Height());
+    m_offsetX = std::clamp<std::int64_t>(m_offsetX, 0, maxX);
+    m_offsetY = std::clamp<std::int64_t>(m_offsetY, 0, maxY);
+}
+
+void CSimDesktop::ShowPointer(bool bShow)
+{
+    m_bPointerShown = bShow;
+    Record(bShow ? Event::Show : Event::Hide, m_pointerX, m_pointerY);
+}
+
+void CSimDesktop::BringToFront()
+{
+    ++m_frontCount;
+    Record(Event::Front, 0, 0);
+}

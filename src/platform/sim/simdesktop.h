@@ -1,0 +1,132 @@
+// CSimDesktop: a simulated screen for tests and benchmarks. It holds one map program's window at
+// a fixed screen rectangle; the window shows a large map picture, of which the window's top-left
+// pixel is picture pixel (offset x, offset y). A left-button drag that starts inside the window
+// moves the picture with the pointer, pixel for pixel, as a map program's hand tool does; like
+// real viewers it stops at the picture's edges (switchable). A grab returns the screen as it
+// would look: the window's picture, a desktop pattern around it, no pointer.
+//
+// For tests of what the capture does when a map program misbehaves, a drag can be made to slip
+// (the picture moves some pixels more than the pointer did) or to be lost (the picture does not
+// move at all).
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/mainwindow.h"
+#include "platform/pointer.h"
+#include "platform/rect.h"
+#include "platform/screen.h"
+#include "platform/sim/mappicture.h"
+
+class CSimDesktop : public IScreen, public IPointer, public IMainWindow {
+public:
+    // One pointer or window event, in the order it happened.
+    struct Event {
+        enum Kind { Move, Down, Up, Hide, Show, Grab, Front } kind;
+        int x = 0; // pointer position after a move; the grab rectangle's left for Grab
+        int y = 0;
+        bool operator==(const Event&) const = default;
+    };
+
+    // What goes wrong with one drag.
+    struct DragFault {
+        int slip = 0;      // pixels the picture moves beyond the pointer's travel, along each moved axis
+        bool lost = false; // the map program misses the drag altogether
+    };
+
+    // The picture is not owned and must outlive the desktop.
+    CSimDesktop(ScreenSize screen, const CRect& window, const IMapPicture* picture);
+
+    // --- Scene ---
+    void SetOffset(std::int64_t x, std::int64_t y);
+    std::int64_t GetOffsetX() const { return m_offsetX; }
+    std::int64_t GetOffsetY() const { return m_offsetY; }
+    // Whether the map stops at the picture's edges (on by default). Without it the window shows
+    // the background colour beyond the picture.
+    void SetClamping(bool bClamp) { m_bClamp = bClamp; }
+    // The colour the window shows where there is no picture.
+    void SetBackground(std::uint32_t bgrx) { m_background = bgrx; }
+    // The colour of desktop pixel (x, y), outside the window.
+    static std::uint32_t DesktopPixel(std::int64_t x, std::int64_t y);
+    // What the screen shows at (x, y), as a grab would return it.
+    std::uint32_t ScreenPixel(std::int64_t x, std::int64_t y) const;
+
+    // --- Faults ---
+    // Drags are counted from 0 in the order their button goes down.
+    void SetDragFault(int dragIndex, DragFault fault) { m_faults[dragIndex] = fault; }
+    // The same fault for every drag from now on.
+    void SetDragFaultForAll(DragFault fault) { m_allFault = fault; m_hasAllFault = true; }
+    // Makes every grab fail, as a window system that refuses them.
+    void SetGrabRefused(bool bRefused) { m_bGrabRefused = bRefused; }
+
+    // --- Record ---
+    const std::vector<Event>& GetEvents() const { return m_events; }
+    void ClearEvents() { m_events.clear(); }
+    int GetDragCount() const { return m_dragCount; }
+    int GetGrabCount() const { return m_grabCount; }
+    int GetFrontCount() const { return m_frontCount; }
+    // Grabs made while the pointer was shown.
+    int GetGrabsWithPointerShown() const { return m_grabsWithPointer; }
+    bool IsButtonDown() const { return m_bButtonDown; }
+    int GetPointerX() const { return m_pointerX; }
+    int GetPointerY() const { return m_pointerY; }
+    // Keep a record of every event (on by default); a long benchmark turns it off.
+    void SetRecording(bool bRecord) { m_bRecord = bRecord; }
+
+    // --- IScreen ---
+    ScreenSize GetScreenSize() const override { return m_screen; }
+    std::unique_ptr<CScreenBitmap> Grab(const CRect& rc) override;
+
+    // --- IPointer ---
+    void MoveTo(int x, int y) override;
+    void LeftButtonDown() override;
+    void LeftButtonUp() override;
+    void ShowPointer(bool bShow) override;
+
+    // --- IMainWindow ---
+    void BringToFront() override;
+
+private:
+    void Record(Event::Kind kind, int x, int y);
+    bool InWindow(int x, int y) const;
+    void ApplyDrag(bool bFinal);
+    void Clamp();
+
+    ScreenSize m_screen;
+    CRect m_window;
+    const IMapPicture* m_picture;
+    std::int64_t m_offsetX = 0;
+    std::int64_t m_offsetY = 0;
+    bool m_bClamp = true;
+    std::uint32_t m_background = 0x00F0F0F0;
+
+    int m_pointerX = 0;
+    int m_pointerY = 0;
+    bool m_bPointerShown = true;
+    bool m_bButtonDown = false;
+    bool m_bDragging = false; // the press landed in the window and the map program took it
+    int m_anchorX = 0;
+    int m_anchorY = 0;
+    std::int64_t m_anchorOffsetX = 0;
+    std::int64_t m_anchorOffsetY = 0;
+    DragFault m_currentFault;
+
+    std::map<int, DragFault> m_faults;
+    DragFault m_allFault;
+    bool m_hasAllFault = false;
+    bool m_bGrabRefused = false;
+
+    std::vector<Event> m_events;
+    bool m_bRecord = true;
+    int m_dragCount = 0;
+    int m_grabCount = 0;
+    int m_frontCount = 0;
+    int m_grabsWithPointer = 0;
+
+    // Grab buffers are reused once the bitmap that held one has been deleted.
+    std::shared_ptr<std::vector<std::uint32_t>> m_buffer;
+};

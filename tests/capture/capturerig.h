@@ -1,0 +1,140 @@
+// A capture document wired to a simulated desktop, a test-driven timer and an application object,
+// as the program wires the real ones: hotkeys and timer ticks go through the application's
+// message filter. Plus the small helpers the capture tests share.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include <tiffio.h>
+
+#include "capture/tilmakdoc.h"
+#include "imaging/palettes.h"
+#include "platform/sim/mappicture.h"
+#include "platform/sim/simdesktop.h"
+#include "platform/sim/simtimer.h"
+#include "settings/appmessage.h"
+#include "settings/hotkey.h"
+#include "settings/tilmakappcore.h"
+
+// The standard palette of a depth without black, so every map pixel survives a paste (pure black
+// is never copied) and the reduction to that depth is exact.
+inline std::vector<RGBQUAD> MapColours(std::uint32_t bpp)
+{
+    const std::uint32_t depth = bpp == 24 ? 8 : bpp;
+    const RGBQUAD* pal = StandardPalette(depth);
+    std::vector<RGBQUAD> out;
+    for (std::uint32_t i = 0; i < StandardPaletteSize(depth); ++i)
+        if (pal[i].rgbRed | pal[i].rgbGreen | pal[i].rgbBlue)
+            out.push_back(pal[i]);
+    return out;
+}
+
+// A map program's window at `window` on a 1920 x 1200 screen (or larger when the window needs
+// it), showing `picture`.
+struct CaptureRig {
+    CTilmakAppCore app;
+    CSimTimer timer;
+    std::unique_ptr<IMapPicture> picture;
+    std::unique_ptr<CSimDesktop> desktop;
+    CTilmakDoc doc;
+
+    CaptureRig(std::unique_ptr<IMapPicture> pic, const CRect& window, int bpp = 8, ScreenSize screen = {})
+        : picture(std::move(pic))
+    {
+        if (screen.cx == 0) {
+            screen.cx = std::max(1920, window.right + 40);
+            screen.cy = std::max(1200, window.bottom + 40);
+        }
+        desktop = std::make_unique<CSimDesktop>(screen, window, picture.get());
+        app.BPP = bpp;
+        app.delay = 0.0f;
+        app.SetMainWindowTimer(&timer);
+        app.SetActiveDoc(&doc);
+        timer.SetHandler([this](int id) { app.PreTranslateMessage(TilmakMessage::Timer(id)); });
+        doc.SetApp(&app);
+        doc.SetPlatform(CapturePlatform{desktop.get(), desktop.get(), desktop.get()});
+        doc.OnNewDocument();
+        doc.m_rcRegion = window;
+    }
+
+    void Hotkey(int id) { app.PreTranslateMessage(TilmakMessage::HotKey(id)); }
+
+    // What the start page does when it opens: capture mode from the top-left tile, rightwards,
+    // and the mosaic prepared.
+    MosaicState OpenStartPage()
+    {
+        doc.m_nMode = 1;
+        doc.m_nPosX = 0;
+        doc.m_nPosY = 0;
+        doc.m_nDirection = 1;
+        doc.m_nPendingDir = 0;
+        MosaicState state = MosaicState::NoMapSize;
+        doc.PrepareMosaic(&state);
+        return state;
+    }
+
+    // A whole automatic capture as the user drives it: the map dragged to its top-left corner
+    // by hand, the start hotkey, then every timer tick until the chain ends. Returns the ticks.
+    int AutoCapture()
+    {
+        desktop->SetOffset(0, 0);
+        Hotkey(AUTOSTART);
+        return timer.RunUntilIdle(100000);
+    }
+};
+
+// A file name in the temporary folder, removed when the object goes.
+struct TempFile {
+    std::string path;
+    explicit TempFile(const std::string& name)
+        : path((std::getenv("TMPDIR") ? std::string(std::getenv("TMPDIR")) : std::string("/tmp")) + "/tilmak-capture-" +
+               std::to_string(::getpid()) + "-" + name)
+    {
+    }
+    ~TempFile() { std::remove(path.c_str()); }
+};
+
+// A TIFF file read back as 0x00RRGGBB pixels, rows top-down.
+struct TiffPixels {
+    std::int64_t width = 0;
+    std::int64_t height = 0;
+    std::vector<std::uint32_t> pixels;
+    std::uint32_t At(std::int64_t x, std::int64_t y) const
+    {
+        return pixels[static_cast<std::size_t>(y * width + x)];
+    }
+};
+
+inline bool ReadTiff(const std::string& path, TiffPixels& out)
+{
+    TIFF* tif = TIFFOpen(path.c_str(), "r");
+    if (!tif)
+        return false;
+    std::uint32_t w = 0, h = 0;
+    TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &w);
+    TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &h);
+    std::vector<std::uint32_t> rgba(std::size_t(w) * h);
+    const bool ok = TIFFReadRGBAImageOriented(tif, w, h, rgba.data(), ORIENTATION_TOPLEFT, 0) != 0;
+    TIFFClose(tif);
+    if (!ok)
+        return false;
+    out.width = w;
+    out.height = h;
+    out.pixels.resize(rgba.size());
+    for (std::size_t i = 0; i < rgba.size(); ++i) {
+        const std::uint32_t v = rgba[i]; // A B G R from the top byte down
+        out.pixels[i] = (TIFFGetR(v) << 16) | (TIFFGetG(v) << 8) | TIFFGetB(v);
+    }
+    return true;
+}
+
+// The mosaic pixel at (x, y) counted from the top, as 0x00RRGGBB.
+inline std::uint32_t MosaicPixel(const CxImage& img, std::int64_t x, std::int64_t y)
+{
+    return PackColor(img.GetPixelColor(x, img.GetHeight() - 1 - y));
+}

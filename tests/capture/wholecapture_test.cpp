@@ -1,0 +1,203 @@
+// Whole captures as a user drives them: the region over the map program's window, the map
+// totals, the start page, the automatic-start hotkey and timer ticks until the chain ends by
+// itself; then the saved TIFF, read back, is the map picture. And what a map program that does
+// not follow a drag exactly does to the mosaic.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "capturerig.h"
+
+namespace {
+
+struct WholeCase {
+    const char* name;
+    int W, H;     // map
+    CRect window; // the map program's map area, and the capture region laid over it
+    int bpp;
+    int columns, rows; // grid positions
+};
+
+const WholeCase kWhole[] = {
+    {"worked example, 8 bits", 2000, 1500, CRect(60, 40, 860, 640), 8, 3, 3},
+    {"worked example, 1 bit", 2000, 1500, CRect(60, 40, 860, 640), 1, 3, 3},
+    {"worked example, 4 bits", 2000, 1500, CRect(60, 40, 860, 640), 4, 3, 3},
+    {"4000 x 3000 through 1000 x 700", 4000, 3000, CRect(300, 100, 1300, 800), 8, 5, 6},
+    {"exact fit", 1800, 1260, CRect(10, 10, 1010, 710), 8, 2, 2},
+    {"a map one region wide", 800, 1500, CRect(60, 40, 860, 640), 8, 1, 3},
+    {"a map one region high", 2000, 600, CRect(60, 40, 860, 640), 4, 3, 1},
+};
+
+TEST(WholeCapture, SavedMosaicIsTheMapPixelForPixel)
+{
+    for (const WholeCase& c : kWhole) {
+        SCOPED_TRACE(c.name);
+        CaptureRig rig(std::make_unique<CPatternMapPicture>(c.W, c.H, MapColours(std::uint32_t(c.bpp)), 7),
+                       c.window, c.bpp);
+        CTilmakDoc& doc = rig.doc;
+        // Region page, then typed totals on the size pages.
+        doc.m_rcRegion = c.window;
+        doc.m_nMapWidth = c.W;
+        doc.m_nMapHeight = c.H;
+        ASSERT_TRUE(doc.CanStartCapture());
+        // Start page.
+        ASSERT_EQ(rig.OpenStartPage(), MosaicState::Ready);
+        EXPECT_FALSE(doc.IsModified());
+
+        const int ticks = rig.AutoCapture();
+        const int tiles = c.columns * c.rows;
+        EXPECT_EQ(ticks, tiles - 1);
+        EXPECT_EQ(rig.desktop->GetGrabCount(), tiles + 1); // and the seed pixel
+        EXPECT_EQ(rig.desktop->GetDragCount(), tiles - 1);
+        EXPECT_EQ(rig.desktop->GetGrabsWithPointerShown(), 1);
+        EXPECT_EQ(rig.desktop->GetFrontCount(), 1);
+        EXPECT_TRUE(doc.IsCaptureComplete());
+        EXPECT_TRUE(doc.IsModified());
+        EXPECT_EQ(rig.timer.GetPendingCount(), 0);
+
+        TempFile file(std::string("whole-") + std::to_string(c.W) + "x" + std::to_string(c.H) + "-" +
+                      std::to_string(c.bpp) + ".tif");
+        ASSERT_TRUE(doc.OnSaveDocument(file.path));
+        EXPECT_FALSE(doc.IsModified());
+        TiffPixels back;
+        ASSERT_TRUE(ReadTiff(file.path, back));
+        ASSERT_EQ(back.width, c.W);
+        ASSERT_EQ(back.height, c.H);
+        std::int64_t wrong = 0, firstX = -1, firstY = -1;
+        std::vector<std::uint32_t> row(static_cast<std::size_t>(c.W));
+        for (int y = 0; y < c.H; ++y) {
+            rig.picture->ReadRow(0, y, c.W, row.data());
+            for (int x = 0; x < c.W; ++x)
+                if (back.At(x, y) != row[x] && wrong++ == 0) {
+                    firstX = x;
+                    firstY = y;
+                }
+        }
+        EXPECT_EQ(wrong, 0) << "first at " << firstX << "," << firstY;
+    }
+}
+
+TEST(WholeCapture, TwentyFourBitsIsTheMapExactlyInMemoryAndWithinJpegErrorOnDisk)
+{
+    const int W = 2000, H = 1500;
+    // Larger flat blocks than the palette maps: JPEG is meant for pictures, not pixel noise.
+    std::vector<RGBQUAD> colours;
+    for (int i = 1; i < 64; ++i)
+        colours.push_back(MakeRGB(std::uint8_t(i * 4), std::uint8_t(255 - i * 3), std::uint8_t((i * 37) % 256)));
+    CaptureRig rig(std::make_unique<CPatternMapPicture>(W, H, colours, 3, 16), CRect(60, 40, 860, 640), 24);
+    rig.doc.m_nMapWidth = W;
+    rig.doc.m_nMapHeight = H;
+    ASSERT_EQ(rig.OpenStartPage(), MosaicState::Ready);
+    rig.AutoCapture();
+    ASSERT_TRUE(rig.doc.IsCaptureComplete());
+
+    std::int64_t wrongInMemory = 0;
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x)
+            wrongInMemory += MosaicPixel(rig.doc.m_image, x, y) != rig.picture->GetPixel(x, y);
+    EXPECT_EQ(wrongInMemory, 0);
+
+    TempFile file("whole-24.tif");
+    ASSERT_TRUE(rig.doc.OnSaveDocument(file.path));
+    TiffPixels back;
+    ASSERT_TRUE(ReadTiff(file.path, back));
+    ASSERT_EQ(back.width, W);
+    ASSERT_EQ(back.height, H);
+    double sum = 0;
+    int worst = 0;
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) {
+            const std::uint32_t a = back.At(x, y), b = rig.picture->GetPixel(x, y);
+            for (int shift : {0, 8, 16}) {
+                const int d = std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF));
+                sum += d;
+                worst = std::max(worst, d);
+            }
+        }
+    EXPECT_LT(sum / (3.0 * W * H), 2.0);
+    EXPECT_LT(worst, 100);
+}
+
+TEST(WholeCapture, MeasuredTotalsThenCapture)
+{
+    // The user measures both totals with the direction hotkeys on the size pages, each drag
+    // moving the map by what it adds, then captures: an exact measurement gives the exact map.
+    const int W = 2000, H = 1500;
+    CaptureRig rig(std::make_unique<CPatternMapPicture>(W, H, MapColours(8), 11), CRect(60, 40, 860, 640), 8);
+    CTilmakDoc& doc = rig.doc;
+
+    // Width page: map at its left edge; 640 + 560 = 1200 in steps of 640 and tenths of 80.
+    doc.m_nMode = 2;
+    doc.m_nPosX = 0;
+    doc.m_nDirection = 1;
+    rig.desktop->SetOffset(0, 0);
+    rig.Hotkey(CAPDIR_RIGHT);
+    for (int i = 0; i < 7; ++i)
+        rig.Hotkey(CAPDIR_RIGHT10);
+    doc.m_nMode = 0;
+    EXPECT_EQ(doc.m_nMapWidth, W);
+
+    // Height page: 480 + 420 = 900, partly by automatic dragging.
+    doc.m_nMode = 3;
+    doc.m_nPosY = 0;
+    doc.m_nDirection = 3;
+    rig.desktop->SetOffset(0, 0);
+    rig.Hotkey(AUTOSTART);
+    rig.Hotkey(AUTOSTOP);
+    ASSERT_TRUE(rig.timer.FireNext()); // one more drag: 960, too far
+    rig.Hotkey(CAPDIR_UP10);
+    EXPECT_EQ(doc.m_nMapHeight, 1500);
+    doc.m_nMode = 0;
+    doc.m_nPosX = 0;
+    doc.m_nDirection = 1;
+
+    ASSERT_EQ(rig.OpenStartPage(), MosaicState::Ready);
+    rig.AutoCapture();
+    ASSERT_TRUE(doc.IsCaptureComplete());
+    std::int64_t wrong = 0;
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x)
+            wrong += MosaicPixel(doc.m_image, x, y) != rig.picture->GetPixel(x, y);
+    EXPECT_EQ(wrong, 0);
+}
+
+// Nothing checks a drag: when the map program moves the map by another amount than the pointer
+// moved, the grid position and the screen part ways and every later tile lands displaced.
+TEST(WholeCapture, ASlippingOrLostDragMisassemblesTheMosaic)
+{
+    struct Case {
+        const char* name;
+        CSimDesktop::DragFault fault;
+        int shift; // how far right of its place on the map the second tile's content comes from
+    };
+    const Case cases[] = {
+        {"slips by a pixel", {1, false}, 1},
+        {"lost", {0, true}, -640},
+    };
+    const int W = 2000, H = 1500;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CaptureRig rig(std::make_unique<CPatternMapPicture>(W, H, MapColours(8), 5), CRect(60, 40, 860, 640), 8);
+        rig.doc.m_nMapWidth = W;
+        rig.doc.m_nMapHeight = H;
+        rig.OpenStartPage();
+        rig.desktop->SetDragFault(0, c.fault); // the first drag, from (0, 0) to (640, 0)
+        rig.AutoCapture();
+        // The capture runs to its end as if nothing happened.
+        EXPECT_TRUE(rig.doc.IsCaptureComplete());
+        EXPECT_EQ(rig.desktop->GetGrabCount(), 10);
+
+        const CxImage& mosaic = rig.doc.m_image;
+        std::int64_t firstWrong = 0, secondShifted = 0, secondCount = 0;
+        for (int y = 0; y < 540; ++y) {
+            for (int x = 0; x < 720; ++x) // the first tile, grabbed before the fault
+                firstWrong += MosaicPixel(mosaic, x, y) != rig.picture->GetPixel(x, y);
+            for (int x = 720; x < 1360; ++x, ++secondCount) // the second tile's kept part
+                secondShifted += MosaicPixel(mosaic, x, y) == rig.picture->GetPixel(x + c.shift, y);
+        }
+        EXPECT_EQ(firstWrong, 0);
+        EXPECT_EQ(secondShifted, secondCount);
+    }
+}
+
+} // namespace
