@@ -5,9 +5,20 @@
 
 #include <cstdint>
 
+namespace {
+bool g_bAdvice = true;
+}
+
+void SetMosaicMemoryAdvice(bool bEnabled)
+{
+    g_bAdvice = bEnabled;
+}
+
 void AdviseMosaicMemory(CxImage& image)
 {
 #ifdef MADV_HUGEPAGE
+    if (!g_bAdvice)
+        return;
     // Only a mapping of its own is worth advising; small images come from the heap.
     constexpr std::size_t kWorthIt = std::size_t(8) << 20;
     const std::size_t bytes = image.GetSize();

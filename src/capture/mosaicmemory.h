@@ -9,3 +9,6 @@
 // Advises the system that the image's pixels will be written piecemeal over their whole size.
 // Harmless where large pages are not available.
 void AdviseMosaicMemory(CxImage& image);
+
+// On by default; the benchmark turns it off to show what it is worth.
+void SetMosaicMemoryAdvice(bool bEnabled);

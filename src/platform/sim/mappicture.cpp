@@ -62,14 +62,16 @@ void CPatternMapPicture::ReadRow(std::int64_t x, std::int64_t y, std::int64_t n,
         std::fill(out, out + n, m_colours[0]);
         return;
     }
+    // Block by block, then the grid columns over them: a grab reads millions of pixels, so the
+    // simulated screen should cost about what copying them does.
     std::int64_t i = 0;
     while (i < n) {
-        const std::int64_t px = x + i;
-        const std::int64_t bx = px / bs;
-        const std::int64_t blockEnd = std::min<std::int64_t>((bx + 1) * bs, x + n);
+        const std::int64_t bx = (x + i) / bs;
+        const std::int64_t blockEnd = std::min<std::int64_t>((bx + 1) * bs - x, n);
         const std::uint32_t colour = m_colours[first + Mix(static_cast<std::uint32_t>(bx), by, m_seed) % span];
-        for (std::int64_t p = px; p < blockEnd; ++p)
-            out[p - x] = (p % gridStep == 0) ? m_colours[0] : colour;
-        i = blockEnd - x;
+        std::fill(out + i, out + blockEnd, colour);
+        i = blockEnd;
     }
+    for (std::int64_t g = (x + gridStep - 1) / gridStep * gridStep; g < x + n; g += gridStep)
+        out[g - x] = m_colours[0];
 }

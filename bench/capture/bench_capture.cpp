@@ -1,0 +1,254 @@
+// The capture engine on a simulated desktop: a 20,000 x 15,000 map through a 1,920 x 1,080 region
+// at 8 bits, timer delay 0.
+//
+//   bench_capture [benchmark flags]   BM_PrepareMosaic: preparing the mosaic for the map;
+//                                     BM_Step: one step of a capture (grab, convert, crop, paste,
+//                                     drag), over whole captures in serpentine order.
+//   bench_capture --whole [--no-advice] [--save PATH]
+//                                     one whole automatic capture through the message filter in
+//                                     a fresh process: time, peak memory against the mosaic's
+//                                     size, and a pixel-for-pixel check of the mosaic.
+//
+// The simulated screen draws the map on demand; the time it takes for a grab is the stand-in for
+// the window system's copy and is reported apart (sim_grab_ms), so what remains is the program's
+// own work. --no-advice leaves the mosaic's memory to ordinary pages, to show what the large-page
+// advice is worth.
+#include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
+#include <time.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "capture/mosaicmemory.h"
+#include "capture/tilmakdoc.h"
+#include "imaging/palettes.h"
+#include "platform/sim/mappicture.h"
+#include "platform/sim/simdesktop.h"
+#include "platform/sim/simtimer.h"
+#include "settings/appmessage.h"
+#include "settings/hotkey.h"
+#include "settings/tilmakappcore.h"
+
+namespace {
+
+constexpr int kMapW = 20000;
+constexpr int kMapH = 15000;
+const CRect kWindow(0, 60, 1920, 1140);
+constexpr ScreenSize kScreen{1920, 1200};
+
+std::vector<RGBQUAD> MapColours()
+{
+    std::vector<RGBQUAD> out;
+    const RGBQUAD* pal = StandardPalette(8);
+    for (int i = 1; i < 256; ++i)
+        out.push_back(pal[i]);
+    return out;
+}
+
+// Times the simulated screen's grabs, which stand in for the window system's.
+class TimedScreen : public IScreen {
+public:
+    explicit TimedScreen(IScreen* inner) : m_inner(inner) {}
+    ScreenSize GetScreenSize() const override { return m_inner->GetScreenSize(); }
+    std::unique_ptr<CScreenBitmap> Grab(const CRect& rc) override
+    {
+        const auto t0 = std::chrono::steady_clock::now();
+        auto bmp = m_inner->Grab(rc);
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        return bmp;
+    }
+    double seconds = 0;
+
+private:
+    IScreen* m_inner;
+};
+
+// The program wired to the simulated desktop as in the tests.
+struct Rig {
+    CTilmakAppCore app;
+    CSimTimer timer;
+    CPatternMapPicture picture{kMapW, kMapH, MapColours(), 1, 3};
+    CSimDesktop desktop{kScreen, kWindow, &picture};
+    TimedScreen screen{&desktop};
+    CTilmakDoc doc;
+
+    Rig()
+    {
+        desktop.SetRecording(false);
+        app.BPP = 8;
+        app.delay = 0.0f;
+        app.SetMainWindowTimer(&timer);
+        app.SetActiveDoc(&doc);
+        timer.SetHandler([this](int id) { app.PreTranslateMessage(TilmakMessage::Timer(id)); });
+        doc.SetApp(&app);
+        doc.SetPlatform(CapturePlatform{&screen, &desktop, &desktop});
+        doc.OnNewDocument();
+        doc.m_rcRegion = kWindow;
+        doc.m_nMapWidth = kMapW;
+        doc.m_nMapHeight = kMapH;
+    }
+
+    // The start page opening, and the user dragging the map to its top-left corner.
+    MosaicState Start()
+    {
+        doc.m_nMode = 1;
+        doc.m_nPosX = doc.m_nPosY = 0;
+        doc.m_nDirection = 1;
+        doc.m_nPendingDir = 0;
+        MosaicState state = MosaicState::NoMapSize;
+        doc.PrepareMosaic(&state);
+        desktop.SetOffset(0, 0);
+        return state;
+    }
+};
+
+void BM_PrepareMosaic(benchmark::State& state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto rig = std::make_unique<Rig>();
+        rig->doc.m_nMode = 1;
+        state.ResumeTiming();
+        MosaicState ms = MosaicState::NoMapSize;
+        rig->doc.PrepareMosaic(&ms);
+        state.PauseTiming();
+        if (ms != MosaicState::Ready)
+            state.SkipWithError("the mosaic is not ready");
+        rig.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_PrepareMosaic)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(3)->ReportAggregatesOnly(true);
+
+// 13 columns x 18 rows: one whole capture per repetition.
+constexpr int kTiles = 13 * 18;
+
+void BM_Step(benchmark::State& state)
+{
+    SetMosaicMemoryAdvice(state.range(0) != 0);
+    Rig rig;
+    rig.Start();
+    int tiles = 0;
+    double simGrab = 0;
+    for (auto _ : state) {
+        rig.screen.seconds = 0;
+        rig.doc.Step();
+        simGrab += rig.screen.seconds;
+        ++tiles;
+        if (rig.doc.IsCaptureComplete() && rig.doc.m_nPosY != 0) {
+            // Finished: a new capture into the cleared mosaic, as the user would start one.
+            state.PauseTiming();
+            rig.doc.DeleteContents();
+            rig.Start();
+            state.ResumeTiming();
+        }
+    }
+    state.counters["sim_grab_ms"] = benchmark::Counter(simGrab * 1e3 / tiles);
+    SetMosaicMemoryAdvice(true);
+}
+BENCHMARK(BM_Step)->ArgName("advice")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(kTiles)->Repetitions(2)->ReportAggregatesOnly(true);
+
+double StatusMb(const char* key)
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    const std::size_t n = std::strlen(key);
+    while (std::getline(status, line))
+        if (line.compare(0, n, key) == 0)
+            return std::stod(line.substr(n + 1)) / 1024.0;
+    return -1;
+}
+
+double ThreadCpuSeconds()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
+}
+
+int WholeCapture(bool advice, const char* savePath)
+{
+    SetMosaicMemoryAdvice(advice);
+    Rig rig;
+    const double baseMb = StatusMb("VmRSS:");
+
+    auto t0 = std::chrono::steady_clock::now();
+    const MosaicState ms = rig.Start();
+    const double prepareMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    if (ms != MosaicState::Ready) {
+        std::fprintf(stderr, "bench_capture: the mosaic is not ready\n");
+        return 1;
+    }
+
+    const double cpu0 = ThreadCpuSeconds();
+    t0 = std::chrono::steady_clock::now();
+    rig.app.PreTranslateMessage(TilmakMessage::HotKey(AUTOSTART));
+    const int ticks = rig.timer.RunUntilIdle();
+    const double captureS = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    const double captureCpuS = ThreadCpuSeconds() - cpu0;
+    const int tiles = ticks + 1;
+    const double peakMb = StatusMb("VmHWM:");
+
+    const double mosaicMb = double(rig.doc.m_image.GetSize()) / (1024.0 * 1024.0);
+    std::printf("whole capture: %d x %d map, %lld x %lld region, 8 bits, delay 0, large-page advice %s\n", kMapW,
+                kMapH, static_cast<long long>(kWindow.Width()), static_cast<long long>(kWindow.Height()),
+                advice ? "on" : "off");
+    std::printf("  complete: %s, tiles %d, grabs %d\n", rig.doc.IsCaptureComplete() ? "yes" : "NO", tiles,
+                rig.desktop.GetGrabCount());
+    std::printf("  PrepareMosaic: %.2f ms\n", prepareMs);
+    std::printf("  per tile, wall: %.2f ms (of which simulated grab %.2f ms); thread CPU: %.2f ms\n",
+                captureS * 1e3 / tiles, rig.screen.seconds * 1e3 / tiles, captureCpuS * 1e3 / tiles);
+    std::printf("  mosaic %.1f MiB; peak RSS %.1f MiB (%.3f x mosaic); before the capture %.1f MiB\n", mosaicMb,
+                peakMb, peakMb / mosaicMb, baseMb);
+
+    // Every pixel of the mosaic against the map.
+    std::vector<std::uint32_t> row(kMapW);
+    long long wrong = 0;
+    for (int y = 0; y < kMapH; ++y) {
+        rig.picture.ReadRow(0, y, kMapW, row.data());
+        const std::uint8_t* bits = rig.doc.m_image.GetBits(kMapH - 1 - y);
+        const RGBQUAD* pal = rig.doc.m_image.GetPalette();
+        for (int x = 0; x < kMapW; ++x)
+            wrong += PackColor(pal[bits[x]]) != row[std::size_t(x)];
+    }
+    std::printf("  pixels differing from the map: %lld\n", wrong);
+
+    if (savePath) {
+        t0 = std::chrono::steady_clock::now();
+        const bool saved = rig.doc.OnSaveDocument(savePath);
+        const double saveS = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        std::printf("  save: %s in %.2f s; peak RSS after saving %.1f MiB (%.3f x mosaic)\n", saved ? "ok" : "FAILED",
+                    saveS, StatusMb("VmHWM:"), StatusMb("VmHWM:") / mosaicMb);
+        std::remove(savePath);
+    }
+    return wrong == 0 && rig.doc.IsCaptureComplete() ? 0 : 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    bool whole = false, advice = true;
+    const char* savePath = nullptr;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--whole") == 0)
+            whole = true;
+        else if (std::strcmp(argv[i], "--no-advice") == 0)
+            advice = false;
+        else if (std::strcmp(argv[i], "--save") == 0 && i + 1 < argc)
+            savePath = argv[++i];
+    }
+    if (whole)
+        return WholeCapture(advice, savePath);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
