@@ -6,7 +6,7 @@
 // and each addition clamped to 0..255 on its own. The speed comes from an exact nearest-index
 // table and from keeping the next row's three pending additions in registers, never from changing
 // the arithmetic.
-#include <emmintrin.h>
+#include <immintrin.h>
 
 #include <algorithm>
 #include <cstring>
@@ -14,6 +14,7 @@
 
 #include "imaging/palettes.h"
 #include "imaging/pixelrow.h"
+#include "imaging/reduce.h"
 #include "imaging/ximage.h"
 
 namespace {
@@ -127,11 +128,101 @@ template <std::uint32_t Bpp, typename Nearest>
     if (x + 1 == w) Store4(r.nxt + x * 4, r.nA);  // no pixel to the right sends it 2/16
 }
 
+ReductionKernel g_kernel = ReductionKernel::Auto;
+
+bool UseAvx2() {
+    static const bool supported = __builtin_cpu_supports("avx2");
+    return supported && g_kernel == ReductionKernel::Auto;
+}
+
+[[gnu::always_inline]] inline std::int64_t Load8(const void* p) {
+    std::int64_t v;
+    std::memcpy(&v, p, 8);
+    return v;
+}
+
+#define TILMAK_AVX2 __attribute__((target("avx2"), always_inline)) inline
+
+TILMAK_AVX2 __m256i Clamp255x4(__m256i v) {
+    return _mm256_min_epi16(_mm256_max_epi16(v, _mm256_setzero_si256()), _mm256_set1_epi16(255));
+}
+
+TILMAK_AVX2 __m256i Gather4(const std::int16_t* a, const std::int16_t* b, const std::int16_t* c, const std::int16_t* d) {
+    return _mm256_set_epi64x(Load8(d), Load8(c), Load8(b), Load8(a));
+}
+
+// One 64-bit lane per row: the state of four RowRuns in a register, and back.
+TILMAK_AVX2 __m256i PackRuns(const RowRun* r, __m128i RowRun::*m) {
+    return _mm256_set_epi64x(_mm_cvtsi128_si64(r[3].*m), _mm_cvtsi128_si64(r[2].*m), _mm_cvtsi128_si64(r[1].*m),
+                             _mm_cvtsi128_si64(r[0].*m));
+}
+
+TILMAK_AVX2 void UnpackRuns(RowRun* r, __m128i RowRun::*m, __m256i v) {
+    const __m128i lo = _mm256_castsi256_si128(v), hi = _mm256_extracti128_si256(v, 1);
+    r[0].*m = _mm_move_epi64(lo);
+    r[1].*m = _mm_move_epi64(_mm_unpackhi_epi64(lo, lo));
+    r[2].*m = _mm_move_epi64(hi);
+    r[3].*m = _mm_move_epi64(_mm_unpackhi_epi64(hi, hi));
+}
+
+// The steady part of a group of four rows, with AVX2: the four rows' pixels (row i at x = s - 2i)
+// share one register, four 16-bit lanes each, so every addition is made for all four at once;
+// only the nearest-index look-ups go one by one. Steps s in [sBegin, sEnd) must keep every row
+// strictly inside the picture (0 < x < w - 1), and every row must have a next row.
+template <std::uint32_t Bpp, typename Nearest>
+__attribute__((target("avx2"))) void SteadyAvx2(RowRun* run, std::int64_t sBegin, std::int64_t sEnd,
+                                                 Nearest& nearest, const std::int16_t (*pal)[4]) {
+    __m256i carry = PackRuns(run, &RowRun::carry);
+    __m256i nA = PackRuns(run, &RowRun::nA);
+    __m256i nB = PackRuns(run, &RowRun::nB);
+    const __m256i fifteen = _mm256_set1_epi16(15), seven = _mm256_set1_epi16(7);
+    // Row i works on pixel x = s - 2i: its offsets below are k - 8i for k = 4s.
+    const std::int16_t *c0 = run[0].cur, *c1 = run[1].cur, *c2 = run[2].cur, *c3 = run[3].cur;
+    std::int16_t *n0 = run[0].nxt, *n1 = run[1].nxt, *n2 = run[2].nxt, *n3 = run[3].nxt;
+    std::uint8_t *o0 = run[0].out, *o1 = run[1].out, *o2 = run[2].out, *o3 = run[3].out;
+
+    for (std::int64_t s = sBegin; s < sEnd; ++s) {
+        const std::int64_t k = s * 4;
+        const __m256i p = Gather4(c0 + k, c1 + k - 8, c2 + k - 16, c3 + k - 24);
+        const __m256i c = Clamp255x4(_mm256_add_epi16(p, carry));
+        const __m256i bytes = _mm256_packus_epi16(c, c);
+        const auto lo = static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm256_castsi256_si128(bytes)));
+        const auto hi = static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm256_extracti128_si256(bytes, 1)));
+        const std::uint8_t i0 = nearest(static_cast<std::uint32_t>(lo) & 0xFFFFFFu);
+        const std::uint8_t i1 = nearest(static_cast<std::uint32_t>(lo >> 32) & 0xFFFFFFu);
+        const std::uint8_t i2 = nearest(static_cast<std::uint32_t>(hi) & 0xFFFFFFu);
+        const std::uint8_t i3 = nearest(static_cast<std::uint32_t>(hi >> 32) & 0xFFFFFFu);
+        PutIndex<Bpp>(o0, s, i0);
+        PutIndex<Bpp>(o1, s - 2, i1);
+        PutIndex<Bpp>(o2, s - 4, i2);
+        PutIndex<Bpp>(o3, s - 6, i3);
+        const __m256i q = Gather4(pal[i0], pal[i1], pal[i2], pal[i3]);
+        const __m256i e = _mm256_sub_epi16(c, q);
+        const __m256i bias = _mm256_and_si256(_mm256_srai_epi16(e, 15), fifteen);
+        carry = _mm256_srai_epi16(_mm256_add_epi16(_mm256_mullo_epi16(e, seven), bias), 4);
+        const __m256i d2 = _mm256_srai_epi16(_mm256_add_epi16(_mm256_slli_epi16(e, 1), bias), 4);
+        const __m256i d4 = _mm256_srai_epi16(_mm256_add_epi16(_mm256_slli_epi16(e, 2), bias), 4);
+        const __m256i d1 = _mm256_srai_epi16(_mm256_add_epi16(e, bias), 4);
+        const __m256i done = Clamp255x4(_mm256_add_epi16(nA, d2));  // next-row pixels x - 1, final
+        const __m128i doneLo = _mm256_castsi256_si128(done), doneHi = _mm256_extracti128_si256(done, 1);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(n0 + k - 4), doneLo);
+        _mm_storeh_pd(reinterpret_cast<double*>(n1 + k - 12), _mm_castsi128_pd(doneLo));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(n2 + k - 20), doneHi);
+        _mm_storeh_pd(reinterpret_cast<double*>(n3 + k - 28), _mm_castsi128_pd(doneHi));
+        nA = Clamp255x4(_mm256_add_epi16(nB, d4));
+        nB = Clamp255x4(_mm256_add_epi16(Gather4(n0 + k + 4, n1 + k - 4, n2 + k - 12, n3 + k - 20), d1));
+    }
+
+    UnpackRuns(run, &RowRun::carry, carry);
+    UnpackRuns(run, &RowRun::nA, nA);
+    UnpackRuns(run, &RowRun::nB, nB);
+}
+
 // Reduces src into dst (same size, depth Bpp, palette pal already set).
 //
 // Each pixel waits on the error of the one before it, so one row alone is a long chain of
 // dependent steps. Row y + 1 can go ahead as soon as row y is two pixels further on (its pixel x
-// has then received every addition from row y), so several rows are worked on together, each two
+// has then received every addition from row y), so four rows are worked on together, each two
 // pixels behind the one below it. Every pixel still sees its additions in the plain order.
 template <std::uint32_t Bpp, typename Nearest>
 void Reduce(const CxImage& src, CxImage& dst, const RGBQUAD* pal, Nearest nearest, bool diffuse) {
@@ -147,6 +238,7 @@ void Reduce(const CxImage& src, CxImage& dst, const RGBQUAD* pal, Nearest neares
     std::vector<std::int16_t> storage(static_cast<std::size_t>(w) * 4 * (kRows + 1));
     std::int16_t* buf[kRows + 1];
     for (int i = 0; i <= kRows; ++i) buf[i] = storage.data() + static_cast<std::size_t>(w) * 4 * i;
+    const bool avx2 = UseAvx2();
 
     LoadRow(src, 0, buf[0]);
     for (std::int64_t y0 = 0; y0 < h; y0 += kRows) {
@@ -165,21 +257,22 @@ void Reduce(const CxImage& src, CxImage& dst, const RGBQUAD* pal, Nearest neares
         }
         const std::int64_t steps = w + 2 * (rows - 1);
         std::int64_t s = 0;
-        // Ramp up, the full wavefront, ramp down.
-        for (; s < std::min<std::int64_t>(steps, 2 * (rows - 1)); ++s)
-            for (int i = 0; i < rows; ++i) {
-                const std::int64_t x = s - 2 * i;
-                if (x >= 0 && x < w) Step<Bpp>(run[i], x, w, nearest, palLanes, diffuse);
-            }
-        if (rows == kRows) {
-            for (; s < w; ++s)
-                for (int i = 0; i < kRows; ++i) Step<Bpp>(run[i], s - 2 * i, w, nearest, palLanes, diffuse);
+        auto oneByOne = [&](std::int64_t until) {
+            for (; s < until; ++s)
+                for (int i = 0; i < rows; ++i) {
+                    const std::int64_t x = s - 2 * i;
+                    if (x >= 0 && x < w) Step<Bpp>(run[i], x, w, nearest, palLanes, diffuse);
+                }
+        };
+        // The wide kernel takes the steps where all four rows are inside the picture, away from
+        // its edges; the steps before and after go one pixel at a time.
+        constexpr std::int64_t kFirst = 2 * (kRows - 1) + 1;
+        if (avx2 && rows == kRows && run[kRows - 1].nxt && w - 1 > kFirst) {
+            oneByOne(kFirst);
+            SteadyAvx2<Bpp>(run, kFirst, w - 1, nearest, palLanes);
+            s = w - 1;
         }
-        for (; s < steps; ++s)
-            for (int i = 0; i < rows; ++i) {
-                const std::int64_t x = s - 2 * i;
-                if (x >= 0 && x < w) Step<Bpp>(run[i], x, w, nearest, palLanes, diffuse);
-            }
+        oneByOne(steps);
         std::swap(buf[0], buf[rows]);
     }
 }
@@ -196,6 +289,8 @@ void ReduceDispatch(const CxImage& src, CxImage& dst, const RGBQUAD* pal, std::u
 }
 
 }  // namespace
+
+void SetReductionKernel(ReductionKernel kernel) { g_kernel = kernel; }
 
 bool CxImage::DecreaseBpp(std::uint32_t nbit, bool errordiffusion, const RGBQUAD* ppal, std::uint32_t clrimportant) {
     if (!m_bits) {

@@ -130,38 +130,36 @@ std::uint8_t NearestIndexScan(const RGBQUAD* pal, std::uint32_t count, std::uint
 NearestTable::NearestTable(const RGBQUAD* pal, std::uint32_t count)
     : m_count(std::min<std::uint32_t>(count, 256)), m_cells(32 * 32 * 32, kUnset) {
     std::copy(pal, pal + m_count, m_pal);
+    // Blocks 0..255: the shared blocks of cells whose every colour has index i. A local palette of
+    // one entry and zero 2-bit codes.
+    m_blocks.assign(256 * (16 + 128), 0);
+    for (std::uint32_t i = 0; i < 256; ++i) m_blocks[i * (16 + 128)] = static_cast<std::uint8_t>(i);
 }
 
-std::uint32_t NearestTable::StoreBlock(const std::uint8_t* block) {
-    // The distinct indices of the block, in the order met, become its local palette.
-    std::uint8_t local[256];
+std::uint32_t NearestTable::StoreBlock(const std::uint8_t* answers) {
+    // The distinct indices of the cell, in the order met, become its local palette.
+    std::uint8_t local[16] = {};
     std::uint8_t code[256] = {};
     bool seen[256] = {};
     std::uint32_t n = 0;
     for (int i = 0; i < 512; ++i)
-        if (!seen[block[i]]) {
-            seen[block[i]] = true;
-            code[block[i]] = static_cast<std::uint8_t>(n);
-            local[n++] = block[i];
+        if (!seen[answers[i]]) {
+            if (n == 16) return kScan;
+            seen[answers[i]] = true;
+            code[answers[i]] = static_cast<std::uint8_t>(n);
+            local[n++] = answers[i];
         }
+    if (n == 1) return (1u << 30) | (std::uint32_t(local[0]) * (16 + 128) / 16);
+    const std::uint32_t lg = n <= 4 ? 1 : 2;
     const std::size_t at = m_blocks.size();
+    m_blocks.resize(at + 16 + (512u << lg) / 8, 0);
+    std::copy(local, local + 16, m_blocks.data() + at);
+    for (std::uint32_t i = 0; i < 512; ++i) {
+        const std::uint32_t bit = i << lg;
+        m_blocks[at + 16 + (bit >> 3)] = static_cast<std::uint8_t>(m_blocks[at + 16 + (bit >> 3)] | (code[answers[i]] << (bit & 7)));
+    }
     ++m_blockCount;
-    if (n <= 4) {
-        m_blocks.resize(at + 4 + 128, 0);
-        std::copy(local, local + n, m_blocks.data() + at);
-        for (int i = 0; i < 512; ++i)
-            m_blocks[at + 4 + (i >> 2)] = static_cast<std::uint8_t>(m_blocks[at + 4 + (i >> 2)] | (code[block[i]] << ((i & 3) * 2)));
-        return (kTwoBits << 30) | static_cast<std::uint32_t>(at);
-    }
-    if (n <= 16) {
-        m_blocks.resize(at + 16 + 256, 0);
-        std::copy(local, local + n, m_blocks.data() + at);
-        for (int i = 0; i < 512; ++i)
-            m_blocks[at + 16 + (i >> 1)] = static_cast<std::uint8_t>(m_blocks[at + 16 + (i >> 1)] | (code[block[i]] << ((i & 1) * 4)));
-        return (kFourBits << 30) | static_cast<std::uint32_t>(at);
-    }
-    m_blocks.insert(m_blocks.end(), block, block + 512);
-    return (kEightBits << 30) | static_cast<std::uint32_t>(at);
+    return (lg << 30) | static_cast<std::uint32_t>(at / 16);
 }
 
 std::uint32_t NearestTable::BuildCell(std::uint32_t cell) {
@@ -186,12 +184,10 @@ std::uint32_t NearestTable::BuildCell(std::uint32_t cell) {
     for (std::uint32_t i = 0; i < m_count; ++i)
         if (minDist[i] <= bound) cand[n++] = static_cast<std::uint8_t>(i);
 
-    std::uint32_t result;
+    std::uint8_t answers[512];
     if (n == 1) {
-        result = cand[0];
+        std::fill(answers, answers + 512, cand[0]);
     } else {
-        std::uint8_t block[512];
-        bool uniform = true;
         for (int dr = 0; dr < 8; ++dr)
             for (int dg = 0; dg < 8; ++dg)
                 for (int db = 0; db < 8; ++db) {
@@ -205,15 +201,10 @@ std::uint32_t NearestTable::BuildCell(std::uint32_t cell) {
                             bi = cand[k];
                         }
                     }
-                    block[(dr << 6) | (dg << 3) | db] = bi;
-                    if (bi != block[0]) uniform = false;
+                    answers[(dr << 6) | (dg << 3) | db] = bi;
                 }
-        if (uniform) {
-            result = block[0];
-        } else {
-            result = StoreBlock(block);
-        }
     }
+    const std::uint32_t result = StoreBlock(answers);
     m_cells[cell] = result;
     return result;
 }

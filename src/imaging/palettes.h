@@ -19,9 +19,10 @@ std::uint8_t NearestIndexScan(const RGBQUAD* pal, std::uint32_t count, std::uint
 // Gives the same answer as NearestIndexScan for a fixed palette, in a table look-up. The colour cube
 // is cut into 8x8x8 cells; a cell is worked out the first time a colour in it is asked for: the
 // palette entries that can be nearest somewhere in the cell are found by distance bounds, and the
-// cell either has one answer for all its colours or a block with an answer per colour. A block
-// holds the few indices that occur in it and a 2-, 4- or 8-bit code per colour, so that the blocks a
-// picture needs stay in the processor's cache.
+// answer for each of its 512 colours is stored in a block: the few indices that occur in the cell
+// (its local palette, at most 16) and a 2- or 4-bit code per colour. A cell with one answer shares
+// a block of zero codes. Every look-up takes the same path, so dithered colours that wander from
+// cell to cell cost no mispredicted branches, and the blocks a picture needs stay in cache.
 class NearestTable {
 public:
     NearestTable(const RGBQUAD* pal, std::uint32_t count);
@@ -33,20 +34,20 @@ public:
     // The same for a colour packed as blue | green << 8 | red << 16.
     std::uint8_t LookupPacked(std::uint32_t v) {
         const std::uint32_t cell = ((v >> 9) & 0x7C00u) | ((v >> 6) & 0x03E0u) | ((v >> 3) & 0x001Fu);
-        std::uint32_t c = m_cells[cell];
-        if (c < 256) return static_cast<std::uint8_t>(c);
-        if (c == kUnset) c = BuildCell(cell);
-        if (c < 256) return static_cast<std::uint8_t>(c);
+        std::uint32_t e = m_cells[cell];
+        if (e == kUnset) [[unlikely]]
+            e = BuildCell(cell);
+        if (e == kScan) [[unlikely]]
+            return NearestIndexScan(m_pal, m_count, std::uint8_t(v >> 16), std::uint8_t(v >> 8), std::uint8_t(v));
         const std::uint32_t inner = ((v >> 10) & 0x1C0u) | ((v >> 5) & 0x38u) | (v & 7u);
-        const std::uint8_t* block = m_blocks.data() + (c & kOffsetMask);
-        switch (c >> 30) {
-            case kTwoBits: return block[(block[4 + (inner >> 2)] >> ((inner & 3) * 2)) & 3];
-            case kFourBits: return block[(block[16 + (inner >> 1)] >> ((inner & 1) * 4)) & 15];
-            default: return block[inner];
-        }
+        const std::uint8_t* block = m_blocks.data() + std::size_t(e & kOffsetMask) * 16;
+        const std::uint32_t lg = e >> 30;           // 1: 2-bit codes, 2: 4-bit codes
+        const std::uint32_t bit = inner << lg;      // the code's first bit
+        const std::uint32_t mask = (1u << (1u << lg)) - 1;
+        return block[(block[16 + (bit >> 3)] >> (bit & 7)) & mask];
     }
 
-    // Cells worked out so far that needed a block of their own, and the bytes the blocks take.
+    // Cells worked out so far that needed a block of their own, and the bytes all blocks take.
     std::size_t BlockCount() const { return m_blockCount; }
     std::size_t BlockBytes() const { return m_blocks.size(); }
 
@@ -55,10 +56,10 @@ public:
 
 private:
     static constexpr std::uint32_t kUnset = 0xFFFFFFFFu;
-    static constexpr std::uint32_t kOffsetMask = 0x3FFFFFFFu;
-    static constexpr std::uint32_t kTwoBits = 1, kFourBits = 2, kEightBits = 3;
+    static constexpr std::uint32_t kScan = 0xFFFFFFFEu;  // more than 16 answers: scan (never seen)
+    static constexpr std::uint32_t kOffsetMask = 0x3FFFFFFFu;  // in 16-byte units
     std::uint32_t BuildCell(std::uint32_t cell);
-    std::uint32_t StoreBlock(const std::uint8_t* block);  // returns the cell's entry
+    std::uint32_t StoreBlock(const std::uint8_t* answers);  // returns the cell's entry
 
     RGBQUAD m_pal[256];
     std::uint32_t m_count;

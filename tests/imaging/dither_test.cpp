@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "imaging/palettes.h"
+#include "imaging/reduce.h"
 #include "imaging/ximage.h"
 #include "testimages.h"
 
@@ -76,11 +77,16 @@ TEST(Reduction, EqualsThePlainRuleForEveryDepthAndShape) {
     struct Shape {
         std::int64_t w, h;
     };
-    const Shape shapes[] = {{1, 1}, {1, 17}, {23, 1}, {2, 2}, {7, 5}, {13, 9}, {64, 33}, {101, 47}};
+    // Widths around the point where the wide kernel takes over (9 and more), heights around the
+    // four rows it works on together.
+    const Shape shapes[] = {{1, 1}, {1, 17}, {23, 1}, {2, 2}, {7, 5}, {9, 4}, {10, 8}, {13, 9}, {64, 33}, {101, 47}, {300, 6}};
+    for (ReductionKernel kernel : {ReductionKernel::Auto, ReductionKernel::Portable})
     for (std::uint32_t nbit : {1u, 4u, 8u})
         for (const Shape& s : shapes)
             for (int kind = 0; kind < 2; ++kind) {
-                SCOPED_TRACE(testing::Message() << nbit << " bits, " << s.w << "x" << s.h << (kind ? " noise" : " photo"));
+                SetReductionKernel(kernel);
+                SCOPED_TRACE(testing::Message() << (kernel == ReductionKernel::Auto ? "fastest kernel, " : "portable kernel, ")
+                                                << nbit << " bits, " << s.w << "x" << s.h << (kind ? " noise" : " photo"));
                 CxImage img = kind ? MakeNoise(s.w, s.h, 77 + s.w) : MakePhotoLike(s.w, s.h, 5 + s.h);
                 const std::vector<std::uint8_t> want = ReferenceReduce(img, nbit);
                 ASSERT_TRUE(img.DecreaseBpp(nbit, true));
@@ -88,6 +94,7 @@ TEST(Reduction, EqualsThePlainRuleForEveryDepthAndShape) {
                 ASSERT_EQ(img.GetNumColors(), 1u << nbit);
                 EXPECT_TRUE(std::equal(img.GetPalette(), img.GetPalette() + (1u << nbit), StandardPalette(nbit)));
                 EXPECT_EQ(Indices(img), want);
+                SetReductionKernel(ReductionKernel::Auto);
             }
 }
 
