@@ -3,7 +3,8 @@
 //
 //   bench_capture [benchmark flags]   BM_PrepareMosaic: preparing the mosaic for the map;
 //                                     BM_Step: one step of a capture (grab, convert, crop, paste,
-//                                     drag), over whole captures in serpentine order.
+//                                     drag), over whole captures in serpentine order;
+//                                     BM_StepStages: the same work, each part timed apart.
 //   bench_capture --whole [--no-advice] [--save PATH]
 //                                     one whole automatic capture through the message filter in
 //                                     a fresh process: time, peak memory against the mosaic's
@@ -154,6 +155,57 @@ void BM_Step(benchmark::State& state)
     SetMosaicMemoryAdvice(true);
 }
 BENCHMARK(BM_Step)->ArgName("advice")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(kTiles)->Repetitions(2)->ReportAggregatesOnly(true);
+
+// The same step taken apart: the grab, the image made from it, the reduction to 8 bits, the crop,
+// the paste and the drag, each timed on its own over a whole capture's grid positions. The paste
+// uses the interior tiles' crop (one margin off every side), which is what nearly every tile keeps.
+void BM_StepStages(benchmark::State& state)
+{
+    Rig rig;
+    rig.Start();
+    CTilmakDoc& doc = rig.doc;
+    const std::int64_t mX = doc.GetMarginX(), mY = doc.GetMarginY();
+    double grab = 0, create = 0, reduce = 0, crop = 0, paste = 0, drag = 0;
+    auto lap = [](std::chrono::steady_clock::time_point& t) {
+        const auto now = std::chrono::steady_clock::now();
+        const double s = std::chrono::duration<double>(now - t).count();
+        t = now;
+        return s;
+    };
+    int tiles = 0;
+    for (auto _ : state) {
+        auto t = std::chrono::steady_clock::now();
+        std::unique_ptr<CScreenBitmap> bmp = doc.GrabScreen(doc.m_rcRegion);
+        grab += lap(t);
+        CxImage tile;
+        tile.CreateFromBitmap(bmp->GetBits(), bmp->GetWidth(), bmp->GetHeight(), bmp->GetStride(), 32, true);
+        create += lap(t);
+        tile.DecreaseBpp(8, true, nullptr, 0);
+        reduce += lap(t);
+        tile.Crop(mX, mY, tile.GetWidth() - mX, tile.GetHeight() - mY);
+        crop += lap(t);
+        doc.m_image.MixFrom(tile, doc.m_nPosX + mX, doc.m_image.GetHeight() - tile.GetHeight() - (doc.m_nPosY + mY));
+        paste += lap(t);
+        bmp.reset();
+        const int more = doc.DragMap(doc.m_nDirection);
+        drag += lap(t);
+        ++tiles;
+        if (!more) {
+            state.PauseTiming();
+            doc.DeleteContents();
+            rig.Start();
+            state.ResumeTiming();
+        }
+    }
+    auto ms = [tiles](double s) { return benchmark::Counter(s * 1e3 / tiles); };
+    state.counters["grab_ms"] = ms(grab);
+    state.counters["create_ms"] = ms(create);
+    state.counters["reduce_ms"] = ms(reduce);
+    state.counters["crop_ms"] = ms(crop);
+    state.counters["paste_ms"] = ms(paste);
+    state.counters["drag_ms"] = ms(drag);
+}
+BENCHMARK(BM_StepStages)->Unit(benchmark::kMillisecond)->Iterations(kTiles)->Repetitions(2)->ReportAggregatesOnly(true);
 
 double StatusMb(const char* key)
 {

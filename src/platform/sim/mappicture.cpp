@@ -64,13 +64,17 @@ void CPatternMapPicture::ReadRow(std::int64_t x, std::int64_t y, std::int64_t n,
     }
     // Block by block, then the grid columns over them: a grab reads millions of pixels, so the
     // simulated screen should cost about what copying them does.
+    std::int64_t bx = x / bs;
     std::int64_t i = 0;
+    std::int64_t end = std::min<std::int64_t>((bx + 1) * bs - x, n);
     while (i < n) {
-        const std::int64_t bx = (x + i) / bs;
-        const std::int64_t blockEnd = std::min<std::int64_t>((bx + 1) * bs - x, n);
-        const std::uint32_t colour = m_colours[first + Mix(static_cast<std::uint32_t>(bx), by, m_seed) % span];
-        std::fill(out + i, out + blockEnd, colour);
-        i = blockEnd;
+        // The hash scaled onto the colours by a multiplication, not a division.
+        const std::uint64_t h = Mix(static_cast<std::uint32_t>(bx), by, m_seed);
+        const std::uint32_t colour = m_colours[first + static_cast<std::uint32_t>((h * span) >> 32)];
+        std::fill(out + i, out + end, colour);
+        i = end;
+        end = std::min<std::int64_t>(end + bs, n);
+        ++bx;
     }
     for (std::int64_t g = (x + gridStep - 1) / gridStep * gridStep; g < x + n; g += gridStep)
         out[g - x] = m_colours[0];
