@@ -165,68 +165,85 @@ TILMAK_AVX2 void UnpackRuns(RowRun* r, __m128i RowRun::*m, __m256i v) {
     r[3].*m = _mm_move_epi64(_mm_unpackhi_epi64(hi, hi));
 }
 
-// The steady part of a group of four rows, with AVX2: the four rows' pixels (row i at x = s - 2i)
-// share one register, four 16-bit lanes each, so every addition is made for all four at once;
-// only the nearest-index look-ups go one by one. Steps s in [sBegin, sEnd) must keep every row
-// strictly inside the picture (0 < x < w - 1), and every row must have a next row.
-template <std::uint32_t Bpp, typename Nearest>
+// The steady part of a group of rows, with AVX2. Four rows' pixels (row i at x = s - 2i) share one
+// register, four 16-bit lanes each, so every addition is made for the four at once; only the
+// nearest-index look-ups go one by one. The rows of one register form a single chain of dependent
+// steps, so Quads registers of four rows each run side by side to keep the processor busy. Steps
+// s in [sBegin, sEnd) must keep every row strictly inside the picture (0 < x < w - 1), and every
+// row must have a next row.
+template <std::uint32_t Bpp, int Quads, typename Nearest>
 __attribute__((target("avx2"))) void SteadyAvx2(RowRun* run, std::int64_t sBegin, std::int64_t sEnd,
                                                  Nearest& nearest, const std::int16_t (*pal)[4]) {
-    __m256i carry = PackRuns(run, &RowRun::carry);
-    __m256i nA = PackRuns(run, &RowRun::nA);
-    __m256i nB = PackRuns(run, &RowRun::nB);
+    __m256i carry[Quads], nA[Quads], nB[Quads];
+    for (int q = 0; q < Quads; ++q) {
+        carry[q] = PackRuns(run + 4 * q, &RowRun::carry);
+        nA[q] = PackRuns(run + 4 * q, &RowRun::nA);
+        nB[q] = PackRuns(run + 4 * q, &RowRun::nB);
+    }
     const __m256i fifteen = _mm256_set1_epi16(15), seven = _mm256_set1_epi16(7);
-    // Row i works on pixel x = s - 2i: its offsets below are k - 8i for k = 4s.
-    const std::int16_t *c0 = run[0].cur, *c1 = run[1].cur, *c2 = run[2].cur, *c3 = run[3].cur;
-    std::int16_t *n0 = run[0].nxt, *n1 = run[1].nxt, *n2 = run[2].nxt, *n3 = run[3].nxt;
-    std::uint8_t *o0 = run[0].out, *o1 = run[1].out, *o2 = run[2].out, *o3 = run[3].out;
+    // Row i works on pixel x = s - 2i, whose working values start at 4s - 8i.
+    const std::int16_t* c[4 * Quads];
+    std::int16_t* n[4 * Quads];
+    std::uint8_t* o[4 * Quads];
+    for (int i = 0; i < 4 * Quads; ++i) {
+        c[i] = run[i].cur;
+        n[i] = run[i].nxt;
+        o[i] = run[i].out;
+    }
 
     for (std::int64_t s = sBegin; s < sEnd; ++s) {
         const std::int64_t k = s * 4;
-        const __m256i p = Gather4(c0 + k, c1 + k - 8, c2 + k - 16, c3 + k - 24);
-        const __m256i c = Clamp255x4(_mm256_add_epi16(p, carry));
-        const __m256i bytes = _mm256_packus_epi16(c, c);
-        const auto lo = static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm256_castsi256_si128(bytes)));
-        const auto hi = static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm256_extracti128_si256(bytes, 1)));
-        const std::uint8_t i0 = nearest(static_cast<std::uint32_t>(lo) & 0xFFFFFFu);
-        const std::uint8_t i1 = nearest(static_cast<std::uint32_t>(lo >> 32) & 0xFFFFFFu);
-        const std::uint8_t i2 = nearest(static_cast<std::uint32_t>(hi) & 0xFFFFFFu);
-        const std::uint8_t i3 = nearest(static_cast<std::uint32_t>(hi >> 32) & 0xFFFFFFu);
-        PutIndex<Bpp>(o0, s, i0);
-        PutIndex<Bpp>(o1, s - 2, i1);
-        PutIndex<Bpp>(o2, s - 4, i2);
-        PutIndex<Bpp>(o3, s - 6, i3);
-        const __m256i q = Gather4(pal[i0], pal[i1], pal[i2], pal[i3]);
-        const __m256i e = _mm256_sub_epi16(c, q);
-        const __m256i bias = _mm256_and_si256(_mm256_srai_epi16(e, 15), fifteen);
-        carry = _mm256_srai_epi16(_mm256_add_epi16(_mm256_mullo_epi16(e, seven), bias), 4);
-        const __m256i d2 = _mm256_srai_epi16(_mm256_add_epi16(_mm256_slli_epi16(e, 1), bias), 4);
-        const __m256i d4 = _mm256_srai_epi16(_mm256_add_epi16(_mm256_slli_epi16(e, 2), bias), 4);
-        const __m256i d1 = _mm256_srai_epi16(_mm256_add_epi16(e, bias), 4);
-        const __m256i done = Clamp255x4(_mm256_add_epi16(nA, d2));  // next-row pixels x - 1, final
-        const __m128i doneLo = _mm256_castsi256_si128(done), doneHi = _mm256_extracti128_si256(done, 1);
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(n0 + k - 4), doneLo);
-        _mm_storeh_pd(reinterpret_cast<double*>(n1 + k - 12), _mm_castsi128_pd(doneLo));
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(n2 + k - 20), doneHi);
-        _mm_storeh_pd(reinterpret_cast<double*>(n3 + k - 28), _mm_castsi128_pd(doneHi));
-        nA = Clamp255x4(_mm256_add_epi16(nB, d4));
-        nB = Clamp255x4(_mm256_add_epi16(Gather4(n0 + k + 4, n1 + k - 4, n2 + k - 12, n3 + k - 20), d1));
+        for (int q = 0; q < Quads; ++q) {
+            const int r = 4 * q;  // the quad's first row
+            const std::int64_t k0 = k - 8 * r;
+            const __m256i p = Gather4(c[r] + k0, c[r + 1] + k0 - 8, c[r + 2] + k0 - 16, c[r + 3] + k0 - 24);
+            const __m256i cc = Clamp255x4(_mm256_add_epi16(p, carry[q]));
+            const __m256i bytes = _mm256_packus_epi16(cc, cc);
+            const auto lo = static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm256_castsi256_si128(bytes)));
+            const auto hi = static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm256_extracti128_si256(bytes, 1)));
+            const std::uint8_t i0 = nearest(static_cast<std::uint32_t>(lo) & 0xFFFFFFu);
+            const std::uint8_t i1 = nearest(static_cast<std::uint32_t>(lo >> 32) & 0xFFFFFFu);
+            const std::uint8_t i2 = nearest(static_cast<std::uint32_t>(hi) & 0xFFFFFFu);
+            const std::uint8_t i3 = nearest(static_cast<std::uint32_t>(hi >> 32) & 0xFFFFFFu);
+            const std::int64_t x0 = s - 2 * r;
+            PutIndex<Bpp>(o[r], x0, i0);
+            PutIndex<Bpp>(o[r + 1], x0 - 2, i1);
+            PutIndex<Bpp>(o[r + 2], x0 - 4, i2);
+            PutIndex<Bpp>(o[r + 3], x0 - 6, i3);
+            const __m256i e = _mm256_sub_epi16(cc, Gather4(pal[i0], pal[i1], pal[i2], pal[i3]));
+            const __m256i bias = _mm256_and_si256(_mm256_srai_epi16(e, 15), fifteen);
+            carry[q] = _mm256_srai_epi16(_mm256_add_epi16(_mm256_mullo_epi16(e, seven), bias), 4);
+            const __m256i d2 = _mm256_srai_epi16(_mm256_add_epi16(_mm256_slli_epi16(e, 1), bias), 4);
+            const __m256i d4 = _mm256_srai_epi16(_mm256_add_epi16(_mm256_slli_epi16(e, 2), bias), 4);
+            const __m256i d1 = _mm256_srai_epi16(_mm256_add_epi16(e, bias), 4);
+            const __m256i done = Clamp255x4(_mm256_add_epi16(nA[q], d2));  // next-row pixels x - 1, final
+            const __m128i doneLo = _mm256_castsi256_si128(done), doneHi = _mm256_extracti128_si256(done, 1);
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(n[r] + k0 - 4), doneLo);
+            _mm_storeh_pd(reinterpret_cast<double*>(n[r + 1] + k0 - 12), _mm_castsi128_pd(doneLo));
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(n[r + 2] + k0 - 20), doneHi);
+            _mm_storeh_pd(reinterpret_cast<double*>(n[r + 3] + k0 - 28), _mm_castsi128_pd(doneHi));
+            nA[q] = Clamp255x4(_mm256_add_epi16(nB[q], d4));
+            nB[q] = Clamp255x4(_mm256_add_epi16(
+                Gather4(n[r] + k0 + 4, n[r + 1] + k0 - 4, n[r + 2] + k0 - 12, n[r + 3] + k0 - 20), d1));
+        }
     }
 
-    UnpackRuns(run, &RowRun::carry, carry);
-    UnpackRuns(run, &RowRun::nA, nA);
-    UnpackRuns(run, &RowRun::nB, nB);
+    for (int q = 0; q < Quads; ++q) {
+        UnpackRuns(run + 4 * q, &RowRun::carry, carry[q]);
+        UnpackRuns(run + 4 * q, &RowRun::nA, nA[q]);
+        UnpackRuns(run + 4 * q, &RowRun::nB, nB[q]);
+    }
 }
 
 // Reduces src into dst (same size, depth Bpp, palette pal already set).
 //
 // Each pixel waits on the error of the one before it, so one row alone is a long chain of
 // dependent steps. Row y + 1 can go ahead as soon as row y is two pixels further on (its pixel x
-// has then received every addition from row y), so four rows are worked on together, each two
+// has then received every addition from row y), so eight rows are worked on together, each two
 // pixels behind the one below it. Every pixel still sees its additions in the plain order.
 template <std::uint32_t Bpp, typename Nearest>
 void Reduce(const CxImage& src, CxImage& dst, const RGBQUAD* pal, Nearest nearest, bool diffuse) {
-    constexpr int kRows = 4;
+    constexpr int kRows = 8;
     const std::int64_t w = src.GetWidth(), h = src.GetHeight();
     alignas(16) std::int16_t palLanes[256][4];
     for (int k = 0; k < 256; ++k) {
@@ -269,7 +286,7 @@ void Reduce(const CxImage& src, CxImage& dst, const RGBQUAD* pal, Nearest neares
         constexpr std::int64_t kFirst = 2 * (kRows - 1) + 1;
         if (avx2 && rows == kRows && run[kRows - 1].nxt && w - 1 > kFirst) {
             oneByOne(kFirst);
-            SteadyAvx2<Bpp>(run, kFirst, w - 1, nearest, palLanes);
+            SteadyAvx2<Bpp, kRows / 4>(run, kFirst, w - 1, nearest, palLanes);
             s = w - 1;
         }
         oneByOne(steps);

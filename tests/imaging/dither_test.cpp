@@ -77,9 +77,10 @@ TEST(Reduction, EqualsThePlainRuleForEveryDepthAndShape) {
     struct Shape {
         std::int64_t w, h;
     };
-    // Widths around the point where the wide kernel takes over (9 and more), heights around the
-    // four rows it works on together.
-    const Shape shapes[] = {{1, 1}, {1, 17}, {23, 1}, {2, 2}, {7, 5}, {9, 4}, {10, 8}, {13, 9}, {64, 33}, {101, 47}, {300, 6}};
+    // Widths around the point where the wide kernel takes over (17 and more), heights around the
+    // groups of eight rows it works on together.
+    const Shape shapes[] = {{1, 1}, {1, 17}, {23, 1}, {2, 2}, {7, 5}, {16, 9}, {17, 9}, {18, 8},
+                            {13, 9}, {64, 33}, {101, 47}, {300, 17}};
     for (ReductionKernel kernel : {ReductionKernel::Auto, ReductionKernel::Portable})
     for (std::uint32_t nbit : {1u, 4u, 8u})
         for (const Shape& s : shapes)
