@@ -1,0 +1,146 @@
+// The simulated desktop the capture tests rely on: what a grab returns, how a drag moves the map,
+// the edges where viewers stop, the faults it can be told to make, and the test-driven timer.
+#include <gtest/gtest.h>
+
+#include "platform/sim/mappicture.h"
+#include "platform/sim/simdesktop.h"
+#include "platform/sim/simtimer.h"
+
+namespace {
+
+// A 300 x 200 picture whose pixel (x, y) is x + 1000 * y + 1, so every pixel says where it is from.
+std::unique_ptr<CStoredMapPicture> Numbered()
+{
+    auto pic = std::make_unique<CStoredMapPicture>(300, 200);
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 300; ++x)
+            pic->SetPixel(x, y, std::uint32_t(x + 1000 * y + 1));
+    return pic;
+}
+
+std::uint32_t At(const CScreenBitmap& bmp, std::int64_t x, std::int64_t y)
+{
+    return reinterpret_cast<const std::uint32_t*>(bmp.GetBits() + static_cast<std::size_t>(y) * bmp.GetStride())[x];
+}
+
+TEST(SimDesktop, GrabIsTheScreenClippedToItsEdges)
+{
+    auto pic = Numbered();
+    CSimDesktop desk({640, 480}, CRect(100, 50, 200, 130), pic.get());
+    desk.SetOffset(10, 20);
+    struct Case {
+        CRect rc;
+        bool some;
+        CRect expected; // the part of the screen returned
+    };
+    const Case cases[] = {
+        {CRect(90, 40, 210, 140), true, CRect(90, 40, 210, 140)},
+        {CRect(-30, -10, 120, 60), true, CRect(0, 0, 120, 60)},
+        {CRect(600, 400, 700, 500), true, CRect(600, 400, 640, 480)},
+        {CRect(700, 0, 800, 10), false, {}},  // wholly beyond the right edge
+        {CRect(-50, 0, -10, 10), false, {}},  // wholly left of the screen
+        {CRect(10, 10, 10, 20), false, {}},   // empty
+    };
+    for (const Case& c : cases) {
+        auto bmp = desk.Grab(c.rc);
+        ASSERT_EQ(bmp != nullptr, c.some);
+        if (!bmp)
+            continue;
+        ASSERT_EQ(bmp->GetWidth(), c.expected.Width());
+        ASSERT_EQ(bmp->GetHeight(), c.expected.Height());
+        for (std::int64_t y = 0; y < bmp->GetHeight(); ++y)
+            for (std::int64_t x = 0; x < bmp->GetWidth(); ++x)
+                ASSERT_EQ(At(*bmp, x, y), desk.ScreenPixel(c.expected.left + x, c.expected.top + y));
+    }
+    // Inside the window: the picture at the offset; outside: the desktop.
+    EXPECT_EQ(desk.ScreenPixel(100, 50), pic->GetPixel(10, 20));
+    EXPECT_EQ(desk.ScreenPixel(199, 129), pic->GetPixel(109, 99));
+    EXPECT_EQ(desk.ScreenPixel(99, 50), CSimDesktop::DesktopPixel(99, 50));
+    EXPECT_EQ(desk.ScreenPixel(200, 129), CSimDesktop::DesktopPixel(200, 129));
+}
+
+TEST(SimDesktop, DragsMoveTheMapOneToOneAndStopAtItsEdges)
+{
+    auto pic = Numbered();
+    CSimDesktop desk({640, 480}, CRect(100, 50, 200, 130), pic.get());
+    auto drag = [&](int x0, int y0, int x1, int y1) {
+        desk.MoveTo(x0, y0);
+        desk.LeftButtonDown();
+        desk.MoveTo(x1, y1);
+        desk.LeftButtonUp();
+    };
+    drag(180, 100, 110, 90); // left by 70, up by 10: the map shows what lies right and below
+    EXPECT_EQ(desk.GetOffsetX(), 70);
+    EXPECT_EQ(desk.GetOffsetY(), 10);
+    drag(190, 60, 110, 60); // 80 more: still short of the picture's right edge (300 - 100 = 200)
+    EXPECT_EQ(desk.GetOffsetX(), 150);
+    drag(190, 60, 110, 120);
+    EXPECT_EQ(desk.GetOffsetX(), 200); // stopped at the edge
+    EXPECT_EQ(desk.GetOffsetY(), 0);
+    // A press outside the window drags nothing.
+    drag(50, 60, 10, 60);
+    EXPECT_EQ(desk.GetOffsetX(), 200);
+    EXPECT_EQ(desk.GetDragCount(), 3);
+
+    // Without clamping the map goes on and the window shows the viewer's background.
+    desk.SetClamping(false);
+    desk.SetBackground(0x00ABCDEF);
+    drag(190, 60, 110, 60);
+    EXPECT_EQ(desk.GetOffsetX(), 280);
+    EXPECT_EQ(desk.ScreenPixel(119, 60), pic->GetPixel(299, 10));
+    EXPECT_EQ(desk.ScreenPixel(120, 60), 0x00ABCDEFu);
+    auto bmp = desk.Grab(CRect(100, 50, 200, 130));
+    ASSERT_TRUE(bmp);
+    EXPECT_EQ(At(*bmp, 20, 10), 0x00ABCDEFu);
+    EXPECT_EQ(At(*bmp, 19, 10), pic->GetPixel(299, 10));
+}
+
+TEST(SimDesktop, SlippingAndLostDrags)
+{
+    auto pic = Numbered();
+    CSimDesktop desk({640, 480}, CRect(0, 0, 100, 100), pic.get());
+    desk.SetDragFault(0, {1, false});
+    desk.SetDragFault(1, {0, true});
+    desk.SetDragFault(2, {-2, false});
+    auto drag = [&](int dx, int dy) {
+        desk.MoveTo(50, 50);
+        desk.LeftButtonDown();
+        desk.MoveTo(50 + dx, 50 + dy);
+        desk.LeftButtonUp();
+    };
+    drag(-30, -20); // slips one pixel further along both axes
+    EXPECT_EQ(desk.GetOffsetX(), 31);
+    EXPECT_EQ(desk.GetOffsetY(), 21);
+    drag(-30, 0); // lost
+    EXPECT_EQ(desk.GetOffsetX(), 31);
+    drag(-30, 0); // falls two pixels short
+    EXPECT_EQ(desk.GetOffsetX(), 59);
+    EXPECT_EQ(desk.GetOffsetY(), 21);
+    drag(-30, 0);
+    EXPECT_EQ(desk.GetOffsetX(), 89);
+    EXPECT_EQ(desk.GetDragCount(), 4);
+}
+
+TEST(SimTimer, FiresOnceInOrderAndReArmingReplaces)
+{
+    CSimTimer timer;
+    std::vector<int> fired;
+    timer.SetHandler([&](int id) { fired.push_back(id); });
+    timer.SetTimer(1, 500);
+    timer.SetTimer(2, 100);
+    timer.SetTimer(1, 50); // replaces the 500
+    EXPECT_EQ(timer.GetPendingCount(), 2);
+    EXPECT_TRUE(timer.FireNext());
+    EXPECT_EQ(timer.GetNow(), 50u);
+    EXPECT_TRUE(timer.FireNext());
+    EXPECT_EQ(timer.GetNow(), 100u);
+    EXPECT_FALSE(timer.FireNext());
+    EXPECT_EQ(fired, (std::vector<int>{1, 2}));
+    timer.SetTimer(3, 0);
+    timer.KillTimer(3);
+    EXPECT_FALSE(timer.IsArmed(3));
+    EXPECT_EQ(timer.RunUntilIdle(), 0);
+    EXPECT_EQ(timer.GetLastInterval(1), 50u);
+}
+
+} // namespace
