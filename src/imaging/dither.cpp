@@ -165,6 +165,25 @@ TILMAK_AVX2 void UnpackRuns(RowRun* r, __m128i RowRun::*m, __m256i v) {
     r[3].*m = _mm_move_epi64(_mm_unpackhi_epi64(hi, hi));
 }
 
+// LoadRow for a 24-bit row with AVX2: four pixels per shuffle. A 16-byte load at pixel x reaches
+// byte 3x + 15, so the wide loop stops six pixels before the end of the row.
+__attribute__((target("avx2"))) void LoadRow24Avx2(const std::uint8_t* row, std::int64_t w, std::int16_t* out) {
+    const __m256i spread = _mm256_setr_epi8(0, -1, 1, -1, 2, -1, -1, -1, 3, -1, 4, -1, 5, -1, -1, -1,  //
+                                            6, -1, 7, -1, 8, -1, -1, -1, 9, -1, 10, -1, 11, -1, -1, -1);
+    std::int64_t x = 0;
+    for (; x + 6 <= w; x += 4) {
+        const __m128i in = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x * 3));
+        const __m256i both = _mm256_broadcastsi128_si256(in);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x * 4), _mm256_shuffle_epi8(both, spread));
+    }
+    for (; x < w; ++x) {
+        out[x * 4] = row[x * 3];
+        out[x * 4 + 1] = row[x * 3 + 1];
+        out[x * 4 + 2] = row[x * 3 + 2];
+        out[x * 4 + 3] = 0;
+    }
+}
+
 // The steady part of a group of rows, with AVX2. Four rows' pixels (row i at x = s - 2i) share one
 // register, four 16-bit lanes each, so every addition is made for the four at once; only the
 // nearest-index look-ups go one by one. The rows of one register form a single chain of dependent
@@ -256,15 +275,21 @@ void Reduce(const CxImage& src, CxImage& dst, const RGBQUAD* pal, Nearest neares
     std::int16_t* buf[kRows + 1];
     for (int i = 0; i <= kRows; ++i) buf[i] = storage.data() + static_cast<std::size_t>(w) * 4 * i;
     const bool avx2 = UseAvx2();
+    auto load = [&](std::int64_t y, std::int16_t* out) {
+        if (avx2 && src.GetBpp() == 24)
+            LoadRow24Avx2(src.GetBits(y), w, out);
+        else
+            LoadRow(src, y, out);
+    };
 
-    LoadRow(src, 0, buf[0]);
+    load(0, buf[0]);
     for (std::int64_t y0 = 0; y0 < h; y0 += kRows) {
         const int rows = static_cast<int>(std::min<std::int64_t>(kRows, h - y0));
         RowRun run[kRows];
         for (int i = 0; i < rows; ++i) {
             const std::int64_t y = y0 + i;
             const bool hasNext = diffuse && y + 1 < h;
-            if (y + 1 < h) LoadRow(src, y + 1, buf[i + 1]);
+            if (y + 1 < h) load(y + 1, buf[i + 1]);
             run[i].cur = buf[i];
             run[i].nxt = hasNext ? buf[i + 1] : nullptr;
             run[i].out = dst.GetBits(y);
