@@ -73,7 +73,7 @@ TEST(X11PixelFormat, DirectColourLayoutsGiveTheServersColours)
                 values.push_back(v & all);
         else
             for (int i = 0; i < 100000; ++i)
-                values.push_back(random() & all);
+                values.push_back(static_cast<std::uint32_t>(random()) & all);
         values.push_back(0);
         values.push_back(all);
         const std::size_t n = values.size(), step = static_cast<std::size_t>(c.bpp / 8);

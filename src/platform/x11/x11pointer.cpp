@@ -1,0 +1,51 @@
+#include "platform/x11/x11pointer.h"
+
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+
+#include "platform/x11/x11connection.h"
+
+CX11Pointer::CX11Pointer(std::shared_ptr<CX11Connection> connection) : m_connection(std::move(connection)) {}
+
+void CX11Pointer::MoveTo(int x, int y)
+{
+    Display* pDisplay = m_connection->GetDisplay();
+    XTestFakeMotionEvent(pDisplay, m_connection->GetScreenNumber(), x, y, CurrentTime);
+    // Each event leaves at once: the map program must see the press where the pointer is now.
+    XFlush(pDisplay);
+}
+
+unsigned CX11Pointer::LeftButton() const
+{
+    // XTest presses physical buttons, which the pointer mapping turns into logical ones; the map
+    // program must see logical button 1 whatever the user's mapping.
+    unsigned char map[256];
+    const int count = XGetPointerMapping(m_connection->GetDisplay(), map, sizeof map);
+    for (int i = 0; i < count; ++i)
+        if (map[i] == 1)
+            return static_cast<unsigned>(i + 1);
+    return 1;
+}
+
+void CX11Pointer::LeftButtonDown()
+{
+    Display* pDisplay = m_connection->GetDisplay();
+    m_pressedButton = LeftButton();
+    XTestFakeButtonEvent(pDisplay, m_pressedButton, True, CurrentTime);
+    XFlush(pDisplay);
+}
+
+void CX11Pointer::LeftButtonUp()
+{
+    Display* pDisplay = m_connection->GetDisplay();
+    XTestFakeButtonEvent(pDisplay, m_pressedButton ? m_pressedButton : LeftButton(), False, CurrentTime);
+    m_pressedButton = 0;
+    XFlush(pDisplay);
+}
+
+void CX11Pointer::Flush()
+{
+    // A round trip: the server has taken every event before the caller goes on to wait for the
+    // map program to redraw.
+    XSync(m_connection->GetDisplay(), False);
+}
