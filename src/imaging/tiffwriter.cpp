@@ -30,6 +30,7 @@
 namespace {
 
 constexpr std::uint64_t kClassicLimit = 0xFFFFFFFFull;
+constexpr std::uint64_t kWritebackChunk = std::uint64_t(8) << 20;
 std::uint64_t g_classicLimit = kClassicLimit;
 
 // The destination of libtiff's writes: our own file descriptor, with the size tracked so that a
@@ -38,6 +39,7 @@ struct Sink {
     int fd = -1;
     std::uint64_t pos = 0;
     std::uint64_t limit = 0;  // 0: none
+    std::uint64_t queued = 0;  // bytes before this offset are already on their way to the disk
     bool overflow = false;
     std::string errors;
 };
@@ -65,6 +67,13 @@ tmsize_t SinkWrite(thandle_t h, void* buf, tmsize_t n) {
         p += put;
         left -= put;
         s->pos += static_cast<std::uint64_t>(put);
+    }
+    // Start writing back what has piled up, so that the fsync before the rename has little left
+    // to wait for: the disk works while the next rows are compressed.
+    if (s->pos > s->queued + kWritebackChunk) {
+        sync_file_range(s->fd, static_cast<off_t>(s->queued), static_cast<off_t>(s->pos - s->queued),
+                        SYNC_FILE_RANGE_WRITE);
+        s->queued = s->pos;
     }
     return n;
 }
@@ -290,6 +299,7 @@ bool CxImage::Save(const char* filename, std::uint32_t imagetype) {
     WriteResult result = WriteResult::Failed;
     for (int attempt = 0; attempt < 2; ++attempt) {
         sink.pos = 0;
+        sink.queued = 0;
         sink.overflow = false;
         sink.errors.clear();
         sink.limit = big ? 0 : limit;
