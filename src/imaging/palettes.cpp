@@ -97,6 +97,14 @@ inline int MinAxis(int lo, int v) {
 }
 inline int MaxAxis(int lo, int v) { return std::max(std::abs(v - lo), std::abs(v - (lo + 7))); }
 
+// The same for a range [lo, lo + 3].
+inline int MinAxis4(int lo, int v) {
+    if (v < lo) return lo - v;
+    if (v > lo + 3) return v - (lo + 3);
+    return 0;
+}
+inline int MaxAxis4(int lo, int v) { return std::max(std::abs(v - lo), std::abs(v - (lo + 3))); }
+
 }  // namespace
 
 const RGBQUAD* StandardPalette(std::uint32_t bpp) {
@@ -188,21 +196,38 @@ std::uint32_t NearestTable::BuildCell(std::uint32_t cell) {
     if (n == 1) {
         std::fill(answers, answers + 512, cand[0]);
     } else {
-        for (int dr = 0; dr < 8; ++dr)
-            for (int dg = 0; dg < 8; ++dg)
-                for (int db = 0; db < 8; ++db) {
-                    const int r = r0 + dr, g = g0 + dg, b = b0 + db;
-                    std::uint32_t best = 0xFFFFFFFFu;
-                    std::uint8_t bi = cand[0];
-                    for (std::uint32_t k = 0; k < n; ++k) {  // candidates are in index order
-                        const std::uint32_t d = Dist(m_pal[cand[k]], r, g, b);
-                        if (d < best) {
-                            best = d;
-                            bi = cand[k];
+        // The same pruning again for each 4x4x4 eighth of the cell, then every colour of it.
+        for (int sub = 0; sub < 8; ++sub) {
+            const int sr = (sub >> 2) * 4, sg = ((sub >> 1) & 1) * 4, sb = (sub & 1) * 4;
+            std::uint32_t subMin[256];
+            std::uint32_t subBound = 0xFFFFFFFFu;
+            for (std::uint32_t k = 0; k < n; ++k) {
+                const RGBQUAD& p = m_pal[cand[k]];
+                const int a = MinAxis4(r0 + sr, p.rgbRed), c = MinAxis4(g0 + sg, p.rgbGreen), e = MinAxis4(b0 + sb, p.rgbBlue);
+                subMin[k] = std::uint32_t(a * a + c * c + e * e);
+                const int A = MaxAxis4(r0 + sr, p.rgbRed), C = MaxAxis4(g0 + sg, p.rgbGreen), E = MaxAxis4(b0 + sb, p.rgbBlue);
+                subBound = std::min(subBound, std::uint32_t(A * A + C * C + E * E));
+            }
+            std::uint8_t subCand[256];
+            std::uint32_t m = 0;
+            for (std::uint32_t k = 0; k < n; ++k)
+                if (subMin[k] <= subBound) subCand[m++] = cand[k];
+            for (int dr = sr; dr < sr + 4; ++dr)
+                for (int dg = sg; dg < sg + 4; ++dg)
+                    for (int db = sb; db < sb + 4; ++db) {
+                        const int r = r0 + dr, g = g0 + dg, b = b0 + db;
+                        std::uint32_t best = 0xFFFFFFFFu;
+                        std::uint8_t bi = subCand[0];
+                        for (std::uint32_t k = 0; k < m; ++k) {  // candidates are in index order
+                            const std::uint32_t d = Dist(m_pal[subCand[k]], r, g, b);
+                            if (d < best) {
+                                best = d;
+                                bi = subCand[k];
+                            }
                         }
+                        answers[(dr << 6) | (dg << 3) | db] = bi;
                     }
-                    answers[(dr << 6) | (dg << 3) | db] = bi;
-                }
+        }
     }
     const std::uint32_t result = StoreBlock(answers);
     m_cells[cell] = result;
