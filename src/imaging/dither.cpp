@@ -12,6 +12,7 @@
 #include <cstring>
 #include <vector>
 
+#include "imaging/cpu.h"
 #include "imaging/palettes.h"
 #include "imaging/pixelrow.h"
 #include "imaging/reduce.h"
@@ -130,10 +131,7 @@ template <std::uint32_t Bpp, typename Nearest>
 
 ReductionKernel g_kernel = ReductionKernel::Auto;
 
-bool UseAvx2() {
-    static const bool supported = __builtin_cpu_supports("avx2");
-    return supported && g_kernel == ReductionKernel::Auto;
-}
+bool UseAvx2() { return HaveAvx2() && g_kernel == ReductionKernel::Auto; }
 
 [[gnu::always_inline]] inline std::int64_t Load8(const void* p) {
     std::int64_t v;

@@ -1,5 +1,6 @@
 #include "imaging/ximage.h"
 
+#include <immintrin.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -8,6 +9,7 @@
 #include <cstring>
 #include <utility>
 
+#include "imaging/cpu.h"
 #include "imaging/palettes.h"
 #include "imaging/pixelrow.h"
 
@@ -54,6 +56,31 @@ void CopyBits(std::uint8_t* dst, std::int64_t dstBit, const std::uint8_t* src, s
         else
             dst[d >> 3] = static_cast<std::uint8_t>(dst[d >> 3] & ~mask);
     }
+}
+
+// One row of 32-bit BGRX pixels to 24-bit BGR.
+void Row32To24(const std::uint8_t* s, std::uint8_t* d, std::int64_t width) {
+    for (std::int64_t x = 0; x < width; ++x, s += 4, d += 3) {
+        d[0] = s[0];
+        d[1] = s[1];
+        d[2] = s[2];
+    }
+}
+
+// The same, eight pixels per step: drop every fourth byte inside each half of the register, then
+// close the gap between the halves. A step writes 32 bytes of which 24 are pixels, so the wide
+// loop stops where that would pass the end of the row.
+__attribute__((target("avx2"))) void Row32To24Avx2(const std::uint8_t* s, std::uint8_t* d, std::int64_t width) {
+    const __m256i squeeze = _mm256_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1,  //
+                                             0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
+    const __m256i join = _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 3, 7);
+    std::int64_t x = 0;
+    for (; x + 11 <= width; x += 8) {
+        const __m256i in = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + x * 4));
+        const __m256i out = _mm256_permutevar8x32_epi32(_mm256_shuffle_epi8(in, squeeze), join);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + x * 3), out);
+    }
+    Row32To24(s + x * 4, d + x * 3, width - x);
 }
 
 void GrayPalette(RGBQUAD* pal, std::uint32_t count) {
@@ -224,11 +251,10 @@ bool CxImage::CreateFromBitmap(const std::uint8_t* pixels, std::int64_t width, s
         if (bpp == 24) {
             std::memcpy(d, s, static_cast<std::size_t>(width) * 3);
         } else if (bpp == 32) {
-            for (std::int64_t x = 0; x < width; ++x, s += 4, d += 3) {
-                d[0] = s[0];
-                d[1] = s[1];
-                d[2] = s[2];
-            }
+            if (HaveAvx2())
+                Row32To24Avx2(s, d, width);
+            else
+                Row32To24(s, d, width);
         } else {
             for (std::int64_t x = 0; x < width; ++x, s += 2, d += 3) {
                 const unsigned v = unsigned(s[0]) | (unsigned(s[1]) << 8);  // 5-6-5, little-endian

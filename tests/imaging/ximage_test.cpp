@@ -141,6 +141,25 @@ TEST(CxImageFromBitmap, TopDownPixelsBecomeBottomUp24Bit) {
     }
 }
 
+TEST(CxImageFromBitmap, WideRowsKeepEveryPixel) {
+    // Widths around the eight-pixel steps of the fast row copy, and a padded stride.
+    for (std::int64_t w : {1, 8, 10, 11, 12, 19, 64, 1921}) {
+        SCOPED_TRACE(w);
+        const std::int64_t h = 3;
+        const std::size_t stride = static_cast<std::size_t>(w) * 4 + 8;
+        std::vector<std::uint8_t> buf(stride * h);
+        TestRng rng(static_cast<std::uint64_t>(w));
+        for (auto& b : buf) b = rng.Byte();
+        CxImage img;
+        ASSERT_TRUE(img.CreateFromBitmap(buf.data(), w, h, stride, 32));
+        for (std::int64_t t = 0; t < h; ++t)
+            for (std::int64_t x = 0; x < w; ++x) {
+                const std::uint8_t* p = buf.data() + t * stride + x * 4;
+                ASSERT_EQ(img.GetPixelColor(x, h - 1 - t), (RGBQUAD{p[0], p[1], p[2], 0})) << x << "," << t;
+            }
+    }
+}
+
 TEST(CxImageFromBitmap, SixteenBitPixelsWidenToFullRange) {
     const std::uint16_t px[3] = {0xF800, 0x07E0, 0xFFFF};  // red, green, white in 5-6-5
     CxImage img;
