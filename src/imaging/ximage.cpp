@@ -187,6 +187,21 @@ bool CxImage::Allocate(std::int64_t width, std::int64_t height, std::uint32_t bp
     return true;
 }
 
+bool CxImage::AllocateSibling(CxImage& out, std::int64_t width, std::int64_t height) {
+    if (!out.Allocate(width, height, m_bpp)) {
+        SetError(out.GetLastError());
+        return false;
+    }
+    std::copy(m_palette, m_palette + 256, out.m_palette);
+    out.m_numColors = m_numColors;
+    out.m_transIndex = m_transIndex;
+    out.m_transColor = m_transColor;
+    out.m_xdpi = m_xdpi;
+    out.m_ydpi = m_ydpi;
+    out.PaletteChanged();
+    return true;
+}
+
 void CxImage::Free() {
     if (m_bits) {
         if (m_mapped)
@@ -388,15 +403,7 @@ bool CxImage::Crop(std::int64_t left, std::int64_t top, std::int64_t right, std:
     }
 
     CxImage out(m_type);
-    if (!out.Allocate(w, h, m_bpp)) {
-        SetError(out.GetLastError());
-        return false;
-    }
-    std::copy(m_palette, m_palette + 256, out.m_palette);
-    out.m_numColors = m_numColors;
-    out.m_transIndex = m_transIndex;
-    out.m_transColor = m_transColor;
-    out.PaletteChanged();
+    if (!AllocateSibling(out, w, h)) return false;
     for (std::int64_t k = 0; k < h; ++k) CopyBits(out.GetBits(k), 0, GetBits(firstRow + k), leftBit, w * m_bpp);
     if (dst)
         *dst = std::move(out);
@@ -415,17 +422,7 @@ bool CxImage::Expand(std::int64_t newx, std::int64_t newy, RGBQUAD canvascolor, 
         return false;
     }
     CxImage out(m_type);
-    if (!out.Allocate(newx, newy, m_bpp)) {
-        SetError(out.GetLastError());
-        return false;
-    }
-    std::copy(m_palette, m_palette + 256, out.m_palette);
-    out.m_numColors = m_numColors;
-    out.m_transIndex = m_transIndex;
-    out.m_transColor = m_transColor;
-    out.m_xdpi = m_xdpi;
-    out.m_ydpi = m_ydpi;
-    out.PaletteChanged();
+    if (!AllocateSibling(out, newx, newy)) return false;
 
     // The canvas comes zeroed; fill it only when the canvas colour is not all-zero bytes.
     std::uint8_t fill[3] = {0, 0, 0};

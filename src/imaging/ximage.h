@@ -105,6 +105,8 @@ public:
 private:
     bool Allocate(std::int64_t width, std::int64_t height, std::uint32_t bpp);
     void Free();
+    // Allocates out at the given size with this image's depth, palette, transparency and dpi.
+    bool AllocateSibling(CxImage& out, std::int64_t width, std::int64_t height);
     void AdoptFrom(CxImage& other);  // takes other's pixels and palette, leaves other empty
     void SetError(const char* text) { m_lastError = text; }
     void PaletteChanged();  // re-checks m_stdPaletteBpp and forgets the nearest-index memo
