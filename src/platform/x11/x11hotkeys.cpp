@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
@@ -87,6 +88,17 @@ std::unique_ptr<CX11HotKeyService> CX11HotKeyService::Create(X11Diagnosis* pDiag
 
 CX11HotKeyService::CX11HotKeyService(std::shared_ptr<CX11Connection> connection) : m_connection(std::move(connection))
 {
+    // Xlib announces itself to the server as knowing the keyboard extension, and such a client is
+    // told of mapping changes only through the extension's own events, which Xlib asks for
+    // lazily. Asked for here, explicitly: keymap and modifier changes, and a new keyboard.
+    Display* pDisplay = m_connection->GetDisplay();
+    int opcode = 0, error = 0, major = XkbMajorVersion, minor = XkbMinorVersion;
+    if (XkbQueryExtension(pDisplay, &opcode, &m_xkbEventBase, &error, &major, &minor)) {
+        XkbSelectEvents(pDisplay, XkbUseCoreKbd, XkbMapNotifyMask | XkbNewKeyboardNotifyMask,
+                        XkbMapNotifyMask | XkbNewKeyboardNotifyMask);
+    } else {
+        m_xkbEventBase = -1; // a server without it sends the core MappingNotify
+    }
 }
 
 CX11HotKeyService::~CX11HotKeyService()
@@ -274,6 +286,10 @@ void CX11HotKeyService::ProcessPendingEvents()
                 XRefreshKeyboardMapping(&event.xmapping);
                 RegrabAll();
             }
+        } else if (m_xkbEventBase >= 0 && event.type == m_xkbEventBase) {
+            const int xkbType = reinterpret_cast<const XkbAnyEvent&>(event).xkb_type;
+            if (xkbType == XkbMapNotify || xkbType == XkbNewKeyboardNotify)
+                RegrabAll();
         }
     }
 }

@@ -73,4 +73,5 @@ private:
     std::vector<Binding> m_bindings;
     Handler m_handler;
     unsigned long m_lastPressTime = 0;
+    int m_xkbEventBase = -1; // the keyboard extension's event code, -1 without it
 };

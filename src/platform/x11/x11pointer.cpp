@@ -1,11 +1,23 @@
 #include "platform/x11/x11pointer.h"
 
+#include <thread>
+
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 
 #include "platform/x11/x11connection.h"
 
-CX11Pointer::CX11Pointer(std::shared_ptr<CX11Connection> connection) : m_connection(std::move(connection)) {}
+CX11Pointer::CX11Pointer(std::shared_ptr<CX11Connection> connection, std::chrono::milliseconds settle)
+    : m_connection(std::move(connection)), m_settle(settle)
+{
+}
+
+void CX11Pointer::Settle() const
+{
+    XSync(m_connection->GetDisplay(), False);
+    if (m_settle.count() > 0)
+        std::this_thread::sleep_for(m_settle);
+}
 
 void CX11Pointer::MoveTo(int x, int y)
 {
@@ -31,8 +43,9 @@ void CX11Pointer::LeftButtonDown()
 {
     Display* pDisplay = m_connection->GetDisplay();
     m_pressedButton = LeftButton();
+    Settle(); // the move to the press point is taken before the press
     XTestFakeButtonEvent(pDisplay, m_pressedButton, True, CurrentTime);
-    XFlush(pDisplay);
+    Settle(); // and the press before the move that drags
 }
 
 void CX11Pointer::LeftButtonUp()

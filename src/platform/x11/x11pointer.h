@@ -1,8 +1,15 @@
 // CX11Pointer: drags another program's map with synthetic pointer events through XTest. The
 // events go to the server at once and in the order they are made, at screen pixels, exactly as if
 // the user moved the mouse and pressed its left button; the map program sees an ordinary drag.
+//
+// Around the press the pointer waits a moment (a few hundredths of a second). Programs commonly
+// squeeze the pointer motions waiting in their queue into the last one, and some reach past a
+// button press to do it: if the move to the press point and the dragging move after the press
+// are read together, the drag is lost. Users never move that fast; the pause makes sure each side
+// of the press is seen on its own, as with a hand on the mouse.
 #pragma once
 
+#include <chrono>
 #include <memory>
 
 #include "platform/pointer.h"
@@ -11,8 +18,12 @@ class CX11Connection;
 
 class CX11Pointer : public IPointer {
 public:
-    // The connection must have XTest (CX11Connection::Open with bNeedXTest).
-    explicit CX11Pointer(std::shared_ptr<CX11Connection> connection);
+    static constexpr std::chrono::milliseconds kDefaultSettle{25};
+
+    // The connection must have XTest (CX11Connection::Open with bNeedXTest). settle: the pause
+    // before and after a button press.
+    explicit CX11Pointer(std::shared_ptr<CX11Connection> connection,
+                         std::chrono::milliseconds settle = kDefaultSettle);
 
     void MoveTo(int x, int y) override;
     void LeftButtonDown() override;
@@ -24,7 +35,10 @@ public:
 private:
     // The physical button that acts as the left one now (a left-handed mapping swaps them).
     unsigned LeftButton() const;
+    // Waits until the server has handled our events, then lets the receiving program catch up.
+    void Settle() const;
 
     std::shared_ptr<CX11Connection> m_connection;
+    std::chrono::milliseconds m_settle;
     unsigned m_pressedButton = 0; // the button pressed by LeftButtonDown, released by LeftButtonUp
 };

@@ -1,0 +1,139 @@
+// Dragging a real map program: the capture document's DragMap sends its five pointer events
+// through XTest into feh, which shows a generated picture at 100 % and pans it with the left
+// button; grabs of its window then show the picture moved by exactly the distance of each drag.
+#include <gtest/gtest.h>
+
+#include "capture/tilmakdoc.h"
+#include "platform/x11/x11connection.h"
+#include "platform/x11/x11pointer.h"
+#include "platform/x11/x11screen.h"
+#include "settings/tilmakappcore.h"
+#include "x11testing.h"
+
+using x11test::CCoordinatePicture;
+using x11test::Client;
+using x11test::Feh;
+
+namespace {
+
+// feh's window: 800 x 600 at (100, 100) over a 3000 x 2000 picture, which it shows centred.
+const CRect kWindow(100, 100, 900, 700);
+constexpr int kPictureW = 3000, kPictureH = 2000;
+
+struct Rig {
+    Client client;
+    CCoordinatePicture picture{kPictureW, kPictureH};
+    std::shared_ptr<CX11Connection> connection;
+    std::unique_ptr<CX11Screen> screen;
+    std::unique_ptr<CX11Pointer> pointer;
+    CTilmakAppCore app;
+    CTilmakDoc doc;
+
+    Rig()
+    {
+        X11Diagnosis diag;
+        connection = CX11Connection::Open(true, &diag);
+        EXPECT_TRUE(connection) << GetX11ProblemText(diag);
+        if (!connection)
+            return;
+        screen = std::make_unique<CX11Screen>(connection);
+        pointer = std::make_unique<CX11Pointer>(connection);
+        doc.SetApp(&app);
+        doc.SetPlatform(CapturePlatform{screen.get(), pointer.get(), nullptr});
+        doc.m_rcRegion = kWindow;
+    }
+
+    // Where the picture stands in the window now: the picture position of the window's top-left
+    // pixel, when every pixel of the window shows the picture from there; (-1, -1) otherwise.
+    std::pair<std::int64_t, std::int64_t> Offset()
+    {
+        auto bitmap = screen->Grab(kWindow);
+        if (!bitmap)
+            return {-1, -1};
+        auto pixel = [&](std::int64_t x, std::int64_t y) {
+            const std::uint8_t* p = bitmap->GetBits() + static_cast<std::size_t>(y) * bitmap->GetStride() + x * 4;
+            return std::uint32_t(p[2]) << 16 | std::uint32_t(p[1]) << 8 | p[0];
+        };
+        const auto [ox, oy] = CCoordinatePicture::Decode(pixel(0, 0));
+        for (std::int64_t y = 0; y < bitmap->GetHeight(); ++y)
+            for (std::int64_t x = 0; x < bitmap->GetWidth(); ++x)
+                if (pixel(x, y) != CCoordinatePicture::Encode(ox + x, oy + y))
+                    return {-1, -1};
+        return {ox, oy};
+    }
+
+    // Waits until feh has redrawn at the expected offset; the offset seen last otherwise.
+    std::pair<std::int64_t, std::int64_t> WaitForOffset(std::int64_t x, std::int64_t y)
+    {
+        std::pair<std::int64_t, std::int64_t> seen;
+        x11test::WaitFor([&] {
+            seen = Offset();
+            return seen == std::pair(x, y);
+        });
+        return seen;
+    }
+
+    // The pointer rests at the screen's corner with no button held.
+    void ExpectPointerParked()
+    {
+        Window root = 0, child = 0;
+        int rx = -1, ry = -1, wx = 0, wy = 0;
+        unsigned mask = 0;
+        XQueryPointer(client.d, client.Root(), &root, &child, &rx, &ry, &wx, &wy, &mask);
+        EXPECT_EQ(rx, 0);
+        EXPECT_EQ(ry, 0);
+        EXPECT_EQ(mask & (Button1Mask | Button2Mask | Button3Mask), 0u);
+    }
+};
+
+struct Drag {
+    int code;       // DragMap direction
+    int dx, dy;     // how the picture's offset moves: one step (640 x 480) or a tenth (80 x 60)
+};
+
+// Around the picture and back, every direction by a step and by a tenth, staying inside the picture.
+const Drag kDrags[] = {
+    {1, 640, 0}, {5, 80, 0}, {3, 0, 480}, {7, 0, 60}, {2, -640, 0}, {6, -80, 0}, {4, 0, -480}, {8, 0, -60},
+};
+
+} // namespace
+
+TEST(X11Drag, DragMapMovesFehsPictureByExactlyTheDistance)
+{
+    Rig rig;
+    ASSERT_TRUE(rig.connection);
+    Feh feh(rig.picture, int(kWindow.left), int(kWindow.top), int(kWindow.Width()), int(kWindow.Height()));
+    std::int64_t x = (kPictureW - kWindow.Width()) / 2, y = (kPictureH - kWindow.Height()) / 2;
+    ASSERT_EQ(rig.WaitForOffset(x, y), std::pair(x, y)) << "feh does not show the picture centred in its window";
+
+    // Width measuring mode: every code drags, and the grid position is no concern here.
+    rig.doc.m_nMode = 2;
+    for (const Drag& d : kDrags) {
+        SCOPED_TRACE(testing::Message() << "direction " << d.code);
+        ASSERT_EQ(rig.doc.DragMap(d.code), 1);
+        x += d.dx;
+        y += d.dy;
+        EXPECT_EQ(rig.WaitForOffset(x, y), std::pair(x, y));
+        rig.ExpectPointerParked();
+    }
+    EXPECT_TRUE(feh.IsRunning());
+}
+
+TEST(X11Drag, ALeftHandedPointerStillDragsWithTheLeftButton)
+{
+    // With the buttons swapped, the physical button that acts as the left one is pressed.
+    Rig rig;
+    ASSERT_TRUE(rig.connection);
+    struct Restore {
+        ~Restore() { x11test::Run({"xmodmap", "-e", "pointer = default"}); }
+    } restore;
+    ASSERT_EQ(x11test::Run({"xmodmap", "-e", "pointer = 3 2 1"}), 0);
+
+    Feh feh(rig.picture, int(kWindow.left), int(kWindow.top), int(kWindow.Width()), int(kWindow.Height()));
+    std::int64_t x = (kPictureW - kWindow.Width()) / 2, y = (kPictureH - kWindow.Height()) / 2;
+    ASSERT_EQ(rig.WaitForOffset(x, y), std::pair(x, y));
+    rig.doc.m_nMode = 2;
+    ASSERT_EQ(rig.doc.DragMap(1), 1);
+    EXPECT_EQ(rig.WaitForOffset(x + 640, y), std::pair(x + 640, y));
+    rig.ExpectPointerParked();
+}
