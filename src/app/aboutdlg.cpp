@@ -1,0 +1,28 @@
+#include "app/aboutdlg.h"
+
+#include <QIcon>
+#include <QLabel>
+#include <QPushButton>
+
+#include "framework/dialogunits.h"
+
+CAboutDlg::CAboutDlg(QWidget* pParent) : QDialog(pParent)
+{
+    setWindowTitle(QStringLiteral("关于 Tilmak"));
+    setFont(GetDialogFont());
+    const CDialogUnits du(font());
+    setFixedSize(du.MapSize(235, 55));
+
+    auto* pIcon = new QLabel(this);
+    const QRect rcIcon = du.MapRect(11, 17, 20, 20);
+    pIcon->setGeometry(rcIcon);
+    pIcon->setPixmap(QIcon(QStringLiteral(":/tilmak.svg")).pixmap(rcIcon.size()));
+
+    auto* pText = new QLabel(QStringLiteral("Quorvel 1.0 版"), this);
+    pText->setGeometry(du.MapRect(40, 10, 119, 8).adjusted(0, 0, 0, du.MapY(2)));
+
+    auto* pOk = new QPushButton(QStringLiteral("确定"), this);
+    pOk->setGeometry(du.MapRect(178, 7, 50, 14));
+    pOk->setDefault(true);
+    connect(pOk, &QPushButton::clicked, this, &QDialog::accept);
+}

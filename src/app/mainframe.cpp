@@ -1,0 +1,180 @@
+#include "app/mainframe.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QLabel>
+#include <QScreen>
+#include <QStatusBar>
+#include <QTimer>
+#include <QToolBar>
+
+#include "app/commandtable.h"
+#include "capture/tilmakdoc.h"
+#include "framework/commandbars.h"
+#include "framework/doctemplate.h"
+#include "view/tilmakview.h"
+
+namespace {
+
+// The status-bar indicator for a lock key: a sunken pane as wide as its label, empty while the
+// lock is off.
+QLabel* MakeIndicator(const char* label, QWidget* pParent)
+{
+    auto* pPane = new QLabel(pParent);
+    pPane->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    pPane->setAlignment(Qt::AlignCenter);
+    const QString text = QString::fromUtf8(label);
+    pPane->setAccessibleName(text);
+    pPane->setMinimumWidth(pPane->fontMetrics().horizontalAdvance(text) + 2 * pPane->fontMetrics().averageCharWidth());
+    return pPane;
+}
+
+} // namespace
+
+CMainFrame::CMainFrame(QWidget* pParent) : QMainWindow(pParent)
+{
+    // The window's size and place are the desktop's defaults for a new main window: a good part
+    // of the screen, placed by the window manager.
+    if (const QScreen* pScreen = QGuiApplication::primaryScreen()) {
+        const QSize avail = pScreen->availableSize();
+        resize(std::max(640, avail.width() * 3 / 4), std::max(480, avail.height() * 3 / 4));
+    }
+}
+
+CMainFrame::~CMainFrame()
+{
+    // The view goes with the window's children; it must not outlive the document's list of
+    // views, nor the document the view.
+    delete m_pView;
+    m_pView = nullptr;
+}
+
+bool CMainFrame::Create(CCmdTarget* pAppTarget, std::unique_ptr<CSingleDocTemplate> pTemplate)
+{
+    m_pAppTarget = pAppTarget;
+    m_pDoc = std::make_unique<CTilmakDoc>();
+    m_pTemplate = pTemplate ? std::move(pTemplate)
+                            : std::make_unique<CSingleDocTemplate>(QString::fromUtf8(kDocTemplateStrings));
+    m_pTemplate->SetDocument(m_pDoc.get());
+    m_pTemplate->SetFrame(this);
+    m_pTemplate->onTitleChanged = [this] { OnUpdateFrameTitle(); };
+    m_pTemplate->onInitialUpdate = [this] {
+        if (m_pView)
+            m_pView->OnInitialUpdate();
+    };
+
+    m_pView = new CTilmakView(this);
+    m_pView->SetDocument(m_pDoc.get());
+    setCentralWidget(m_pView);
+
+    // The frame's own commands: showing and hiding its bars, saving the document.
+    OnCommand(ID_VIEW_TOOLBAR, [this] { m_pToolBar->setVisible(!m_pToolBar->isVisible()); });
+    OnUpdateCommandUI(ID_VIEW_TOOLBAR, [this](CCmdUI& cmdUI) { cmdUI.SetCheck(m_pToolBar->isVisible()); });
+    OnCommand(ID_VIEW_STATUS_BAR, [this] { statusBar()->setVisible(!statusBar()->isVisible()); });
+    OnUpdateCommandUI(ID_VIEW_STATUS_BAR, [this](CCmdUI& cmdUI) { cmdUI.SetCheck(statusBar()->isVisible()); });
+    OnCommand(ID_FILE_SAVE, [this] { m_pTemplate->OnFileSave(); });
+    OnCommand(ID_FILE_SAVE_AS, [this] { m_pTemplate->OnFileSaveAs(); });
+
+    m_pBars = new CCommandBars(this, GetCommandTable(),
+                               [this](int nID, CCmdUI* pCmdUI) { return OnCmdMsg(nID, pCmdUI); });
+    if (!CreateToolBar() || !CreateStatusBar())
+        return false;
+    OnUpdateFrameTitle();
+    return true;
+}
+
+bool CMainFrame::CreateToolBar()
+{
+    m_pToolBar = m_pBars->CreateToolBar(QStringLiteral("工具栏"), GetToolBarButtons(),
+                                        QSize(kToolBarButtonWidth, kToolBarButtonHeight));
+    if (!m_pToolBar)
+        return false;
+    m_pToolBar->setObjectName(QStringLiteral("toolbar_0xE800"));
+    m_pToolBar->setMovable(true);
+    m_pToolBar->setAllowedAreas(Qt::AllToolBarAreas);
+    addToolBar(Qt::TopToolBarArea, m_pToolBar);
+    return true;
+}
+
+bool CMainFrame::CreateStatusBar()
+{
+    QStatusBar* pBar = statusBar();
+    if (!pBar)
+        return false;
+    pBar->setObjectName(QStringLiteral("statusbar_0xE801"));
+    m_pMessagePane = new QLabel(QString::fromUtf8(kIdleMessage), pBar);
+    m_pMessagePane->setObjectName(QStringLiteral("messagepane"));
+    pBar->addWidget(m_pMessagePane, 1);
+    const char* labels[3] = {kIndicatorCaps, kIndicatorNum, kIndicatorScroll};
+    for (int i = 0; i < 3; ++i) {
+        m_pIndicators[i] = MakeIndicator(labels[i], pBar);
+        pBar->addPermanentWidget(m_pIndicators[i]);
+    }
+    UpdateIndicators();
+    return true;
+}
+
+void CMainFrame::SetLockStateSource(std::function<LockState()> source)
+{
+    m_lockSource = std::move(source);
+    if (m_lockSource && !m_pLockTimer) {
+        // The locks change whichever program has the keyboard, so they are looked at a few times
+        // a second rather than only on our own key events.
+        m_pLockTimer = new QTimer(this);
+        m_pLockTimer->setInterval(200);
+        connect(m_pLockTimer, &QTimer::timeout, this, &CMainFrame::UpdateIndicators);
+        m_pLockTimer->start();
+    }
+    UpdateIndicators();
+}
+
+void CMainFrame::UpdateIndicators()
+{
+    if (!m_pIndicators[0])
+        return;
+    const LockState state = m_lockSource ? m_lockSource() : LockState();
+    const bool on[3] = {state.bCaps, state.bNum, state.bScroll};
+    const char* labels[3] = {kIndicatorCaps, kIndicatorNum, kIndicatorScroll};
+    for (int i = 0; i < 3; ++i) {
+        const QString text = on[i] ? QString::fromUtf8(labels[i]) : QString();
+        if (m_pIndicators[i]->text() != text)
+            m_pIndicators[i]->setText(text);
+    }
+}
+
+void CMainFrame::UpdateCommandUI()
+{
+    if (m_pBars)
+        m_pBars->UpdateCommandUI();
+}
+
+bool CMainFrame::OnCmdMsg(int nID, CCmdUI* pCmdUI)
+{
+    if (m_pView && m_pView->OnCmdMsg(nID, pCmdUI))
+        return true;
+    if (CCmdTarget::OnCmdMsg(nID, pCmdUI))
+        return true;
+    return m_pAppTarget && m_pAppTarget->OnCmdMsg(nID, pCmdUI);
+}
+
+void CMainFrame::OnUpdateFrameTitle()
+{
+    if (m_pTemplate)
+        setWindowTitle(m_pTemplate->GetFrameTitle());
+}
+
+void CMainFrame::closeEvent(QCloseEvent* pEvent)
+{
+    if (!m_bDocumentClosed) {
+        if (m_pTemplate && !m_pTemplate->SaveModified()) {
+            pEvent->ignore();
+            return;
+        }
+        if (m_pDoc)
+            m_pDoc->OnCloseDocument();
+        m_bDocumentClosed = true;
+    }
+    pEvent->accept();
+    if (onClosed)
+        onClosed();
+}

@@ -1,0 +1,79 @@
+// CMainFrame: the program's main window. It holds the capture document and its view, the menu
+// with the accelerators, the toolbar and the status bar (the message pane with the prompts and
+// "就绪", and the lock indicators "大写", "数字", "滚动"). Commands go first to the view (and
+// through it to the document), then to the frame, then to the application. The caption is the
+// document's title and "Quorvel".
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include <QMainWindow>
+
+#include "app/lockstate.h"
+#include "framework/cmdtarget.h"
+
+class CCommandBars;
+class CSingleDocTemplate;
+class CTilmakDoc;
+class CTilmakView;
+class QLabel;
+class QTimer;
+class QToolBar;
+
+class CMainFrame : public QMainWindow, public CCmdTarget {
+public:
+    explicit CMainFrame(QWidget* pParent = nullptr);
+    ~CMainFrame() override;
+
+    // Creates the document, the view, the toolbar and the status bar; commands the frame does
+    // not answer go to pAppTarget. The template answers the file commands (one of the program's
+    // own unless given). False when a bar could not be made: then the frame must not be shown.
+    bool Create(CCmdTarget* pAppTarget, std::unique_ptr<CSingleDocTemplate> pTemplate = nullptr);
+
+    CTilmakDoc* GetActiveDocument() const { return m_pDoc.get(); }
+    CTilmakView* GetActiveView() const { return m_pView; }
+    CSingleDocTemplate& GetDocTemplate() const { return *m_pTemplate; }
+    CCommandBars* GetCommandBars() const { return m_pBars; }
+    QToolBar* GetToolBar() const { return m_pToolBar; }
+    QLabel* GetMessagePane() const { return m_pMessagePane; }
+    QLabel* GetIndicator(int nIndex) const { return m_pIndicators[nIndex]; } // 0 caps, 1 num, 2 scroll
+
+    // Where the lock keys' state comes from; without a source the indicators stay blank.
+    void SetLockStateSource(std::function<LockState()> source);
+    // Shows each indicator's label while its lock is on, nothing while it is off.
+    void UpdateIndicators();
+
+    // Works out every command's state now (the frame also does so whenever it goes idle).
+    void UpdateCommandUI();
+    // The view, then the frame, then the application.
+    bool OnCmdMsg(int nID, CCmdUI* pCmdUI) override;
+    // The caption from the document's title.
+    void OnUpdateFrameTitle();
+
+    // Called once the window has closed for good (the document is closed by then): the
+    // program ends with its main window.
+    std::function<void()> onClosed;
+
+protected:
+    // Closing offers to save a modified document first; the document is closed with the window.
+    void closeEvent(QCloseEvent* pEvent) override;
+    // No menu of bars on a right click: the View menu shows and hides them.
+    QMenu* createPopupMenu() override { return nullptr; }
+
+private:
+    bool CreateToolBar();
+    bool CreateStatusBar();
+
+    std::unique_ptr<CTilmakDoc> m_pDoc;
+    std::unique_ptr<CSingleDocTemplate> m_pTemplate;
+    CTilmakView* m_pView = nullptr;
+    CCmdTarget* m_pAppTarget = nullptr;
+    CCommandBars* m_pBars = nullptr;
+    QToolBar* m_pToolBar = nullptr;
+    QLabel* m_pMessagePane = nullptr;
+    QLabel* m_pIndicators[3] = {};
+    std::function<LockState()> m_lockSource;
+    QTimer* m_pLockTimer = nullptr;
+    bool m_bDocumentClosed = false;
+};

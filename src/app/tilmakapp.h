@@ -1,0 +1,63 @@
+// CTilmakApp: the one application object. Besides what CTilmakAppCore holds for the whole run
+// (settings, hotkey bindings, the message filter) it starts the program, the X11 services the
+// capture needs, the main frame with its document and view, and ends it; and it answers the
+// application's commands: New and Open, Exit, the about box, help, and options.
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include <QPointer>
+#include <QStringList>
+
+#include "framework/cmdtarget.h"
+#include "settings/tilmakappcore.h"
+
+class CHelpWindow;
+class CMainFrame;
+struct CX11Services;
+
+class CTilmakApp : public CTilmakAppCore, public CCmdTarget {
+public:
+    CTilmakApp();
+    ~CTilmakApp() override;
+
+    // The whole program: checks that there is an X display to work on (and says clearly what is
+    // wrong when there is none), starts the user interface, InitInstance, the event loop and
+    // ExitInstance. Returns the process's exit code.
+    int Run(int& argc, char** argv);
+
+    // Start-up, once the user interface runs: settings, services, the main frame with a new
+    // document or the one named first on the command line, shown. False when the program
+    // cannot start; it then ends.
+    virtual bool InitInstance(const QStringList& arguments);
+    // The end: the help window closes and the services go; nothing is saved.
+    virtual int ExitInstance();
+
+    CMainFrame* GetMainWnd() const { return m_pMainWnd; }
+    // The main frame's document.
+    ICaptureTarget* GetActiveDoc() const override;
+
+    // The options sheet, once there is one; until then the command is disabled.
+    void SetOptionsHandler(std::function<void()> handler);
+
+    // --- Commands ---
+    void OnAppAbout();
+    void OnHelp();
+
+protected:
+    // The window-system services of the capture: screen, pointer, hotkeys, the main window's
+    // timer. False when they cannot be had (the user has been told).
+    virtual bool InitPlatform();
+    // Hands the services to the document and the frame, once both exist.
+    virtual void ConnectPlatform(CMainFrame* pFrame);
+
+private:
+    CMainFrame* m_pMainWnd = nullptr;
+    QPointer<CHelpWindow> m_pHelpWindow;
+    std::unique_ptr<CX11Services> m_pX11;
+    std::function<void()> m_optionsHandler;
+};
+
+// The running program's application object.
+CTilmakApp* AfxGetApp();

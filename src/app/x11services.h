@@ -1,0 +1,37 @@
+// CX11Services: the X11 services of the running program, made once the display has been found
+// usable: screen grabs, pointer drags, system-wide hotkeys with the event-loop hookup that
+// delivers them in every loop, the main window's timers, and the lock keys' state. The main
+// window's part (bringing it to the front) joins once the window exists.
+#pragma once
+
+#include <memory>
+
+#include "app/lockstate.h"
+#include "platform/x11/x11connection.h"
+
+class CQtHotKeyPump;
+class CQtMainWindow;
+class CQtMainWindowTimer;
+class CX11HotKeyService;
+class CX11Pointer;
+class CX11Screen;
+class QWidget;
+
+struct CX11Services {
+    CX11Services();
+    ~CX11Services();
+
+    // The services over connection (one with XTest). Hotkeys open a connection of their own;
+    // when that fails the program runs without them (pDiag says why).
+    bool Create(std::shared_ptr<CX11Connection> connection, X11Diagnosis* pDiag);
+    void AttachMainWindow(QWidget* pWindow);
+
+    std::shared_ptr<CX11Connection> connection;
+    std::unique_ptr<CX11Screen> screen;
+    std::unique_ptr<CX11Pointer> pointer;
+    std::unique_ptr<CX11HotKeyService> hotKeys;
+    std::unique_ptr<CQtHotKeyPump> hotKeyPump;
+    std::unique_ptr<CQtMainWindowTimer> timer;
+    std::unique_ptr<CQtMainWindow> mainWindow;
+    std::unique_ptr<CX11LockState> locks;
+};

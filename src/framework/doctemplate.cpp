@@ -1,0 +1,184 @@
+#include "framework/doctemplate.h"
+
+#include <unistd.h>
+
+#include <QFileDialog>
+#include <QFileInfo>
+
+#include "capture/document.h"
+#include "framework/messagebox.h"
+
+namespace {
+
+QString FromStd(const std::string& s)
+{
+    return QString::fromStdString(s);
+}
+
+// The name of a file for the user: its last part.
+QString FileTitle(const QString& path)
+{
+    return QFileInfo(path).fileName();
+}
+
+} // namespace
+
+CSingleDocTemplate::CSingleDocTemplate(const QString& strDocStrings) : m_docStrings(strDocStrings.split('\n')) {}
+
+QString CSingleDocTemplate::GetDocString(DocStringIndex index) const
+{
+    return index < m_docStrings.size() ? m_docStrings[index] : QString();
+}
+
+QString CSingleDocTemplate::GetFrameTitle() const
+{
+    const QString title = m_pDoc ? FromStd(m_pDoc->GetTitle()) : QString();
+    const QString window = GetDocString(windowTitle);
+    return title.isEmpty() ? window : title + QStringLiteral(" - ") + window;
+}
+
+void CSingleDocTemplate::TitleChanged()
+{
+    if (onTitleChanged)
+        onTitleChanged();
+}
+
+int CSingleDocTemplate::MessageBox(const QString& text, unsigned nType)
+{
+    return AfxMessageBox(text, nType, m_pFrame);
+}
+
+bool CSingleDocTemplate::OnFileNew()
+{
+    if (!m_pDoc || !SaveModified())
+        return false;
+    // A new document is called by the document name until it is saved under a file's name.
+    m_pDoc->SetTitle(GetDocString(docName).toStdString());
+    const bool bNew = m_pDoc->OnNewDocument();
+    TitleChanged();
+    if (onInitialUpdate)
+        onInitialUpdate();
+    return bNew;
+}
+
+bool CSingleDocTemplate::OnFileOpen()
+{
+    QString fileName;
+    if (!DoPromptFileName(fileName, true))
+        return false;
+    return OpenDocumentFile(fileName);
+}
+
+bool CSingleDocTemplate::OpenDocumentFile(const QString& path)
+{
+    if (path.isEmpty())
+        return OnFileNew();
+    if (!m_pDoc)
+        return false;
+    const QString fullPath = QFileInfo(path).absoluteFilePath();
+    // The document is that file already: nothing to do, nothing to lose.
+    if (FromStd(m_pDoc->GetPathName()) == fullPath)
+        return true;
+    if (!SaveModified())
+        return false;
+
+    const bool bWasModified = m_pDoc->IsModified();
+    m_pDoc->SetModifiedFlag(false);
+    if (!m_pDoc->OnOpenDocument(fullPath.toStdString())) {
+        // The file could not be read, so the document was not touched: it stays as it was.
+        m_pDoc->SetModifiedFlag(bWasModified);
+        MessageBox(QString::fromUtf8(doctexts::kFailedToOpen), MB_OK);
+        return false;
+    }
+    TitleChanged();
+    if (onInitialUpdate)
+        onInitialUpdate();
+    return true;
+}
+
+bool CSingleDocTemplate::SaveModified()
+{
+    if (!m_pDoc || !m_pDoc->IsModified())
+        return true;
+    const QString path = FromStd(m_pDoc->GetPathName());
+    QString name = path.isEmpty() ? FromStd(m_pDoc->GetTitle()) : FileTitle(path);
+    if (name.isEmpty())
+        name = QStringLiteral("无标题");
+    switch (MessageBox(QString::fromUtf8(doctexts::kAskToSave).arg(name), MB_YESNOCANCEL)) {
+    case IDCANCEL:
+        return false;
+    case IDYES:
+        return DoFileSave();
+    default:
+        return true;
+    }
+}
+
+bool CSingleDocTemplate::DoFileSave()
+{
+    if (!m_pDoc)
+        return false;
+    const QString path = FromStd(m_pDoc->GetPathName());
+    // A document without a file, or whose file cannot be written (read-only, or gone), is
+    // saved as a new file.
+    const QByteArray native = QFile::encodeName(path);
+    if (path.isEmpty() || ::access(native.constData(), W_OK) != 0)
+        return DoSave(QString());
+    return DoSave(path);
+}
+
+bool CSingleDocTemplate::DoSave(const QString& path, bool bReplace)
+{
+    if (!m_pDoc)
+        return false;
+    QString newName = path;
+    if (newName.isEmpty()) {
+        newName = FromStd(m_pDoc->GetPathName());
+        if (bReplace && newName.isEmpty()) {
+            // Propose the title, up to the first character a file name had better not contain,
+            // with the document's extension.
+            newName = FromStd(m_pDoc->GetTitle());
+            static const QString kBad = QStringLiteral(" #%;/\\");
+            for (qsizetype i = 0; i < newName.size(); ++i) {
+                if (kBad.contains(newName[i])) {
+                    newName.truncate(i);
+                    break;
+                }
+            }
+            newName += GetDocString(filterExt);
+        }
+        if (!DoPromptFileName(newName, false))
+            return false;
+    }
+
+    // A failed save replaces nothing: the image is written to a new file that takes the old
+    // one's place only once complete, so an existing file is left as it was.
+    if (!m_pDoc->OnSaveDocument(newName.toStdString())) {
+        MessageBox(QString::fromUtf8(doctexts::kFailedToSave), MB_OK);
+        return false;
+    }
+    if (bReplace) {
+        m_pDoc->SetPathName(QFileInfo(newName).absoluteFilePath().toStdString());
+        TitleChanged();
+    }
+    return true;
+}
+
+bool CSingleDocTemplate::DoPromptFileName(QString& fileName, bool bOpen)
+{
+    QFileDialog dialog(m_pFrame, QString::fromUtf8(bOpen ? doctexts::kOpenTitle : doctexts::kSaveTitle));
+    dialog.setAcceptMode(bOpen ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
+    dialog.setFileMode(bOpen ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    // "*.*" means every file where names have extensions; here a name may have none.
+    dialog.setNameFilters({GetDocString(filterName), QString::fromUtf8(doctexts::kAllFilter).replace("*.*", "*")});
+    QString ext = GetDocString(filterExt);
+    if (ext.startsWith('.'))
+        ext.remove(0, 1);
+    dialog.setDefaultSuffix(ext);
+    if (!fileName.isEmpty())
+        dialog.selectFile(fileName);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return false;
+    fileName = dialog.selectedFiles().constFirst();
+    return true;
+}
