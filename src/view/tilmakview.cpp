@@ -159,14 +159,14 @@ void CTilmakView::SetScrollSizes(QSize sizeTotal, QSize sizePage, QSize sizeLine
 {
     m_totalLog = sizeTotal;
     m_pageDev = sizePage;
-    if (m_pageDev.width() == 0)
+    if (m_pageDev.width() <= 0)
         m_pageDev.setWidth(m_totalLog.width() / 10);
-    if (m_pageDev.height() == 0)
+    if (m_pageDev.height() <= 0)
         m_pageDev.setHeight(m_totalLog.height() / 10);
     m_lineDev = sizeLine;
-    if (m_lineDev.width() == 0)
+    if (m_lineDev.width() <= 0)
         m_lineDev.setWidth(m_pageDev.width() / 10);
-    if (m_lineDev.height() == 0)
+    if (m_lineDev.height() <= 0)
         m_lineDev.setHeight(m_pageDev.height() / 10);
     UpdateBars();
 }

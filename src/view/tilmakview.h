@@ -79,8 +79,8 @@ public:
     // --- Scrolling ---
     // The map's total size times the zoom, each truncated toward zero.
     QSize GetDisplayedSize() const;
-    // A total size; page and line steps of 0 take the defaults (a tenth of the total, a tenth of
-    // the page).
+    // A total size; page and line steps left empty (or 0) take the defaults (a tenth of the total,
+    // a tenth of the page).
     void SetScrollSizes(QSize sizeTotal, QSize sizePage = QSize(), QSize sizeLine = QSize());
     QSize GetTotalSize() const { return m_totalLog; }
     QSize GetPageSize() const { return m_pageDev; }
