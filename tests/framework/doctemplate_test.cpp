@@ -1,0 +1,307 @@
+// The document file commands: the question before a modified document is replaced or closed,
+// what each answer does, Save and Save As with their proposals and the TIFF filter, Open taking
+// only the file's name, and failures that are reported and keep the document modified.
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include <QDir>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include "capture/document.h"
+#include "capture/tilmakdoc.h"
+#include "framework/doctemplate.h"
+#include "framework/messagebox.h"
+#include "modalhelper.h"
+
+namespace {
+
+const QString kStrings = QString::fromUtf8("Quorvel\n地图\n抓图\nTIFF文件 (*.tif)\n.tif\nTilmak.Document\nTilmak Document");
+
+// A document that records what the framework does with it; saving succeeds unless told not to.
+class RecordingDoc : public CDocument {
+public:
+    std::vector<std::string> calls;
+    bool bSaveSucceeds = true;
+
+    void DeleteContents() override { calls.push_back("DeleteContents"); }
+    bool OnNewDocument() override
+    {
+        calls.push_back("OnNewDocument");
+        return CDocument::OnNewDocument();
+    }
+    bool OnSaveDocument(const std::string& path) override
+    {
+        calls.push_back("save " + path);
+        if (!bSaveSucceeds)
+            return false;
+        SetModifiedFlag(false);
+        return true;
+    }
+};
+
+// The template with the user's answers scripted: message boxes answer from `answers` (OK when
+// none is left), file dialogs from `files` (an empty name cancels).
+class ScriptedTemplate : public CSingleDocTemplate {
+public:
+    ScriptedTemplate() : CSingleDocTemplate(kStrings) {}
+
+    std::vector<QString> messages;
+    std::deque<int> answers;
+    std::vector<QString> proposals; // what each file dialog proposed, "open:" or "save:" first
+    std::deque<QString> files;
+    int initialUpdates = 0;
+
+    bool DoPromptFileName(QString& fileName, bool bOpen) override
+    {
+        proposals.push_back((bOpen ? "open:" : "save:") + fileName);
+        const QString answer = files.empty() ? QString() : files.front();
+        if (!files.empty())
+            files.pop_front();
+        if (answer.isEmpty())
+            return false;
+        fileName = answer;
+        return true;
+    }
+
+protected:
+    int MessageBox(const QString& text, unsigned nType) override
+    {
+        messages.push_back(text);
+        int answer = IDOK;
+        if (!answers.empty()) {
+            answer = answers.front();
+            answers.pop_front();
+        }
+        EXPECT_EQ(nType & MB_TYPEMASK, text.startsWith("将改动") ? unsigned(MB_YESNOCANCEL) : unsigned(MB_OK));
+        return answer;
+    }
+};
+
+class DocTemplateTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        tmpl.SetDocument(&doc);
+        tmpl.onInitialUpdate = [this] { ++tmpl.initialUpdates; };
+        ASSERT_TRUE(tmpl.OnFileNew());
+        doc.calls.clear();
+        tmpl.initialUpdates = 0;
+    }
+    QString File(const char* name) const { return dir.path() + "/" + QString::fromUtf8(name); }
+
+    QTemporaryDir dir;
+    RecordingDoc doc;
+    ScriptedTemplate tmpl;
+};
+
+} // namespace
+
+TEST_F(DocTemplateTest, NewDocumentIsCalledByTheDocumentName)
+{
+    EXPECT_EQ(doc.GetTitle(), "地图");
+    EXPECT_EQ(tmpl.GetFrameTitle(), QStringLiteral("地图 - Quorvel"));
+    EXPECT_TRUE(tmpl.OnFileNew());
+    EXPECT_TRUE(tmpl.messages.empty()) << "an unmodified document is not asked about";
+    EXPECT_EQ(doc.calls, (std::vector<std::string>{"OnNewDocument", "DeleteContents"}));
+    EXPECT_EQ(tmpl.initialUpdates, 1);
+}
+
+TEST_F(DocTemplateTest, ModifiedDocumentIsAskedAboutBeforeNewOpenAndClose)
+{
+    const std::string opened = File("old.tif").toStdString();
+    std::ofstream(opened) << "x";
+    struct Case {
+        const char* what;
+        std::function<bool()> command;
+        std::deque<int> answers;
+        std::deque<QString> files;
+        bool bSaveSucceeds;
+        bool bGoesOn;       // the command went through
+        bool bSaved;        // the document was written
+        bool bStillModified;
+        std::vector<QString> messages;
+    };
+    const QString ask = QStringLiteral("将改动保存到 地图？");
+    const QString failed = QStringLiteral("保存文档失败。");
+    auto newDoc = [this] { return tmpl.OnFileNew(); };
+    auto open = [this] { return tmpl.OnFileOpen(); };
+    auto close = [this] { return tmpl.SaveModified(); };
+    const Case cases[] = {
+        {"new, cancel", newDoc, {IDCANCEL}, {}, true, false, false, true, {ask}},
+        {"new, no", newDoc, {IDNO}, {}, true, true, false, false, {ask}},
+        {"new, yes", newDoc, {IDYES}, {File("a.tif")}, true, true, true, false, {ask}},
+        {"new, yes, dialog cancelled", newDoc, {IDYES}, {""}, true, false, false, true, {ask}},
+        {"new, yes, save fails", newDoc, {IDYES}, {File("a.tif")}, false, false, true, true, {ask, failed}},
+        {"open, cancel", open, {IDCANCEL}, {QString::fromStdString(opened)}, true, false, false, true, {ask}},
+        {"open, no", open, {IDNO}, {QString::fromStdString(opened)}, true, true, false, false, {ask}},
+        {"open, yes, save fails", open, {IDYES}, {QString::fromStdString(opened), File("b.tif")}, false, false, true,
+         true, {ask, failed}},
+        {"close, cancel", close, {IDCANCEL}, {}, true, false, false, true, {ask}},
+        {"close, no", close, {IDNO}, {}, true, true, false, true, {ask}},
+        {"close, yes", close, {IDYES}, {File("c.tif")}, true, true, true, false, {ask}},
+        {"close, yes, save fails", close, {IDYES}, {File("c.tif")}, false, false, true, true, {ask, failed}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        tmpl.OnFileNew();
+        doc.SetModifiedFlag(true);
+        doc.calls.clear();
+        tmpl.messages.clear();
+        tmpl.answers = c.answers;
+        tmpl.files = c.files;
+        doc.bSaveSucceeds = c.bSaveSucceeds;
+        EXPECT_EQ(c.command(), c.bGoesOn);
+        EXPECT_EQ(tmpl.messages, c.messages);
+        const bool bSaved = std::any_of(doc.calls.begin(), doc.calls.end(),
+                                        [](const std::string& s) { return s.rfind("save ", 0) == 0; });
+        EXPECT_EQ(bSaved, c.bSaved);
+        EXPECT_EQ(doc.IsModified(), c.bStillModified);
+        if (!c.bGoesOn) {
+            EXPECT_EQ(doc.GetTitle(), "地图") << "a cancelled command leaves the document as it was";
+        }
+    }
+}
+
+TEST_F(DocTemplateTest, OpenTakesTheFileNameAndReadsNothing)
+{
+    const QString path = File("世界地图.tif");
+    std::ofstream(path.toStdString()) << "not a picture";
+    tmpl.files = {path};
+    ASSERT_TRUE(tmpl.OnFileOpen());
+    EXPECT_EQ(tmpl.proposals, (std::vector<QString>{"open:"}));
+    EXPECT_EQ(doc.GetTitle(), "世界地图.tif");
+    EXPECT_EQ(doc.GetPathName(), path.toStdString());
+    EXPECT_EQ(tmpl.GetFrameTitle(), QStringLiteral("世界地图.tif - Quorvel"));
+    EXPECT_EQ(doc.calls, (std::vector<std::string>{"DeleteContents"}));
+    EXPECT_EQ(tmpl.initialUpdates, 1);
+
+    // The same file again, even modified: nothing to do and nothing asked.
+    doc.SetModifiedFlag(true);
+    doc.calls.clear();
+    EXPECT_TRUE(tmpl.OpenDocumentFile(path));
+    EXPECT_TRUE(doc.calls.empty());
+    EXPECT_TRUE(tmpl.messages.empty());
+
+    // A file that is not there: reported, and the document (modified, not saved) stays.
+    tmpl.answers = {IDNO};
+    EXPECT_FALSE(tmpl.OpenDocumentFile(File("missing.tif")));
+    EXPECT_EQ(tmpl.messages, (std::vector<QString>{"将改动保存到 世界地图.tif？", "打开文档失败。"}));
+    EXPECT_TRUE(doc.IsModified());
+    EXPECT_EQ(doc.GetTitle(), "世界地图.tif");
+}
+
+TEST_F(DocTemplateTest, SaveAsksForAFileOnlyWhenThereIsNoneToWrite)
+{
+    struct Case {
+        const char* what;
+        std::string title;
+        QString path; // the document's file before saving; "gone" is deleted before the save
+        bool bSaveAs;
+        QString proposal; // expected, when a dialog is shown
+    };
+    const Case cases[] = {
+        {"new document", "地图", "", false, "save:地图.tif"},
+        {"title with a space", "my map", "", false, "save:my.tif"},
+        {"title with a hash", "a#b", "", false, "save:a.tif"},
+        {"file that exists", "x.tif", File("x.tif"), false, ""},
+        {"file gone meanwhile", "gone.tif", File("gone.tif"), false, "save:" + File("gone.tif")},
+        {"save as, with a file", "x.tif", File("x.tif"), true, "save:" + File("x.tif")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        doc.SetTitle(c.title);
+        if (!c.path.isEmpty()) {
+            std::ofstream(c.path.toStdString()) << "old";
+            doc.SetPathName(c.path.toStdString());
+            if (c.path.endsWith("gone.tif"))
+                std::filesystem::remove(c.path.toStdString());
+        } else {
+            doc.SetPathName("");
+            doc.SetTitle(c.title);
+        }
+        tmpl.proposals.clear();
+        doc.calls.clear();
+        const QString chosen = File("chosen.tif");
+        tmpl.files = {chosen};
+        EXPECT_TRUE(c.bSaveAs ? tmpl.OnFileSaveAs() : tmpl.OnFileSave());
+        if (c.proposal.isEmpty()) {
+            EXPECT_TRUE(tmpl.proposals.empty());
+            EXPECT_EQ(doc.calls, (std::vector<std::string>{"save " + c.path.toStdString()}));
+        } else {
+            EXPECT_EQ(tmpl.proposals, (std::vector<QString>{c.proposal}));
+            EXPECT_EQ(doc.calls, (std::vector<std::string>{"save " + chosen.toStdString()}));
+            EXPECT_EQ(doc.GetTitle(), "chosen.tif");
+        }
+    }
+}
+
+TEST_F(DocTemplateTest, FailedSaveOfTheMosaicIsReportedAndKeepsTheDocumentModified)
+{
+    CTilmakDoc mosaicDoc;
+    tmpl.SetDocument(&mosaicDoc);
+    ASSERT_TRUE(tmpl.OnFileNew());
+    ASSERT_TRUE(mosaicDoc.m_image.Create(64, 48, 8));
+    mosaicDoc.SetModifiedFlag(true);
+
+    // An existing file in the way stays as it was.
+    const QString existing = File("kept.tif");
+    std::ofstream(existing.toStdString()) << "the user's older picture";
+    ::chmod(dir.path().toLocal8Bit().constData(), 0500); // no new file can be made beside it
+    const bool bRoot = ::geteuid() == 0;
+    const QString target = bRoot ? File("no/such/folder/map.tif") : existing;
+    tmpl.files = {target};
+    EXPECT_FALSE(tmpl.OnFileSaveAs());
+    ::chmod(dir.path().toLocal8Bit().constData(), 0700);
+    EXPECT_EQ(tmpl.messages, (std::vector<QString>{"保存文档失败。"}));
+    EXPECT_TRUE(mosaicDoc.IsModified());
+    EXPECT_EQ(mosaicDoc.GetPathName(), "");
+    EXPECT_EQ(mosaicDoc.GetTitle(), "地图");
+    std::ifstream in(existing.toStdString());
+    std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(content, "the user's older picture");
+
+    // Asked again on closing; this time the save works.
+    tmpl.messages.clear();
+    tmpl.answers = {IDYES};
+    tmpl.files = {File("map")};
+    EXPECT_TRUE(tmpl.SaveModified());
+    EXPECT_EQ(tmpl.messages, (std::vector<QString>{"将改动保存到 地图？"}));
+    EXPECT_FALSE(mosaicDoc.IsModified());
+    EXPECT_TRUE(std::filesystem::exists(File("map").toStdString()));
+    tmpl.SetDocument(&doc);
+}
+
+TEST(DocTemplateDialog, FileDialogOffersTheTiffFilterAndAddsTheExtension)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    CSingleDocTemplate tmpl(kStrings);
+    QStringList filters;
+    QString suffix, title;
+    bool bSave = false;
+    WhenModal<QFileDialog>([&](QFileDialog* pDialog) {
+        filters = pDialog->nameFilters();
+        suffix = pDialog->defaultSuffix();
+        title = pDialog->windowTitle();
+        bSave = pDialog->acceptMode() == QFileDialog::AcceptSave;
+        pDialog->setDirectory(dir.path());
+        pDialog->selectFile(QStringLiteral("世界地图"));
+        static_cast<QDialog*>(pDialog)->accept(); // QFileDialog's own accept, through its base
+    });
+    QString fileName = QStringLiteral("地图.tif");
+    ASSERT_TRUE(tmpl.DoPromptFileName(fileName, false));
+    EXPECT_EQ(filters, (QStringList{"TIFF文件 (*.tif)", "所有文件 (*)"}));
+    EXPECT_EQ(suffix, "tif");
+    EXPECT_EQ(title, "另存为");
+    EXPECT_TRUE(bSave);
+    EXPECT_EQ(fileName, dir.path() + "/世界地图.tif");
+}
