@@ -64,6 +64,34 @@ CX11Connection::~CX11Connection()
         XCloseDisplay(m_pDisplay);
 }
 
+void CX11Connection::GetRootSize(int& width, int& height)
+{
+    Display* pDisplay = m_pDisplay;
+    if (!m_bWatchingRoot) {
+        // Watching first, then asking: a resize in between is not missed.
+        XSelectInput(pDisplay, m_root, StructureNotifyMask);
+        Window root = 0;
+        int x = 0, y = 0;
+        unsigned w = 0, h = 0, border = 0, depth = 0;
+        if (XGetGeometry(pDisplay, m_root, &root, &x, &y, &w, &h, &border, &depth)) {
+            m_rootWidth = static_cast<int>(w);
+            m_rootHeight = static_cast<int>(h);
+        } else {
+            m_rootWidth = DisplayWidth(pDisplay, m_nScreen);
+            m_rootHeight = DisplayHeight(pDisplay, m_nScreen);
+        }
+        m_bWatchingRoot = true;
+    }
+    // Takes only the root's notifications, whatever else waits in the queue.
+    XEvent event;
+    while (XCheckTypedWindowEvent(pDisplay, m_root, ConfigureNotify, &event)) {
+        m_rootWidth = event.xconfigure.width;
+        m_rootHeight = event.xconfigure.height;
+    }
+    width = m_rootWidth;
+    height = m_rootHeight;
+}
+
 int CX11Connection::GetFileDescriptor() const
 {
     return ConnectionNumber(m_pDisplay);

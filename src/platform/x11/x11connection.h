@@ -46,6 +46,11 @@ public:
     // The server offers MIT-SHM (whether it can reach our segments is found out on first use).
     bool HasShm() const { return m_bShm; }
 
+    // The root window's size now. The first call asks the server and from then on the root's
+    // resize notifications keep it current: they come in with the replies of the connection's
+    // round trips, so later calls need no round trip of their own.
+    void GetRootSize(int& width, int& height);
+
 private:
     explicit CX11Connection(_XDisplay* pDisplay);
 
@@ -54,6 +59,9 @@ private:
     unsigned long m_root = 0;
     bool m_bXTest = false;
     bool m_bShm = false;
+    bool m_bWatchingRoot = false;
+    int m_rootWidth = 0;
+    int m_rootHeight = 0;
 };
 
 // What the user is told about a problem: what is wrong and how to run the program, in the

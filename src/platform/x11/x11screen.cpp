@@ -83,15 +83,9 @@ bool CX11Screen::IsLayoutSupported() const
 
 ScreenSize CX11Screen::GetScreenSize() const
 {
-    Display* pDisplay = m_connection->GetDisplay();
-    Window root = 0;
-    int x = 0, y = 0;
-    unsigned width = 0, height = 0, border = 0, depth = 0;
-    if (!XGetGeometry(pDisplay, m_connection->GetRootWindow(), &root, &x, &y, &width, &height, &border, &depth)) {
-        const int screen = m_connection->GetScreenNumber();
-        return {DisplayWidth(pDisplay, screen), DisplayHeight(pDisplay, screen)};
-    }
-    return {static_cast<std::int32_t>(width), static_cast<std::int32_t>(height)};
+    int width = 0, height = 0;
+    m_connection->GetRootSize(width, height);
+    return {width, height};
 }
 
 std::unique_ptr<CScreenBitmap> CX11Screen::Grab(const CRect& rc)

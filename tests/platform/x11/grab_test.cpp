@@ -157,3 +157,37 @@ TEST(X11Grab, BitmapsStayIntactWhileLaterGrabsAreMade)
         EXPECT_EQ(Mismatches(*late, 100, 100, a), 0);
     }
 }
+
+TEST(X11Grab, ClippingFollowsTheScreenWhenItsSizeChanges)
+{
+    // The screen shrinks and grows back while the program runs (a monitor unplugged, a new
+    // resolution): grabs are clipped to the size of the moment, not the size at start.
+    Client client;
+    const int W = client.Width(), H = client.Height();
+    ASSERT_GT(W, 1024);
+    ASSERT_GT(H, 768);
+    auto connection = Connect();
+    ASSERT_TRUE(connection);
+    CX11Screen screen(connection);
+    ASSERT_TRUE(screen.Grab(CRect(0, 0, 10, 10)));
+    const std::string size = std::to_string(W) + "x" + std::to_string(H);
+    struct Restore {
+        std::string size;
+        ~Restore() { x11test::Run({"xrandr", "--fb", size, "--output", "screen", "--mode", size}); }
+    } restore{size};
+
+    ASSERT_EQ(x11test::Run({"xrandr", "--output", "screen", "--off", "--fb", "1024x768"}), 0);
+    // No waiting: the grab itself learns of the change.
+    auto bitmap = screen.Grab(CRect(1000, 700, 1100, 800));
+    ASSERT_TRUE(bitmap);
+    EXPECT_EQ(bitmap->GetWidth(), 24);
+    EXPECT_EQ(bitmap->GetHeight(), 68);
+    EXPECT_FALSE(screen.Grab(CRect(1100, 100, 1200, 200)));
+    EXPECT_EQ(screen.GetScreenSize().cx, 1024);
+
+    ASSERT_EQ(x11test::Run({"xrandr", "--fb", size, "--output", "screen", "--mode", size}), 0);
+    bitmap = screen.Grab(CRect(1000, 700, 1100, 800));
+    ASSERT_TRUE(bitmap);
+    EXPECT_EQ(bitmap->GetWidth(), 100);
+    EXPECT_EQ(bitmap->GetHeight(), 100);
+}
