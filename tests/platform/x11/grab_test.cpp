@@ -1,6 +1,6 @@
 // Screen grabs on a real X server: windows of known pixels come back exactly, through shared
-// memory and through XGetImage, on 24- and 16-bit deep servers and on one without MIT-SHM (the
-// same tests run on each; CTest starts the servers). Rectangles are clipped at the screen's edges.
+// memory and through XGetImage, on 24-, 16- and 8-bit deep servers and on one without MIT-SHM
+// (the same tests run on each; CTest starts the servers). Rectangles are clipped at the screen's edges.
 #include <gtest/gtest.h>
 
 #include "platform/x11/x11connection.h"
@@ -73,6 +73,13 @@ TEST(X11Grab, WindowOfKnownPixelsComesBackExactly)
         }
         // Shared memory stayed in use: no grab fell back without saying so.
         EXPECT_EQ(screen.IsUsingShm(), m.method == CX11Screen::Method::Auto && connection->HasShm());
+
+        // On a screen with a colour map, a program changing its colours changes what is grabbed.
+        if (window.Recolour()) {
+            auto bitmap = screen.Grab(CRect(200, 150, 267, 195));
+            ASSERT_TRUE(bitmap);
+            EXPECT_EQ(Mismatches(*bitmap, 200, 150, window), 0) << "after the colours changed";
+        }
     }
 }
 

@@ -104,7 +104,9 @@ struct Client {
 };
 
 // A window of known pixels: raw pixel values of the server's own layout, so every bit of every
-// channel is exercised, and the colour the server says each value stands for.
+// channel is exercised, and the colour the server says each value stands for. On a screen whose
+// pixels index a colour map, the window's pixels are colour map cells of its own, which it can
+// give other colours later, as programs on such screens do.
 struct PatternWindow {
     Client& c;
     int x, y, w, h;
@@ -112,25 +114,30 @@ struct PatternWindow {
     Pixmap pixmap = 0;
     std::vector<unsigned long> values;  // row-major pixel values
     std::vector<std::uint32_t> colours; // 0x00RRGGBB, as the server reports them, 8 bits a channel
+    std::vector<unsigned long> cells;   // colour map cells of ours (indexed screens only)
+    std::uint32_t s;
 
     PatternWindow(Client& client, int px, int py, int pw, int ph, std::uint32_t seed)
-        : c(client), x(px), y(py), w(pw), h(ph)
+        : c(client), x(px), y(py), w(pw), h(ph), s(seed * 2654435761u + 1)
     {
         Display* d = c.d;
         const Visual* v = c.TheVisual();
+        if (IsIndexed()) {
+            cells.resize(64);
+            unsigned long planes = 0;
+            while (!cells.empty() &&
+                   !XAllocColorCells(d, Colormap(), False, &planes, 0, cells.data(), static_cast<unsigned>(cells.size())))
+                cells.resize(cells.size() / 2);
+            EXPECT_FALSE(cells.empty()) << "no colour map cells to draw with";
+            StoreColours();
+        }
         const unsigned long all = v->red_mask | v->green_mask | v->blue_mask;
         values.resize(static_cast<std::size_t>(w * h));
-        std::uint32_t s = seed * 2654435761u + 1;
         for (unsigned long& value : values) {
-            s = s * 1664525u + 1013904223u;
-            value = (s ^ (s >> 13) ^ (std::uint32_t(s) << 7)) & all;
+            const std::uint32_t r = Next();
+            value = IsIndexed() ? (cells.empty() ? 0 : cells[r % cells.size()]) : (r ^ (r >> 13) ^ (r << 7)) & all;
         }
-        std::vector<XColor> query(values.size());
-        for (std::size_t i = 0; i < values.size(); ++i)
-            query[i].pixel = values[i];
-        XQueryColors(d, DefaultColormap(d, c.Screen()), query.data(), static_cast<int>(query.size()));
-        for (const XColor& q : query)
-            colours.push_back(std::uint32_t(q.red >> 8) << 16 | std::uint32_t(q.green >> 8) << 8 | (q.blue >> 8));
+        QueryColours();
 
         XImage* image = XCreateImage(d, c.TheVisual(), static_cast<unsigned>(c.Depth()), ZPixmap, 0, nullptr,
                                      static_cast<unsigned>(w), static_cast<unsigned>(h), 32, 0);
@@ -159,11 +166,61 @@ struct PatternWindow {
     {
         XDestroyWindow(c.d, win);
         XFreePixmap(c.d, pixmap);
+        if (!cells.empty())
+            XFreeColors(c.d, Colormap(), cells.data(), static_cast<int>(cells.size()), 0);
         XSync(c.d, False);
+    }
+
+    bool IsIndexed() const
+    {
+        const int cls = c.TheVisual()->c_class;
+        return cls != TrueColor && cls != DirectColor;
+    }
+    // Gives the window's colour map cells new colours: the same pixels now show other colours.
+    // False on a screen without a colour map to change.
+    bool Recolour()
+    {
+        if (!IsIndexed())
+            return false;
+        StoreColours();
+        QueryColours();
+        XSync(c.d, False);
+        return true;
     }
 
     // The colour at (i, j) of the window.
     std::uint32_t At(int i, int j) const { return colours[static_cast<std::size_t>(j * w + i)]; }
+
+private:
+    ::Colormap Colormap() const { return DefaultColormap(c.d, c.Screen()); }
+    std::uint32_t Next()
+    {
+        s = s * 1664525u + 1013904223u;
+        return s;
+    }
+    void StoreColours()
+    {
+        std::vector<XColor> entries(cells.size());
+        for (std::size_t i = 0; i < cells.size(); ++i) {
+            const std::uint32_t r = Next();
+            entries[i].pixel = cells[i];
+            entries[i].red = static_cast<unsigned short>(r);
+            entries[i].green = static_cast<unsigned short>(r >> 8);
+            entries[i].blue = static_cast<unsigned short>(r >> 16);
+            entries[i].flags = DoRed | DoGreen | DoBlue;
+        }
+        XStoreColors(c.d, Colormap(), entries.data(), static_cast<int>(entries.size()));
+    }
+    void QueryColours()
+    {
+        std::vector<XColor> query(values.size());
+        for (std::size_t i = 0; i < values.size(); ++i)
+            query[i].pixel = values[i];
+        XQueryColors(c.d, Colormap(), query.data(), static_cast<int>(query.size()));
+        colours.clear();
+        for (const XColor& q : query)
+            colours.push_back(std::uint32_t(q.red >> 8) << 16 | std::uint32_t(q.green >> 8) << 8 | (q.blue >> 8));
+    }
 };
 
 // A picture whose every pixel says where it is: red and green are the low 8 bits of x and y, blue
