@@ -30,6 +30,8 @@ struct KeyboardMapping {
         if (raw) {
             keysyms.assign(raw, raw + static_cast<std::size_t>(maxKeycode - minKeycode + 1) * perKeycode);
             XFree(raw);
+        } else {
+            perKeycode = 0; // no mapping: no key has a keysym
         }
     }
 
