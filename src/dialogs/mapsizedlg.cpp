@@ -1,0 +1,249 @@
+#include "dialogs/mapsizedlg.h"
+
+#include <QLineEdit>
+
+#include "capture/tilmakdoc.h"
+#include "framework/dataexchange.h"
+#include "framework/messagebox.h"
+
+const MapSizePageInfo kWidthPageInfo = {
+    IDD_WIDTH_PAGE,
+    "地图宽度设定",
+    335,
+    221,
+    IDC_WIDTH_TYPED,
+    IDC_WIDTH_DETECTED,
+    IDC_WIDTH_TOTAL,
+    IDC_WIDTH_MEASURED,
+    "指定地图总宽度:",
+    "检测地图总宽度:",
+    "如果地图总宽度未知，先切换到目标地图程序，将当前地图窗口拖到地图最左边的任一点（尽量选择有图形的位置，避免空白区域），"
+    "然后用快捷键开始拖动地图，直到将当前地图窗口拖到地图最右边的任一点。注意：一旦开始用快捷键拖图就不要再用鼠标直接拖动地图；"
+    "可以使用快捷键将地图上下拖动，以绕开地图上的空白区域；测量得到的总宽度应该略小于地图实际宽度，否则会造成地图拼接不准。",
+    "请先指定地图总宽度",
+    "地图总宽度已改变，原有内容将全部清除",
+    true,
+    2,
+    CAPDIR_RIGHT,
+};
+
+const MapSizePageInfo kHeightPageInfo = {
+    IDD_HEIGHT_PAGE,
+    "地图高度设定",
+    335,
+    207,
+    IDC_HEIGHT_TYPED,
+    IDC_HEIGHT_DETECTED,
+    IDC_HEIGHT_TOTAL,
+    IDC_HEIGHT_MEASURED,
+    "指定地图总高度:",
+    "检测地图总高度:",
+    "如果地图总高度未知，先切换到目标地图程序，将当前地图窗口拖到地图最上边的任一点（尽量选择有图形的位置，避免空白区域），"
+    "然后用快捷键开始拖动地图，直到将当前地图窗口拖到地图最下边的任一点。注意：一旦开始用快捷键拖图就不要再用鼠标直接拖动地图；"
+    "可以用快捷键左右拖动，以绕开地图上空白区域；测量得到的总高度应该略小于地图实际高度，否则会造成地图拼接不准。",
+    "请先指定地图总高度",
+    "地图总高度已改变，原有内容将全部清除",
+    false,
+    3,
+    CAPDIR_DOWN,
+};
+
+namespace {
+
+// The bindings a size page registers, in the order it registers and unregisters them.
+constexpr HotKeyId kMeasuringBindings[] = {AUTOSTART,     AUTOSTOP,       CAPDIR_LEFT, CAPDIR_RIGHT,
+                                           CAPDIR_UP,     CAPDIR_DOWN,    CAPDIR_LEFT10, CAPDIR_RIGHT10,
+                                           CAPDIR_UP10,   CAPDIR_DOWN10};
+
+// Each hotkey line and the binding it shows.
+struct HotKeyLine {
+    int nID;
+    HotKeyId binding;
+    const char* placeholder;
+};
+constexpr HotKeyLine kHotKeyLines[] = {
+    {IDC_HOTKEY_AUTOSTART, AUTOSTART, "autostart"}, {IDC_HOTKEY_AUTOSTOP, AUTOSTOP, "autostop"},
+    {IDC_HOTKEY_RIGHT, CAPDIR_RIGHT, "right"},      {IDC_HOTKEY_LEFT, CAPDIR_LEFT, "left"},
+    {IDC_HOTKEY_DOWN, CAPDIR_DOWN, "down"},         {IDC_HOTKEY_UP, CAPDIR_UP, "up"},
+    {IDC_HOTKEY_RIGHT10, CAPDIR_RIGHT10, "right10"}, {IDC_HOTKEY_LEFT10, CAPDIR_LEFT10, "left10"},
+    {IDC_HOTKEY_DOWN10, CAPDIR_DOWN10, "down10"},   {IDC_HOTKEY_UP10, CAPDIR_UP10, "up10"},
+};
+
+} // namespace
+
+QString HotKeyLineText(const CHotKey& binding)
+{
+    return QString::fromStdString(binding.GetDisplayText()) + QStringLiteral(" : ") +
+           QString::fromStdString(binding.description);
+}
+
+CMapSizeDlg::CMapSizeDlg(const MapSizePageInfo& info) : CPropertyPage(info.nTemplate), m_info(info)
+{
+    SetTemplate(QString::fromUtf8(info.caption), info.cx, info.cy);
+    AddRadio(info.nTypedRadio, QString::fromUtf8(info.typedText), 14, 12, 74, 10, true);
+    AddEdit(info.nTotalEdit, 90, 10, 60, 14)->setEnabled(false);
+    AddStatic(IDC_STATIC, QStringLiteral("像素点"), 154, 13, 30, 8);
+    AddRadio(info.nDetectedRadio, QString::fromUtf8(info.detectedText), 14, 32, 74, 10, false);
+    AddStatic(info.nMeasuredLabel, QString(), 90, 31, 60, 12, true);
+    AddStatic(IDC_STATIC, QStringLiteral("像素点"), 154, 33, 30, 8);
+    AddButton(IDC_MAPSIZE_RESET, QStringLiteral("清零"), 190, 30, 50, 14);
+    AddStatic(IDC_STATIC, QString::fromUtf8(info.instruction) + QStringLiteral("\n\n可使用的快捷键："), 14, 52, 307, 70);
+    // The hotkey lines: three pairs in two columns, then four full lines.
+    for (std::size_t i = 0; i < std::size(kHotKeyLines); ++i) {
+        const HotKeyLine& line = kHotKeyLines[i];
+        const int row = i < 6 ? static_cast<int>(i / 2) : static_cast<int>(i) - 3;
+        const bool bRight = i < 6 && i % 2 == 1;
+        AddStatic(line.nID, QString::fromLatin1(line.placeholder), bRight ? 170 : 14, 125 + row * 11,
+                  i < 6 ? 150 : 307, 9);
+    }
+
+    OnClicked(info.nTypedRadio, [this] { OnTypedClicked(); });
+    OnClicked(info.nDetectedRadio, [this] { OnDetectedClicked(); });
+    OnClicked(IDC_MAPSIZE_RESET, [this] { OnReset(); });
+}
+
+CMapSizeDlg::~CMapSizeDlg() = default;
+
+CTilmakAppCore* CMapSizeDlg::GetApp() const
+{
+    return m_pDoc ? m_pDoc->GetApp() : CTilmakAppCore::GetCurrent();
+}
+
+int& CMapSizeDlg::DocumentTotal()
+{
+    return m_info.bWidth ? m_pDoc->m_nMapWidth : m_pDoc->m_nMapHeight;
+}
+
+void CMapSizeDlg::DoDataExchange(CDataExchange* pDX)
+{
+    DDX_Text(pDX, m_info.nTotalEdit, m_nTotal);
+    DDX_Radio(pDX, m_info.nTypedRadio, m_nSource);
+}
+
+bool CMapSizeDlg::OnInitDialog()
+{
+    CPropertyPage::OnInitDialog();
+    if (!m_pDoc)
+        return true;
+    CTilmakAppCore* pApp = GetApp();
+
+    m_nEntryTotal = DocumentTotal();
+    // A refused registration (another program holds the keys) is not reported: the lines below
+    // still show what the keys are.
+    if (pApp)
+        for (HotKeyId id : kMeasuringBindings)
+            pApp->RegisterBinding(pApp->GetHotKey(id));
+
+    m_nSource = 1;
+    m_nTotal = DocumentTotal();
+    UpdateData(false);
+    ShowMapTotal(DocumentTotal());
+    // The edit shows the number too, but stays disabled while the detected total is chosen.
+    GetDlgItem(m_info.nTotalEdit)->setEnabled(false);
+
+    // A new measurement starts from position 0 along the page's dimension.
+    m_pDoc->m_nMode = m_info.nMode;
+    (m_info.bWidth ? m_pDoc->m_nPosX : m_pDoc->m_nPosY) = 0;
+    m_pDoc->m_nDirection = m_info.nDirection;
+
+    if (pApp)
+        for (const HotKeyLine& line : kHotKeyLines)
+            SetDlgItemText(line.nID, HotKeyLineText(pApp->GetHotKey(line.binding)));
+    return true;
+}
+
+void CMapSizeDlg::ShowMapTotal(int nTotal)
+{
+    // Dragging back past the starting point measures a negative total; it is shown as such.
+    SetDlgItemInt(m_info.nMeasuredLabel, nTotal);
+    SetDlgItemInt(m_info.nTotalEdit, nTotal);
+}
+
+void CMapSizeDlg::OnTypedClicked()
+{
+    UpdateData(true); // a refused number keeps the last one; the edit opens all the same
+    auto* pEdit = qobject_cast<QLineEdit*>(GetDlgItem(m_info.nTotalEdit));
+    pEdit->setEnabled(true);
+    pEdit->setFocus(Qt::OtherFocusReason);
+    pEdit->selectAll();
+}
+
+void CMapSizeDlg::OnDetectedClicked()
+{
+    UpdateData(true);
+    GetDlgItem(m_info.nTotalEdit)->setEnabled(false);
+}
+
+void CMapSizeDlg::OnReset()
+{
+    SetDlgItemInt(m_info.nMeasuredLabel, 0);
+    m_nTotal = 0;
+    UpdateData(false);
+    if (!m_pDoc)
+        return;
+    // Measuring goes on from zero: the mode and the registered hotkeys stay.
+    DocumentTotal() = 0;
+    m_pDoc->m_nPosY = 0;
+    m_pDoc->m_nPosX = 0;
+    m_pDoc->m_nDirection = m_info.nDirection;
+    m_pDoc->m_nPendingDir = 0;
+}
+
+void CMapSizeDlg::EndMeasuring()
+{
+    if (CTilmakAppCore* pApp = GetApp())
+        for (HotKeyId id : kMeasuringBindings)
+            pApp->UnregisterBinding(pApp->GetHotKey(id));
+    if (!m_pDoc)
+        return;
+    m_pDoc->m_nMode = 0;
+    m_pDoc->m_nPosX = 0;
+    m_pDoc->m_nDirection = CAPDIR_RIGHT;
+}
+
+void CMapSizeDlg::ApplyTotal()
+{
+    UpdateData(true);
+    if (!m_pDoc)
+        return;
+    if (m_nSource == 0)
+        DocumentTotal() = m_nTotal;
+    EndMeasuring();
+    if (m_pDoc->IsModified() && m_nEntryTotal != DocumentTotal()) {
+        AfxMessageBox(QString::fromUtf8(m_info.changedMessage), MB_OK);
+        m_pDoc->DeleteContents();
+    }
+    m_pDoc->UpdateAllViews(nullptr, 0);
+}
+
+int CMapSizeDlg::OnWizardNext()
+{
+    // A number that cannot be read has been reported once already: the page stays, and nothing
+    // is stored or ended on the strength of an older number.
+    if (!UpdateData(true))
+        return -1;
+    if (m_nTotal == 0) {
+        AfxMessageBox(QString::fromUtf8(m_info.emptyMessage), MB_OK);
+        return -1;
+    }
+    ApplyTotal();
+    return CPropertyPage::OnWizardNext();
+}
+
+void CMapSizeDlg::OnOK()
+{
+    ApplyTotal();
+    CPropertyPage::OnOK();
+}
+
+void CMapSizeDlg::OnCancel()
+{
+    EndMeasuring();
+    CPropertyPage::OnCancel();
+}
+
+int CMapSizeDlg::OnWizardBack()
+{
+    EndMeasuring();
+    return CPropertyPage::OnWizardBack();
+}

@@ -1,0 +1,152 @@
+#include "dialogs/setregiondlg.h"
+
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMoveEvent>
+#include <QScreen>
+
+#include "capture/tilmakdoc.h"
+#include "dialogs/screenrect.h"
+#include "framework/dataexchange.h"
+#include "framework/messagebox.h"
+
+namespace {
+
+QMargins FrameMargins(const QWidget* pWindow)
+{
+    const QRect frame = pWindow->frameGeometry();
+    const QRect client = pWindow->geometry();
+    return QMargins(client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
+                    frame.bottom() - client.bottom());
+}
+
+} // namespace
+
+CSetRegionDlg::CSetRegionDlg()
+    : CDialog(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint)
+{
+    // A caption and a sizing border, no system menu and no close box: Escape cancels.
+    SetTemplate(QStringLiteral("设定抓图区域"), 280, 184);
+    AddStatic(IDC_STATIC, QStringLiteral("左"), 10, 7, 9, 8);
+    AddEdit(IDC_REGION_LEFT, 22, 4, 27, 14);
+    AddStatic(IDC_STATIC, QStringLiteral("上"), 54, 7, 9, 8);
+    AddEdit(IDC_REGION_TOP, 66, 3, 27, 14);
+    AddStatic(IDC_STATIC, QStringLiteral("右"), 97, 7, 9, 8);
+    AddEdit(IDC_REGION_RIGHT, 109, 3, 27, 14);
+    AddStatic(IDC_STATIC, QStringLiteral("下"), 140, 7, 9, 8);
+    AddEdit(IDC_REGION_BOTTOM, 152, 3, 27, 14);
+    AddGroupBox(IDC_STATIC, QStringLiteral("说明"), 10, 20, 170, 34);
+    AddStatic(IDC_STATIC, QStringLiteral("拖动本窗体、改变窗体大小，使得窗体大小（包括顶端菜单栏）与抓图区域完全重合。"), 15,
+              33, 161, 17);
+    AddGroupBox(IDC_STATIC, QStringLiteral("提示"), 10, 61, 170, 34);
+    AddStatic(IDC_STATIC, QStringLiteral("可以让窗体比抓图区域稍小，一定要避免将地图边框也包括在抓图区域内。"), 15, 74, 162, 18);
+    AddButton(IDOK, QStringLiteral("确定"), 11, 103, 50, 14, true);
+    AddButton(IDCANCEL, QStringLiteral("取消"), 66, 103, 50, 14);
+    AddButton(IDC_REGION_APPLY, QStringLiteral("应用"), 121, 103, 50, 14);
+    OnClicked(IDC_REGION_APPLY, [this] { OnApply(); });
+    // The window frames the map: any size goes, also one smaller than its controls.
+    setMinimumSize(1, 1);
+}
+
+CSetRegionDlg::~CSetRegionDlg() = default;
+
+void CSetRegionDlg::DoDataExchange(CDataExchange* pDX)
+{
+    DDX_Text(pDX, IDC_REGION_BOTTOM, m_nBottom);
+    DDV_MinMaxInt(pDX, m_nBottom, 0, kRegionCoordinateMax);
+    DDX_Text(pDX, IDC_REGION_LEFT, m_nLeft);
+    DDV_MinMaxInt(pDX, m_nLeft, 0, kRegionCoordinateMax);
+    DDX_Text(pDX, IDC_REGION_RIGHT, m_nRight);
+    DDV_MinMaxInt(pDX, m_nRight, 0, kRegionCoordinateMax);
+    DDX_Text(pDX, IDC_REGION_TOP, m_nTop);
+    DDV_MinMaxInt(pDX, m_nTop, 0, kRegionCoordinateMax);
+}
+
+bool CSetRegionDlg::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    if (m_pDoc) {
+        if (m_pDoc->m_rcRegion.IsRectEmpty()) {
+            // No region yet: the window starts at its own size in the middle of the screen.
+            resize(GetTemplateSize());
+            if (const QScreen* pScreen = QGuiApplication::primaryScreen()) {
+                QRect rc(QPoint(), GetTemplateSize());
+                rc.moveCenter(pScreen->availableGeometry().center());
+                move(rc.topLeft());
+            }
+            show();
+        } else {
+            PlaceWindow(m_pDoc->m_rcRegion);
+            show();
+        }
+    }
+    ShowWindowRect();
+    return true;
+}
+
+void CSetRegionDlg::PlaceWindow(const CRect& rc)
+{
+    SetWindowRectPhysical(this, rc);
+    m_rcPlaced = rc;
+    m_frameUsed = FrameMargins(this);
+}
+
+void CSetRegionDlg::FollowFrame()
+{
+    // A window manager frames the window after it has been placed: the rectangle asked for is
+    // the outer one, so it is asked for again with the frame the window now has.
+    if (!m_rcPlaced || !isVisible())
+        return;
+    const QMargins frame = FrameMargins(this);
+    if (frame == m_frameUsed)
+        return;
+    const CRect rc = *m_rcPlaced;
+    m_rcPlaced.reset();
+    SetWindowRectPhysical(this, rc);
+}
+
+void CSetRegionDlg::ShowWindowRect()
+{
+    const CRect rc = GetWindowRectPhysical(this);
+    m_nLeft = rc.left;
+    m_nTop = rc.top;
+    m_nRight = rc.right;
+    m_nBottom = rc.bottom;
+    UpdateData(false);
+}
+
+void CSetRegionDlg::moveEvent(QMoveEvent* pEvent)
+{
+    CDialog::moveEvent(pEvent);
+    if (!isVisible())
+        return;
+    FollowFrame();
+    ShowWindowRect();
+}
+
+void CSetRegionDlg::resizeEvent(QResizeEvent* pEvent)
+{
+    CDialog::resizeEvent(pEvent);
+    if (!isVisible())
+        return;
+    FollowFrame();
+    ShowWindowRect();
+}
+
+void CSetRegionDlg::OnApply()
+{
+    if (!UpdateData(true))
+        return;
+    PlaceWindow(CRect(m_nLeft, m_nTop, m_nRight, m_nBottom));
+    // The edits show where the window really is (it may not get every size asked for).
+    ShowWindowRect();
+}
+
+void CSetRegionDlg::OnOK()
+{
+    if (!UpdateData(true))
+        return;
+    if (m_pDoc)
+        m_pDoc->m_rcRegion = CRect(m_nLeft, m_nTop, m_nRight, m_nBottom);
+    EndDialog(IDOK);
+}

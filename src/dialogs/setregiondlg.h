@@ -1,0 +1,61 @@
+// CSetRegionDlg: the framing window (dialog 130, "设定抓图区域"). The user lays this always-on-top,
+// resizable window over the map program's map area; its whole outer rectangle, title bar and
+// borders included, in the screen's own pixels, becomes the capture region. Its four edits always
+// show that rectangle as the window moves and resizes; numbers typed into them move the window on
+// Apply, and OK takes what the edits hold as the document's region.
+#pragma once
+
+#include <optional>
+
+#include "framework/dialog.h"
+#include "platform/rect.h"
+
+class CTilmakDoc;
+
+// Controls of dialog 130.
+enum : int {
+    IDC_REGION_RIGHT = 1032,
+    IDC_REGION_LEFT = 1033,
+    IDC_REGION_BOTTOM = 1034,
+    IDC_REGION_TOP = 1035,
+    IDC_REGION_APPLY = 1031,
+};
+
+// The edits take screen coordinates from 0 to this.
+constexpr int kRegionCoordinateMax = 1000000;
+
+class CSetRegionDlg : public CDialog {
+public:
+    // No parent window: the main window is hidden while the framing window is shown.
+    CSetRegionDlg();
+    ~CSetRegionDlg() override;
+
+    void DoDataExchange(CDataExchange* pDX) override;
+    // Shows the window topmost on the document's region, or where a new one starts when there is
+    // none, and the edits with its rectangle.
+    bool OnInitDialog() override;
+    // Takes the edits' numbers as the document's region (when they are valid).
+    void OnOK() override;
+    // Apply: moves and sizes the window to the edits' rectangle.
+    void OnApply();
+
+    CTilmakDoc* m_pDoc = nullptr; // not owned; set before DoModal
+    int m_nBottom = 0;
+    int m_nLeft = 0;
+    int m_nRight = 0;
+    int m_nTop = 0;
+
+protected:
+    void moveEvent(QMoveEvent* pEvent) override;
+    void resizeEvent(QResizeEvent* pEvent) override;
+
+private:
+    // The window's outer rectangle into the members and the edits.
+    void ShowWindowRect();
+    // Places the window's outer rectangle, again once the window manager has framed it.
+    void PlaceWindow(const CRect& rc);
+    void FollowFrame();
+
+    std::optional<CRect> m_rcPlaced; // the rectangle asked for, until the frame is known
+    QMargins m_frameUsed;
+};

@@ -1,0 +1,153 @@
+#include "dialogs/startdlg.h"
+
+#include <QWindow>
+
+#include "capture/tilmakdoc.h"
+#include "dialogs/mapsizedlg.h"
+#include "framework/dataexchange.h"
+#include "framework/messagebox.h"
+#include "framework/propertysheet.h"
+#include "settings/tilmakappcore.h"
+
+namespace {
+
+// The capture hotkeys, in the order they are registered, unregistered and listed.
+constexpr HotKeyId kCaptureBindings[] = {AUTOSTART, AUTOSTOP, STEP, SNAP};
+
+constexpr char kInstructions[] =
+    "现在请切换到目标地图软件，将地图窗口设置为拖动模式(通常是点击形状为一只手的图标)，先用鼠标将地图拖动到整张地图的左上角，"
+    "然后用快捷键开始抓图。抓图期间请勿关闭本窗口\n\n可使用的快捷键:\n%1\n%2\n%3\n%4";
+
+} // namespace
+
+CStartDlg::CStartDlg() : CPropertyPage(IDD_START_PAGE)
+{
+    SetTemplate(QStringLiteral("开始抓图"), 326, 207);
+    AddStatic(IDC_START_TEXT, QString(), 18, 16, 292, 155);
+}
+
+CStartDlg::~CStartDlg() = default;
+
+void CStartDlg::DoDataExchange(CDataExchange* pDX)
+{
+    DDX_Text(pDX, IDC_START_TEXT, m_strText);
+}
+
+bool CStartDlg::OnInitDialog()
+{
+    CPropertyPage::OnInitDialog();
+    CTilmakAppCore* pApp = m_pDoc ? m_pDoc->GetApp() : CTilmakAppCore::GetCurrent();
+    if (pApp)
+        for (HotKeyId id : kCaptureBindings)
+            pApp->RegisterBinding(pApp->GetHotKey(id));
+    if (m_pDoc) {
+        m_pDoc->m_nMode = 1;
+        m_pDoc->m_nPosX = 0;
+        m_pDoc->m_nPosY = 0;
+        m_pDoc->m_nDirection = CAPDIR_RIGHT;
+        m_pDoc->m_nPendingDir = 0;
+    }
+    SetDlgItemText(IDC_START_TEXT, QString::fromUtf8(kStartWaitingText));
+    SetTimer(kPrepareTimerId, 1);
+    return true;
+}
+
+bool CStartDlg::OnSetActive()
+{
+    if (CPropertySheet* pSheet = GetParentSheet())
+        pSheet->SetWizardButtons(PSWIZB_FINISH);
+    return CPropertyPage::OnSetActive();
+}
+
+void CStartDlg::OnTimer(int nIDEvent)
+{
+    if (nIDEvent != kPrepareTimerId) {
+        CPropertyPage::OnTimer(nIDEvent);
+        return;
+    }
+    KillTimer(kPrepareTimerId);
+    // The waiting text must be on screen before the long work blocks the interface: until the
+    // sheet's window is up, the preparation waits for the next tick.
+    const QWindow* pWindow = window()->windowHandle();
+    if (!isVisible() || !pWindow || !pWindow->isExposed()) {
+        SetTimer(kPrepareTimerId, 1);
+        return;
+    }
+    window()->repaint();
+    Prepare();
+}
+
+QString CStartDlg::GetMosaicProblemText(MosaicState state, int nMapWidth, int nMapHeight)
+{
+    const QString size = QStringLiteral("%1 x %2").arg(nMapWidth).arg(nMapHeight);
+    switch (state) {
+    case MosaicState::OutOfMemory:
+        return QStringLiteral("内存不足，无法为 %1 像素的地图分配抓图内存，抓图无法进行。\n\n"
+                              "请关闭其他程序后重试，或减小地图总宽度和总高度，或在选项中降低颜色位数。")
+            .arg(size);
+    case MosaicState::Unusable:
+        return QStringLiteral("无法为 %1 像素的地图准备抓图内存，抓图无法进行。\n\n"
+                              "请检查地图总宽度和总高度是否正确，并确认程序能够读取屏幕。")
+            .arg(size);
+    default:
+        return QString();
+    }
+}
+
+void CStartDlg::Prepare()
+{
+    if (m_pDoc) {
+        MosaicState state = MosaicState::Ready;
+        m_pDoc->PrepareMosaic(&state);
+        const QString problem = GetMosaicProblemText(state, m_pDoc->m_nMapWidth, m_pDoc->m_nMapHeight);
+        if (!problem.isEmpty()) {
+            // Tiles pasted now would be lost: no capture is started, and the user learns why.
+            EndCapture();
+            SetDlgItemText(IDC_START_TEXT, problem);
+            AfxMessageBox(problem, MB_OK | MB_ICONSTOP);
+            return;
+        }
+    }
+    CTilmakAppCore* pApp = m_pDoc ? m_pDoc->GetApp() : CTilmakAppCore::GetCurrent();
+    QString text = QString::fromUtf8(kInstructions);
+    for (HotKeyId id : kCaptureBindings)
+        text = text.arg(pApp ? HotKeyLineText(pApp->GetHotKey(id)) : QString());
+    SetDlgItemText(IDC_START_TEXT, text);
+}
+
+void CStartDlg::EndCapture()
+{
+    CTilmakAppCore* pApp = m_pDoc ? m_pDoc->GetApp() : CTilmakAppCore::GetCurrent();
+    if (pApp)
+        for (HotKeyId id : kCaptureBindings)
+            pApp->UnregisterBinding(pApp->GetHotKey(id));
+    if (!m_pDoc)
+        return;
+    // The row turn and the automatic state stay: a tick still armed finds the mode idle.
+    m_pDoc->m_nMode = 0;
+    m_pDoc->m_nPosX = 0;
+    m_pDoc->m_nPosY = 0;
+    m_pDoc->m_nDirection = CAPDIR_RIGHT;
+}
+
+void CStartDlg::OnOK()
+{
+    EndCapture();
+    CPropertyPage::OnOK();
+}
+
+void CStartDlg::OnCancel()
+{
+    EndCapture();
+    CPropertyPage::OnCancel();
+}
+
+bool CStartDlg::OnWizardFinish()
+{
+    if (m_pDoc && m_pDoc->IsModified() && !m_pDoc->IsCaptureComplete()) {
+        if (AfxMessageBox(QString::fromUtf8(kStartUnfinishedQuestion), MB_YESNO) == IDNO)
+            return false;
+    }
+    EndCapture();
+    return CPropertyPage::OnWizardFinish();
+}

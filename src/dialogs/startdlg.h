@@ -1,0 +1,56 @@
+// CStartDlg: the page during whose life the capture runs (page 132, "开始抓图"), the last page of
+// the capture wizard and the only one of the start-capture sheet. On opening it puts the document
+// in capture mode from the top-left tile, registers the four capture hotkeys, has the mosaic
+// prepared once its waiting text is on screen, and then tells the user what to do with the
+// current key combinations. Leaving it ends the capture; the wizard's Finish asks first when the
+// capture is unfinished.
+#pragma once
+
+#include <QString>
+
+#include "framework/propertypage.h"
+
+class CTilmakDoc;
+enum class MosaicState;
+
+enum : int {
+    IDD_START_PAGE = 132,
+    IDC_START_TEXT = 1005,
+};
+
+// The preparation's one-shot timer on the page's window.
+constexpr int kPrepareTimerId = 111;
+
+inline constexpr char kStartWaitingText[] = "正在为抓图准备内存，请稍候...";
+inline constexpr char kStartUnfinishedQuestion[] = "警告:抓图尚未完成。是否关闭抓图窗口？";
+
+class CStartDlg : public CPropertyPage {
+public:
+    CStartDlg();
+    ~CStartDlg() override;
+
+    void DoDataExchange(CDataExchange* pDX) override;
+    // Capture mode, hotkeys, the waiting text and the preparation's timer.
+    bool OnInitDialog() override;
+    // Only Finish is offered.
+    bool OnSetActive() override;
+    void OnOK() override;
+    void OnCancel() override;
+    // Asks first when the document holds an unfinished capture; No keeps the capture going.
+    bool OnWizardFinish() override;
+    // The preparation: the mosaic, then the instructions.
+    void OnTimer(int nIDEvent) override;
+
+    // Unregisters the four hotkeys and puts the document back to idle at the first tile.
+    void EndCapture();
+
+    // The message for a mosaic that could not be made for the map, or an empty text when it is
+    // ready: the map's size is in it, so the user sees what did not fit.
+    static QString GetMosaicProblemText(MosaicState state, int nMapWidth, int nMapHeight);
+
+    CTilmakDoc* m_pDoc = nullptr; // not owned; set before the sheet runs
+    QString m_strText;            // exchanged with label 1005
+
+private:
+    void Prepare();
+};
