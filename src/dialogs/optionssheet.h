@@ -1,0 +1,9 @@
+// The options command (32773, "选项"): a tabbed sheet with the shortcut editor first and the
+// parameters page second. The sheet's result is not needed: each page applies and saves the
+// settings itself when the user confirms with OK, and Cancel changes nothing.
+#pragma once
+
+class QWidget;
+
+// Runs the options sheet modally over pParent.
+void RunOptionsSheet(QWidget* pParent);

@@ -1,0 +1,98 @@
+#include "dialogs/paramsdlg.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+
+#include "framework/dataexchange.h"
+#include "framework/messagebox.h"
+#include "settings/tilmakappcore.h"
+
+namespace {
+
+// The colour depths offered, each with its BPP value as the item's data.
+struct DepthItem {
+    const char* text;
+    int nBPP;
+};
+constexpr DepthItem kDepthItems[] = {
+    {"1位(黑白)", 1},
+    {"4位(16色)", 4},
+    {"8位(256色)", 8},
+    {"24位(16M色)", 24},
+};
+
+} // namespace
+
+CParamsDlg::CParamsDlg() : CPropertyPage(IDD_PARAMS_PAGE)
+{
+    SetTemplate(QStringLiteral("参数"), 326, 207);
+    AddStatic(IDC_STATIC, QStringLiteral("截屏前的等待时间:"), 20, 22, 80, 8);
+    AddEdit(IDC_PARAMS_DELAY, 102, 19, 50, 14);
+    AddStatic(IDC_STATIC, QStringLiteral("秒"), 156, 22, 12, 8);
+    AddStatic(IDC_STATIC, QStringLiteral("每像素点位数:"), 20, 46, 80, 8);
+    auto* pCombo = AddComboBox(IDC_PARAMS_BPP, 102, 43, 80, 14);
+    // A drop-down list: the user picks, nothing is typed, and the items keep their order.
+    pCombo->setEditable(false);
+    pCombo->setInsertPolicy(QComboBox::NoInsert);
+    // The overlap is carried but not offered: its label, field and unit are hidden and disabled.
+    QWidget* const overlapControls[] = {
+        AddStatic(IDC_STATIC, QStringLiteral("相邻两幅截屏之间重叠"), 20, 70, 80, 8),
+        AddEdit(IDC_PARAMS_OVERLAP, 102, 67, 50, 14),
+        AddStatic(IDC_STATIC, QStringLiteral("%"), 156, 70, 12, 8),
+    };
+    for (QWidget* pControl : overlapControls) {
+        pControl->setEnabled(false);
+        pControl->hide();
+    }
+}
+
+CParamsDlg::~CParamsDlg() = default;
+
+void CParamsDlg::DoDataExchange(CDataExchange* pDX)
+{
+    if (!m_cbBPP)
+        m_cbBPP = qobject_cast<QComboBox*>(pDX->PrepareCtrl(IDC_PARAMS_BPP));
+    DDX_Text(pDX, IDC_PARAMS_DELAY, m_fDelay);
+    DDX_Text(pDX, IDC_PARAMS_OVERLAP, m_fOverlap);
+    DDV_MinMaxFloat(pDX, m_fOverlap, 0.0f, 40.0f);
+}
+
+bool CParamsDlg::OnInitDialog()
+{
+    CPropertyPage::OnInitDialog();
+    CTilmakAppCore* pApp = CTilmakAppCore::GetCurrent();
+    if (pApp)
+        m_fDelay = pApp->delay;
+    UpdateData(false);
+
+    for (const DepthItem& item : kDepthItems)
+        m_cbBPP->addItem(QString::fromUtf8(item.text), item.nBPP);
+    // A depth that is none of the four (the file may hold anything) leaves the box without a
+    // selection, and OK then keeps the depth as it is.
+    m_cbBPP->setCurrentIndex(-1);
+    if (pApp) {
+        for (int i = 0; i < m_cbBPP->count(); ++i) {
+            if (m_cbBPP->itemData(i).toInt() == pApp->BPP) {
+                m_cbBPP->setCurrentIndex(i);
+                break;
+            }
+        }
+    }
+    return true;
+}
+
+void CParamsDlg::OnOK()
+{
+    // The sheet has validated the page already when it was left or confirmed.
+    UpdateData(true);
+    if (CTilmakAppCore* pApp = CTilmakAppCore::GetCurrent()) {
+        pApp->delay = m_fDelay;
+        if (m_cbBPP->currentIndex() >= 0)
+            pApp->BPP = m_cbBPP->currentData().toInt();
+        pApp->overlap = m_fOverlap * 0.01f;
+        if (!pApp->SaveSettings())
+            AfxMessageBox(QString::fromUtf8(kSaveSettingsFailed), MB_OK);
+    }
+    CPropertyPage::OnOK();
+}
