@@ -258,10 +258,17 @@ void CTilmakView::OnDraw(QPainter& painter, const QRect& rcClip)
         return;
     }
 
+    DrawPicture(painter, rcClip, pImage, m_pDoc ? m_pDoc->m_fZoom : 1.0f, origin, background);
+}
+
+void CTilmakView::DrawPicture(QPainter& painter, const QRect& rcClip, const CxImage* pImage, float zoom, QPoint origin,
+                              const QColor& background)
+{
+    const std::int64_t w = pImage ? pImage->GetWidth() : 0;
+    const std::int64_t h = pImage ? pImage->GetHeight() : 0;
     // The picture's extent: natural size at zoom 1, else scaled and truncated.
     std::int64_t dw = 0, dh = 0;
     if (pImage && pImage->IsValid()) {
-        const float zoom = m_pDoc->m_fZoom;
         dw = zoom == 1.0f ? w : TruncatedProduct(w, zoom);
         dh = zoom == 1.0f ? h : TruncatedProduct(h, zoom);
     }

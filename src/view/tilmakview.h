@@ -21,6 +21,8 @@
 #include "view/mosaicrender.h"
 
 class CTilmakDoc;
+class CxImage;
+class QColor;
 class QPainter;
 
 // Command numbers of the capture commands and the commands the document answers for the view.
@@ -67,8 +69,13 @@ public:
     virtual void OnInitialUpdate();
     // New scroll sizes from the map's size; with kHintZoomChanged (222) also a full repaint.
     void OnUpdate(int nHint) override;
-    // Draws the part rcClip (viewport coordinates) of the picture, and the background beside it.
+    // Draws the part rcClip (viewport coordinates) of the picture, and the background beside it;
+    // for a mosaic at the preview limit or above, the limit text instead.
     void OnDraw(QPainter& painter, const QRect& rcClip);
+    // The picture part of OnDraw: the image scaled by zoom with its top-left corner at origin,
+    // converting only what lies in rcClip, and the background beside it.
+    void DrawPicture(QPainter& painter, const QRect& rcClip, const CxImage* pImage, float zoom, QPoint origin,
+                     const QColor& background);
 
     // Commands: the view's own and, after them, the document's.
     bool OnCmdMsg(int nID, CCmdUI* pCmdUI) override;
