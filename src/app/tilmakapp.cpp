@@ -177,6 +177,8 @@ bool CTilmakApp::InitInstance(const QStringList& arguments)
     pFrame->onClosed = [] { QCoreApplication::quit(); };
     pFrame->GetActiveDocument()->SetApp(this);
     ConnectPlatform(pFrame);
+    if (m_frameCreated)
+        m_frameCreated(pFrame);
 
     // The command line names at most a file to open as the document; anything else (options of
     // the user interface toolkit have been taken out already) is ignored.

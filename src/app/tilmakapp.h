@@ -40,6 +40,10 @@ public:
 
     // The options sheet, once there is one; until then the command is disabled.
     void SetOptionsHandler(std::function<void()> handler);
+    // Called in InitInstance once the main frame with its document and view exists, before the
+    // command line is processed and the frame shown: where the commands that open the capture
+    // sheets are given to the view.
+    void SetFrameCreatedHandler(std::function<void(CMainFrame*)> handler) { m_frameCreated = std::move(handler); }
 
     // --- Commands ---
     void OnAppAbout();
@@ -56,7 +60,7 @@ private:
     CMainFrame* m_pMainWnd = nullptr;
     QPointer<CHelpWindow> m_pHelpWindow;
     std::unique_ptr<CX11Services> m_pX11;
-    std::function<void()> m_optionsHandler;
+    std::function<void(CMainFrame*)> m_frameCreated;
 };
 
 // The running program's application object.

@@ -294,6 +294,24 @@ TEST_F(FrameTest, HelpOpensTheContentsPage)
     EXPECT_TRUE(pBrowser->toPlainText().contains(QStringLiteral("如何抓取一幅地图")));
 }
 
+TEST(FrameStart, FrameCreatedHandlerRunsBeforeTheFrameIsShown)
+{
+    OffscreenApp app;
+    bool bVisible = true;
+    CMainFrame* pSeen = nullptr;
+    app.SetFrameCreatedHandler([&](CMainFrame* pFrame) {
+        pSeen = pFrame;
+        bVisible = pFrame->isVisible();
+        pFrame->GetActiveView()->SetCommandHandler(ID_CAPTURE_WIZARD, [] {});
+    });
+    ASSERT_TRUE(app.InitInstance({}));
+    EXPECT_EQ(pSeen, app.GetMainWnd());
+    EXPECT_FALSE(bVisible);
+    GoIdle();
+    EXPECT_TRUE(app.GetMainWnd()->GetCommandBars()->GetAction(ID_CAPTURE_WIZARD)->isEnabled());
+    app.ExitInstance();
+}
+
 TEST(FrameStart, CommandLineFileBecomesTheTitleAndAMissingOneEndsStartUp)
 {
     QTemporaryDir dir;

@@ -218,26 +218,46 @@ TEST_F(ProgramOnXvfb, ShowsToolbarStatusBarAndLocksAndEndsFromItsMenu)
 
     // The toolbar just below the menu: each button's picture, in order, enabled ones in colour and
     // the others as the style grays them.
+    // The wizard and region setup are always enabled once their sheets are there, and disabled
+    // while nothing opens them; width, height and start wait for a region, zoom and Clear for a
+    // mosaic.
+    enum State { Off, On, Sheet };
     struct Button {
         const char* picture;
-        bool bEnabled;
+        State state;
         int groupGap; // 1 where a separator stands before the button
     };
     const Button buttons[] = {
-        {"new", true, 0},      {"save", true, 0},     {"wizard", false, 1}, {"region", false, 1},
-        {"width", false, 0},   {"height", false, 0},  {"start", false, 0},  {"zoomin", false, 1},
-        {"zoomout", false, 0}, {"clear", false, 0},   {"about", true, 1},
+        {"new", On, 0},      {"save", On, 0},    {"wizard", Sheet, 1}, {"region", Sheet, 1},
+        {"width", Off, 0},   {"height", Off, 0}, {"start", Off, 0},    {"zoomin", Off, 1},
+        {"zoomout", Off, 0}, {"clear", Off, 0},  {"about", On, 1},
     };
+    std::optional<bool> sheetsEnabled; // the two sheet buttons agree
     const QRect toolbarArea(g.x, g.y, g.w, 90);
     int lastX = -1, lastRight = -1, y0 = -1, plainGap = -1;
     for (const Button& b : buttons) {
         SCOPED_TRACE(b.picture);
         const QIcon icon(QStringLiteral(":/toolbar/%1.svg").arg(b.picture));
-        const QImage picture =
-            icon.pixmap(QSize(16, 15), b.bEnabled ? QIcon::Normal : QIcon::Disabled).toImage().convertToFormat(QImage::Format_ARGB32);
+        auto picture = [&icon](bool bEnabled) {
+            return icon.pixmap(QSize(16, 15), bEnabled ? QIcon::Normal : QIcon::Disabled)
+                .toImage()
+                .convertToFormat(QImage::Format_ARGB32);
+        };
         const QRect rest(lastX < 0 ? toolbarArea.left() : lastRight, toolbarArea.top(),
                          toolbarArea.right() - (lastX < 0 ? toolbarArea.left() : lastRight), toolbarArea.height());
-        const std::optional<QPoint> at = FindPicture(shot, picture, rest, 12);
+        std::optional<QPoint> at;
+        if (b.state != Sheet) {
+            at = FindPicture(shot, picture(b.state == On), rest, 12);
+        } else {
+            for (bool bEnabled : {true, false}) {
+                if (sheetsEnabled && *sheetsEnabled != bEnabled)
+                    continue;
+                if ((at = FindPicture(shot, picture(bEnabled), rest, 12))) {
+                    sheetsEnabled = bEnabled;
+                    break;
+                }
+            }
+        }
         ASSERT_TRUE(at.has_value()) << "button picture not found after the previous one";
         if (y0 < 0)
             y0 = at->y();
