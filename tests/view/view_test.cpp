@@ -258,6 +258,24 @@ TEST_F(ViewTest, PreviewLimitAtOneHundredMillionPixels)
     }
 }
 
+TEST_F(ViewTest, PreviewLimitHoldsWhereThePixelCountPassesThirtyTwoBits)
+{
+    // 65,536 x 65,536 pixels is 2^32: a 32-bit product would be 0 and the mosaic drawn. One bit
+    // deep, so the (untouched) pixels take no memory.
+    ASSERT_TRUE(doc.m_image.Create(65536, 65536, 1));
+    const RGBQUAD pal[2] = {MakeRGB(255, 0, 0), MakeRGB(255, 0, 0)};
+    doc.m_image.SetPalette(pal, 2);
+    SetMapSize(65536, 65536);
+    const QImage shot = Shot();
+    int red = 0;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x)
+            red += shot.pixel(x, y) == qRgb(255, 0, 0);
+    EXPECT_EQ(red, 0);
+    EXPECT_EQ(shot.pixel(0, 0), kBackground);
+    doc.m_image.Destroy();
+}
+
 TEST_F(ViewTest, DrawsEachZoomNearestNeighbourAndNothingBesideThePicture)
 {
     struct Case {
