@@ -1,11 +1,14 @@
 // Tilmak: captures a map larger than the screen from another program into one picture.
-#include "app/tilmakapp.h"
 #include "app/mainframe.h"
+#include "app/tilmakapp.h"
+#include "dialogs/capturesheets.h"
 #include "dialogs/optionssheet.h"
 
 int main(int argc, char** argv)
 {
     CTilmakApp theApp;
     theApp.SetOptionsHandler([&theApp] { RunOptionsSheet(theApp.GetMainWnd()); });
+    // The view's capture commands open the capture windows and sheets.
+    theApp.SetFrameCreatedHandler([](CMainFrame* pFrame) { InstallCaptureCommands(pFrame->GetActiveView()); });
     return theApp.Run(argc, argv);
 }
