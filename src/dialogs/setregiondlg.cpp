@@ -76,8 +76,11 @@ bool CSetRegionDlg::OnInitDialog()
             }
             show();
         } else {
-            PlaceWindow(m_pDoc->m_rcRegion);
+            // Placed once before it is shown, so it appears there, and again once shown, when
+            // Qt knows the frame that is part of the outer rectangle.
+            SetWindowRectPhysical(this, m_pDoc->m_rcRegion);
             show();
+            PlaceWindow(m_pDoc->m_rcRegion);
         }
     }
     ShowWindowRect();

@@ -25,11 +25,12 @@ public:
     virtual void OnOK();
     virtual void OnCancel();
 
+    // Escape and the window's close box come here, as OnCancel.
+    void reject() override;
+    void accept() override;
+
 protected:
     void OnButtonClicked(int nID) override;
-    // Enter on the default button, Escape and the window's close box come here.
-    void accept() override;
-    void reject() override;
 
 private:
     bool m_bCreated = false;

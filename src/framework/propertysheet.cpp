@@ -272,6 +272,9 @@ bool CPropertySheet::ActivatePage(int nPage, int nStep, bool bFocusPage)
         }
         UpdateCaption();
         if (pPage->OnSetActive()) {
+            // A button of a page left behind may still count as the default one: Enter belongs
+            // to the sheet's own again.
+            ResetDefaultButton();
             if (bFocusPage)
                 pPage->SetDefaultFocus();
             return true;
@@ -326,6 +329,16 @@ void CPropertySheet::SetWizardButtons(unsigned dwFlags)
     ApplyWizardButtons();
 }
 
+void CPropertySheet::ResetDefaultButton()
+{
+    if (m_bWizard) {
+        ApplyWizardButtons();
+    } else if (m_pOk) {
+        m_pOk->setDefault(false);
+        m_pOk->setDefault(true);
+    }
+}
+
 void CPropertySheet::ApplyWizardButtons()
 {
     if (!m_pBack)
@@ -338,8 +351,11 @@ void CPropertySheet::ApplyWizardButtons()
     m_pFinish->setEnabled(flags & PSWIZB_FINISH);
     m_pFinish->setVisible(bFinish);
     // Enter goes on: to the next page, or to the end.
-    m_pNext->setDefault(!bFinish);
-    m_pFinish->setDefault(bFinish);
+    QPushButton* pDefault = bFinish ? m_pFinish : m_pNext;
+    (bFinish ? m_pNext : m_pFinish)->setDefault(false);
+    // Setting it again makes every other button of the sheet, the pages' too, not the default.
+    pDefault->setDefault(false);
+    pDefault->setDefault(true);
 }
 
 QPushButton* CPropertySheet::GetButton(int nButton) const

@@ -95,8 +95,7 @@ public:
     QPushButton* GetButton(int nButton) const;
     QTabBar* GetTabBar() const { return m_pTabBar; }
 
-protected:
-    // Escape and the close box.
+    // Escape and the close box: Cancel.
     void reject() override;
     void accept() override;
 
@@ -108,6 +107,7 @@ private:
     bool ActivatePage(int nPage, int nStep, bool bFocusPage);
     void UpdateCaption();
     void ApplyWizardButtons();
+    void ResetDefaultButton();
 
     void OnBack();
     void OnNext();

@@ -1,0 +1,233 @@
+// The start page: capture mode and hotkeys while it is open, the waiting text on screen before the
+// mosaic is prepared (once), the instructions with the current key combinations, the question of
+// the wizard's Finish, and the message instead of a capture when no mosaic can be had for the map.
+#include <sys/resource.h>
+
+#include <QTest>
+#include <QWindow>
+
+#include <gtest/gtest.h>
+
+#include "capturerig.h"
+
+namespace {
+
+// A screen that lets the test look at the page when the mosaic's first pixel is grabbed, which is
+// when the preparation starts.
+class CWatchedScreen : public IScreen {
+public:
+    explicit CWatchedScreen(IScreen& inner) : m_inner(inner) {}
+    ScreenSize GetScreenSize() const override { return m_inner.GetScreenSize(); }
+    std::unique_ptr<CScreenBitmap> Grab(const CRect& rc) override
+    {
+        ++grabs;
+        if (onGrab)
+            onGrab();
+        return m_inner.Grab(rc);
+    }
+    std::function<void()> onGrab;
+    int grabs = 0;
+
+private:
+    IScreen& m_inner;
+};
+
+QString StartText(CStartDlg* pPage)
+{
+    return pPage->GetDlgItemText(IDC_START_TEXT);
+}
+
+// Opens the wizard on a document with region and totals set and goes on to the start page.
+void WizardToStartPage(CaptureDialogRig& rig, CModalScript& script)
+{
+    script.Then(SheetOn<CRegionDlg>, [] {
+        ActiveSheet()->PressButton(PSBTN_NEXT);
+        ActiveSheet()->PressButton(PSBTN_NEXT);
+        ActiveSheet()->PressButton(PSBTN_NEXT);
+    });
+    script.Then([] { return SheetOn<CStartDlg>() && StartText(ActivePage<CStartDlg>()) != QString::fromUtf8(kStartWaitingText); },
+                [] {});
+    (void)rig;
+}
+
+void SetUpCapture(CaptureDialogRig& rig)
+{
+    rig.doc.m_rcRegion = kMapWindow;
+    rig.doc.m_nMapWidth = 3000;
+    rig.doc.m_nMapHeight = 2000;
+}
+
+} // namespace
+
+TEST(StartPage, OpensTheCaptureAndPreparesOnceTheWaitingTextIsOnScreen)
+{
+    CaptureDialogRig rig;
+    SetUpCapture(rig);
+    rig.doc.m_nPendingDir = 2;
+    CWatchedScreen screen(rig.desktop);
+    rig.doc.SetPlatform(CapturePlatform{&screen, &rig.desktop, &rig.desktop});
+    QString textAtPreparation;
+    bool bShownAtPreparation = false;
+    screen.onGrab = [&] {
+        if (CStartDlg* pPage = ActivePage<CStartDlg>(); pPage && screen.grabs == 1) {
+            textAtPreparation = StartText(pPage);
+            bShownAtPreparation = pPage->isVisible() && pPage->window()->windowHandle()->isExposed();
+        }
+    };
+    rig.app.GetHotKey(STEP) = CHotKey(STEP, MOD_CONTROL | MOD_SHIFT, 0x70, "截屏+拖曳");
+
+    CModalScript script;
+    script.Then([] { return SheetOn<CStartDlg>() && StartText(ActivePage<CStartDlg>()) != QString::fromUtf8(kStartWaitingText); },
+                [&] {
+                    CPropertySheet* pSheet = ActiveSheet();
+                    EXPECT_EQ(pSheet->windowTitle(), QStringLiteral("开始抓图"));
+                    EXPECT_EQ(rig.doc.m_nMode, 1);
+                    EXPECT_EQ(rig.doc.m_nPosX, 0);
+                    EXPECT_EQ(rig.doc.m_nPosY, 0);
+                    EXPECT_EQ(rig.doc.m_nDirection, 1);
+                    EXPECT_EQ(rig.doc.m_nPendingDir, 0);
+                    EXPECT_EQ(rig.Registered(), kCaptureIds);
+                    EXPECT_EQ(rig.doc.m_image.GetWidth(), 3000);
+                    EXPECT_EQ(rig.doc.m_image.GetHeight(), 2000);
+                    EXPECT_EQ(StartText(ActivePage<CStartDlg>()),
+                              QStringLiteral("现在请切换到目标地图软件，将地图窗口设置为拖动模式(通常是点击形状为一只手的图标)，"
+                                             "先用鼠标将地图拖动到整张地图的左上角，然后用快捷键开始抓图。抓图期间请勿关闭本窗口\n\n"
+                                             "可使用的快捷键:\nF9 : 自动截屏+拖曳 开启\nF10 : 自动截屏+拖曳 关闭\n"
+                                             "Ctrl + Shift + F1 : 截屏+拖曳\nF8 : 截屏"));
+                    // The capture runs while the page is open: a step grabs and pastes a tile.
+                    rig.Hotkey(STEP);
+                    EXPECT_TRUE(rig.doc.IsModified());
+                })
+        .Then([] { return true; }, [] { QTest::qWait(30); })
+        .Then([] { return true; }, [] { ActiveSheet()->PressButton(PSBTN_OK); });
+    script.Start();
+    RunStartSheet(rig.pView);
+    EXPECT_TRUE(script.Finished());
+    EXPECT_EQ(textAtPreparation, QString::fromUtf8(kStartWaitingText));
+    EXPECT_TRUE(bShownAtPreparation);
+    EXPECT_EQ(screen.grabs, 2) << "one pixel for the mosaic, once, and the tile";
+    // OK of the start sheet ends the capture without a question, unfinished as it is.
+    EXPECT_EQ(rig.doc.m_nMode, 0);
+    EXPECT_TRUE(rig.Registered().empty());
+    EXPECT_EQ(rig.doc.m_nPosX, 0);
+    EXPECT_EQ(rig.doc.m_nPosY, 0);
+    EXPECT_EQ(rig.doc.m_nDirection, 1);
+}
+
+TEST(StartPage, FinishAsksBeforeItEndsAnUnfinishedCapture)
+{
+    struct Case {
+        const char* name;
+        bool bModified;
+        bool bComplete;
+        const char* answer; // nullptr: no question
+    };
+    const Case cases[] = {
+        {"nothing captured", false, false, nullptr},
+        {"unfinished, answered No", true, false, "否(&N)"},
+        {"unfinished, answered Yes", true, false, "是(&Y)"},
+        {"complete", true, true, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CaptureDialogRig rig;
+        SetUpCapture(rig);
+        CMessageBoxWatcher boxes;
+        if (c.answer)
+            boxes.Answer(QString::fromUtf8(c.answer));
+        const bool bNo = c.answer && QString::fromUtf8(c.answer).startsWith(QStringLiteral("否"));
+        CModalScript script;
+        WizardToStartPage(rig, script);
+        script.Then([] { return true; }, [&] {
+            CPropertySheet* pSheet = ActiveSheet();
+            EXPECT_TRUE(pSheet->GetButton(PSBTN_FINISH)->isVisible());
+            EXPECT_TRUE(pSheet->GetButton(PSBTN_FINISH)->isEnabled());
+            EXPECT_FALSE(pSheet->GetButton(PSBTN_NEXT)->isVisible());
+            EXPECT_FALSE(pSheet->GetButton(PSBTN_BACK)->isEnabled());
+            if (c.bModified)
+                rig.Hotkey(STEP); // a tile, and on to the next
+            if (c.bComplete) {
+                rig.doc.m_nPosX = 3000 - 800;
+                rig.doc.m_nPosY = 2000 - 600;
+            }
+            QTest::keyClick(pSheet, Qt::Key_Return);
+            if (bNo) {
+                // Still capturing: the page, the mode and the four hotkeys.
+                EXPECT_TRUE(pSheet->isVisible());
+                EXPECT_EQ(rig.doc.m_nMode, 1);
+                EXPECT_EQ(rig.Registered(), kCaptureIds);
+                const int grabs = rig.desktop.GetGrabCount();
+                rig.Hotkey(SNAP);
+                EXPECT_EQ(rig.desktop.GetGrabCount(), grabs + 1);
+                // Cancel ends it without a question.
+                pSheet->GetButton(PSBTN_CANCEL)->click();
+            }
+        });
+        script.Start();
+        RunCaptureWizard(rig.pView);
+        EXPECT_TRUE(script.Finished());
+        const std::vector<QString> question = {QString::fromUtf8(kStartUnfinishedQuestion)};
+        EXPECT_EQ(boxes.texts, c.answer ? question : std::vector<QString>{});
+        EXPECT_EQ(rig.doc.m_nMode, 0);
+        EXPECT_TRUE(rig.Registered().empty()) << "the keys reach other programs again";
+        EXPECT_EQ(rig.doc.m_nPosX, 0);
+        EXPECT_EQ(rig.doc.m_nPosY, 0);
+        EXPECT_EQ(rig.doc.m_nDirection, 1);
+    }
+}
+
+TEST(StartPage, SaysSoWithTheMapSizeWhenNoMosaicCanBeHad)
+{
+    struct Case {
+        const char* name;
+        int width, height, bpp;
+        bool bRefuseGrabs;
+        const char* sizeText;
+    };
+    const Case cases[] = {
+        {"the screen cannot be read", 3000, 2000, 8, true, "3000 x 2000"},
+        {"a negative total", -3000, 2000, 8, false, "-3000 x 2000"},
+        {"no memory for the map", 60000, 60000, 24, false, "60000 x 60000"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CaptureDialogRig rig;
+        SetUpCapture(rig);
+        rig.doc.m_nMapWidth = c.width;
+        rig.doc.m_nMapHeight = c.height;
+        rig.app.BPP = c.bpp;
+        rig.desktop.SetGrabRefused(c.bRefuseGrabs);
+        // A mosaic of 10.8 GB cannot be had within 4 GB of address space.
+        rlimit old{};
+        getrlimit(RLIMIT_AS, &old);
+        const bool bLimit = c.width == 60000;
+        QString text;
+        CMessageBoxWatcher boxes;
+        boxes.onShown = [&](QMessageBox* pBox) {
+            if (bLimit)
+                setrlimit(RLIMIT_AS, &old);
+            // The box stands over the sheet, whose page has the text.
+            auto* pSheet = dynamic_cast<CPropertySheet*>(pBox->parentWidget());
+            ASSERT_NE(pSheet, nullptr);
+            text = StartText(dynamic_cast<CStartDlg*>(pSheet->GetActivePage()));
+            EXPECT_EQ(rig.doc.m_nMode, 0) << "no capture into nothing";
+            EXPECT_TRUE(rig.Registered().empty());
+        };
+        CModalScript script;
+        script.Then([&] { return !boxes.texts.empty() && ActiveSheet(); }, [] { ActiveSheet()->PressButton(PSBTN_CANCEL); });
+        script.Start();
+        if (bLimit) {
+            rlimit lim = old;
+            lim.rlim_cur = rlim_t(4) << 30;
+            ASSERT_EQ(setrlimit(RLIMIT_AS, &lim), 0);
+        }
+        RunStartSheet(rig.pView);
+        setrlimit(RLIMIT_AS, &old);
+        EXPECT_TRUE(script.Finished());
+        ASSERT_EQ(boxes.texts.size(), 1u);
+        EXPECT_TRUE(boxes.texts[0].contains(QString::fromUtf8(c.sizeText))) << boxes.texts[0].toStdString();
+        EXPECT_EQ(text, boxes.texts[0]) << "the page says the same";
+        EXPECT_EQ(boxes.texts[0], CStartDlg::GetMosaicProblemText(c.width == 60000 ? MosaicState::OutOfMemory : MosaicState::Unusable,
+                                                                   c.width, c.height));
+    }
+}
