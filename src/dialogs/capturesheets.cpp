@@ -19,6 +19,13 @@ CTilmakAppCore* AppOf(const CTilmakDoc* pDoc)
     return pDoc ? pDoc->GetApp() : CTilmakAppCore::GetCurrent();
 }
 
+// Where a closed sheet stood, the view is painted anew, so a mosaic captured meanwhile shows: the
+// window system only puts back what the view had painted before.
+void RepaintView(CTilmakView* pView)
+{
+    pView->viewport()->update();
+}
+
 // A size page on its own sheet, announced to the application while the sheet runs.
 template <typename Page>
 void RunSizeSheet(CTilmakView* pView, IMapTotalDisplay* CTilmakAppCore::*pOpenPage)
@@ -35,6 +42,7 @@ void RunSizeSheet(CTilmakView* pView, IMapTotalDisplay* CTilmakAppCore::*pOpenPa
     pPage.reset();
     if (pApp)
         pApp->*pOpenPage = nullptr;
+    RepaintView(pView);
 }
 
 } // namespace
@@ -91,6 +99,7 @@ void RunCaptureWizard(CTilmakView* pView)
     pWidthPage.reset();
     if (pApp)
         pApp->m_pWidthDlg = nullptr;
+    RepaintView(pView);
 }
 
 void RunWidthSheet(CTilmakView* pView)
@@ -110,6 +119,7 @@ void RunStartSheet(CTilmakView* pView)
     startPage.m_pDoc = pView->GetDocument();
     sheet.AddPage(&startPage);
     sheet.DoModal();
+    RepaintView(pView);
 }
 
 void InstallCaptureCommands(CTilmakView* pView)

@@ -1,6 +1,7 @@
 #include "dialogs/mapsizedlg.h"
 
 #include <QLineEdit>
+#include <QTimer>
 
 #include "capture/tilmakdoc.h"
 #include "framework/dataexchange.h"
@@ -166,6 +167,14 @@ void CMapSizeDlg::OnTypedClicked()
     pEdit->setEnabled(true);
     pEdit->setFocus(Qt::OtherFocusReason);
     pEdit->selectAll();
+    // Chosen with an arrow key, the radio takes the focus back once its click is done: the edit
+    // gets it again then, so the user can type the total straight away.
+    QTimer::singleShot(0, pEdit, [this, pEdit] {
+        if (pEdit->isEnabled() && GetHost()->focusWidget() == GetDlgItem(m_info.nTypedRadio)) {
+            pEdit->setFocus(Qt::OtherFocusReason);
+            pEdit->selectAll();
+        }
+    });
 }
 
 void CMapSizeDlg::OnDetectedClicked()
