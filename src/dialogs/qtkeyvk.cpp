@@ -34,10 +34,13 @@ constexpr std::pair<unsigned long, int> kNamedKeysyms[] = {
     {XK_period, 0xBE},      {XK_slash, 0xBF},      {XK_grave, 0xC0},      {XK_bracketleft, 0xDB},
     {XK_backslash, 0xDC},   {XK_bracketright, 0xDD}, {XK_apostrophe, 0xDE}, {XK_less, 0xE2},
 
-    // The keypad without Num Lock is the navigation block, as on Windows.
-    {XK_KP_Home, 0x24},     {XK_KP_Up, 0x26},      {XK_KP_Prior, 0x21},   {XK_KP_Left, 0x25},
-    {XK_KP_Right, 0x27},    {XK_KP_End, 0x23},     {XK_KP_Down, 0x28},    {XK_KP_Next, 0x22},
-    {XK_KP_Insert, 0x2D},   {XK_KP_Delete, 0x2E},  {XK_KP_Enter, 0x0D},
+    // The keypad without Num Lock: its keys by their digits. The X11 hotkeys grab a code's keysym
+    // on the keys that carry it, and the navigation block's keysyms are on the navigation block:
+    // "Home" would be grabbed there, not on the key that was pressed. The keypad's Enter has no
+    // code of its own and is Enter.
+    {XK_KP_Insert, 0x60},   {XK_KP_End, 0x61},     {XK_KP_Down, 0x62},    {XK_KP_Next, 0x63},
+    {XK_KP_Left, 0x64},     {XK_KP_Right, 0x66},   {XK_KP_Home, 0x67},    {XK_KP_Up, 0x68},
+    {XK_KP_Prior, 0x69},    {XK_KP_Delete, 0x6E},  {XK_KP_Enter, 0x0D},
     // Either key of a pair is the plain modifier in a key message; Alt + Shift gives Meta on many
     // X keymaps, and AltGr is Alt.
     {XK_Shift_R, 0x10},     {XK_Control_R, 0x11},  {XK_Alt_R, 0x12},      {XK_Meta_L, 0x12},
@@ -97,10 +100,13 @@ constexpr QtKeyCode kQtShiftedKeys[] = {
     {Qt::Key_Bar, 0xDC},        {Qt::Key_BraceRight, 0xDD},  {Qt::Key_QuoteDbl, 0xDE},
 };
 
-// Keys of the keypad whose Qt key code is that of a main-block key.
+// Keys of the keypad whose Qt key code is that of a main-block key; without Num Lock, by their
+// digits as above.
 constexpr QtKeyCode kQtKeypadKeys[] = {
-    {Qt::Key_Asterisk, 0x6A}, {Qt::Key_Plus, 0x6B}, {Qt::Key_Minus, 0x6D},
-    {Qt::Key_Period, 0x6E},   {Qt::Key_Comma, 0x6C}, {Qt::Key_Slash, 0x6F},
+    {Qt::Key_Asterisk, 0x6A}, {Qt::Key_Plus, 0x6B},   {Qt::Key_Minus, 0x6D},  {Qt::Key_Period, 0x6E},
+    {Qt::Key_Comma, 0x6C},    {Qt::Key_Slash, 0x6F},  {Qt::Key_Insert, 0x60}, {Qt::Key_End, 0x61},
+    {Qt::Key_Down, 0x62},     {Qt::Key_PageDown, 0x63}, {Qt::Key_Left, 0x64}, {Qt::Key_Right, 0x66},
+    {Qt::Key_Home, 0x67},     {Qt::Key_Up, 0x68},     {Qt::Key_PageUp, 0x69}, {Qt::Key_Delete, 0x6E},
 };
 
 } // namespace

@@ -3,8 +3,8 @@
 // (platform/x11/vkkeysym.h). The shortcut editor must therefore turn a pressed key into the code
 // that names the same key: this is that table run backwards, with what the same keys give in
 // another state folded onto the code of their key, as a Windows key message reports them: the
-// shifted characters of a US keyboard ("A", "!", ISO_Left_Tab), the keypad's navigation keys
-// without Num Lock, the right-hand modifiers.
+// shifted characters of a US keyboard ("A", "!", ISO_Left_Tab), the keypad's keys without Num
+// Lock (by their digits), the right-hand modifiers.
 //
 // Qt's key events on X11 carry the keysym (nativeVirtualKey). Events without one (synthesized
 // ones, other platforms) are read from Qt's key code with a table of the same keys.

@@ -2,15 +2,28 @@
 // the options sheet from the menu, a click into the STEP row, a real F12, OK. The settings file
 // beside the program then holds F12 for STEP, and on the start page of the capture wizard a real
 // F12 performs a step (the map area receives the step's drag) while F11, the old key, does nothing.
+//
+// And on the server's own keyboard: every key, unshifted and with Shift, read as the shortcut editor
+// reads it, registers as a hotkey that this very key with Shift or not then fires.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
+// Ours first: Xlib's macros would break Qt's headers.
+#include "dialogs/qtkeyvk.h"
+#include "platform/x11/x11connection.h"
+#include "platform/x11/x11hotkeys.h"
+#include "settings/hotkey.h"
+
+#include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 
 #include "x11testing.h"
 
@@ -301,4 +314,75 @@ TEST_F(OptionsOnXvfb, StepBoundToF12StepsOnTheStartPage)
     // Cancel ends the capture; the program ends as the user's session would end it.
     Keys(wizard, {"Escape"});
     EXPECT_TRUE(x11test::WaitFor([&] { return FindWindow("^开始抓图$") == 0; })) << "the wizard did not close";
+}
+
+// A key the editor stores is the key the hotkeys grab, on the keyboard the server has: for every
+// keycode, its keysym unshifted and with Shift (what Qt reports for it) gives a code; registered
+// with Shift or without, that code's hotkey fires when this keycode is pressed the same way.
+TEST(KeyTableOnXvfb, EveryKeyPressedInTheEditorFiresAsItsHotkey)
+{
+    if (!x11test::UseTestDisplay())
+        GTEST_SKIP() << "no test display (TILMAK_TEST_XVFB)";
+    x11test::Client client;
+    ASSERT_TRUE(client.d);
+    X11Diagnosis diag;
+    std::unique_ptr<CX11HotKeyService> hotKeys = CX11HotKeyService::Create(&diag);
+    ASSERT_TRUE(hotKeys) << GetX11ProblemText(diag);
+    std::vector<int> ids;
+    hotKeys->SetHandler([&](int id) { ids.push_back(id); });
+
+    // Keys that change the keyboard's state are not pressed.
+    auto skipped = [](int vk) {
+        return vk == VK_SHIFT || vk == VK_CONTROL || vk == VK_MENU || vk == 0x14 || vk == 0x90 || vk == 0x91 ||
+               vk == 0x5B || vk == 0x5C;
+    };
+    const KeyCode shift = XKeysymToKeycode(client.d, XK_Shift_L);
+    int minKeycode = 0, maxKeycode = 0;
+    XDisplayKeycodes(client.d, &minKeycode, &maxKeycode);
+    int nTried = 0;
+    std::vector<std::string> missed;
+    for (int keycode = minKeycode; keycode <= maxKeycode; ++keycode) {
+        for (int level : {0, 1}) {
+            const KeySym keysym = XkbKeycodeToKeysym(client.d, static_cast<KeyCode>(keycode), 0, level);
+            const int vk = keysym == NoSymbol ? 0 : KeysymToVirtualKey(keysym, level == 1);
+            if (vk == 0 || skipped(vk))
+                continue;
+            ++nTried;
+            SCOPED_TRACE("keycode " + std::to_string(keycode) + " level " + std::to_string(level) + " keysym " +
+                         XKeysymToString(keysym) + " vk " + std::to_string(vk));
+            ASSERT_NE(hotKeys->RegisterHotKey(1, level == 1 ? MOD_SHIFT : 0, vk), 0);
+            ids.clear();
+            if (level == 1)
+                XTestFakeKeyEvent(client.d, shift, True, 0);
+            XTestFakeKeyEvent(client.d, static_cast<unsigned>(keycode), True, 0);
+            XTestFakeKeyEvent(client.d, static_cast<unsigned>(keycode), False, 0);
+            if (level == 1)
+                XTestFakeKeyEvent(client.d, shift, False, 0);
+            XSync(client.d, False);
+            const bool bFired = x11test::WaitFor(
+                [&] {
+                    hotKeys->ProcessPendingEvents();
+                    return !ids.empty();
+                },
+                std::chrono::seconds(1));
+            if (!bFired)
+                missed.push_back(std::string(XKeysymToString(keysym)) + (level ? " with Shift" : ""));
+            hotKeys->UnregisterHotKey(1);
+        }
+    }
+    EXPECT_GT(nTried, 100);
+    // The keys where the two tables cannot agree, each for a reason of its own:
+    // - the keypad's Enter has no code of its own; as Enter, the hotkeys grab the main Enter key;
+    // - the keypad's decimal key: the server has a second keypad key with KP_Decimal unshifted,
+    //   and the hotkeys grab the key that carries a keysym unshifted;
+    // - the "<" key of 102-key keyboards with Shift gives ">", read as the US Shift + period;
+    // - dedicated "(" and ")" keys, which a few keyboards have, read with Shift as Shift + 9 and 0.
+    const std::vector<std::string> expected = {
+        "KP_Delete",      "KP_Decimal with Shift", "greater with Shift", "KP_Enter", "KP_Enter with Shift",
+        "parenleft with Shift", "parenright with Shift",
+    };
+    std::vector<std::string> sortedMissed = missed, sortedExpected = expected;
+    std::sort(sortedMissed.begin(), sortedMissed.end());
+    std::sort(sortedExpected.begin(), sortedExpected.end());
+    EXPECT_EQ(sortedMissed, sortedExpected);
 }

@@ -66,9 +66,9 @@ TEST(KeyTable, EveryCodeTheEditorStoresCanBeGrabbed)
         {XK_plus, XK_equal},       {XK_less, XK_comma},    {XK_underscore, XK_minus}, {XK_greater, XK_period},
         {XK_question, XK_slash},   {XK_asciitilde, XK_grave}, {XK_braceleft, XK_bracketleft}, {XK_bar, XK_backslash},
         {XK_braceright, XK_bracketright}, {XK_quotedbl, XK_apostrophe},
-        {XK_KP_Home, XK_Home},     {XK_KP_Up, XK_Up},      {XK_KP_Prior, XK_Prior}, {XK_KP_Left, XK_Left},
-        {XK_KP_Right, XK_Right},   {XK_KP_End, XK_End},    {XK_KP_Down, XK_Down},  {XK_KP_Next, XK_Next},
-        {XK_KP_Insert, XK_Insert}, {XK_KP_Delete, XK_Delete}, {XK_KP_Enter, XK_Return},
+        {XK_KP_Home, XK_KP_7},     {XK_KP_Up, XK_KP_8},    {XK_KP_Prior, XK_KP_9}, {XK_KP_Left, XK_KP_4},
+        {XK_KP_Right, XK_KP_6},    {XK_KP_End, XK_KP_1},   {XK_KP_Down, XK_KP_2},  {XK_KP_Next, XK_KP_3},
+        {XK_KP_Insert, XK_KP_0},   {XK_KP_Delete, XK_KP_Decimal}, {XK_KP_Enter, XK_Return},
         {XK_Shift_R, XK_Shift_L},  {XK_Control_R, XK_Control_L}, {XK_Alt_R, XK_Alt_L}, {XK_Meta_L, XK_Alt_L},
         {XK_Meta_R, XK_Alt_L},     {XK_ISO_Level3_Shift, XK_Alt_L}, {XK_Sys_Req, XK_Print},
     };
@@ -136,6 +136,8 @@ TEST(KeyTable, QtKeyCodes)
         {Qt::Key_Plus, Qt::KeypadModifier, 0x6B},   {Qt::Key_Minus, Qt::NoModifier, 0xBD},
         {Qt::Key_Less, Qt::ShiftModifier, 0xBC},    {Qt::Key_Less, Qt::NoModifier, 0xE2},
         {Qt::Key_Print, Qt::NoModifier, 0x2C},      {Qt::Key_unknown, Qt::NoModifier, 0},
+        {Qt::Key_Home, Qt::NoModifier, 0x24},       {Qt::Key_Home, Qt::KeypadModifier, 0x67},
+        {Qt::Key_Delete, Qt::KeypadModifier, 0x6E},
         {Qt::Key_Adiaeresis, Qt::NoModifier, 0},
     };
     for (const Case& c : cases)
