@@ -20,6 +20,10 @@ void CQtMainWindow::BringToFront()
     pWindow->show();
     pWindow->raise();
     pWindow->activateWindow();
+    // The mosaic has changed behind the map program. Without a window manager the window is
+    // raised but never activated, so it would not repaint on activation: ask for it here.
+    pWindow->update();
+    for (QWidget* pChild : pWindow->findChildren<QWidget*>()) pChild->update();
     if (m_connection)
         X11ActivateWindow(*m_connection, static_cast<unsigned long>(pWindow->winId()),
                           m_pHotKeys ? m_pHotKeys->GetLastPressTime() : 0);
