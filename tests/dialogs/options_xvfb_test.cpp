@@ -31,53 +31,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using x11test::FindWindow;
+using x11test::Output;
+using x11test::Tool;
+using x11test::WaitForWindow;
+
 // The capture region: a window of the test's own, standing for the map program's map area.
 constexpr int kMapX = 40, kMapY = 40, kMapW = 800, kMapH = 600;
-
-std::string Quote(const std::string& s)
-{
-    std::string q = "'";
-    for (char c : s)
-        q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
-
-std::string Output(const std::vector<std::string>& args)
-{
-    std::string cmd;
-    for (const std::string& a : args)
-        cmd += Quote(a) + " ";
-    cmd += "2>/dev/null";
-    std::string out;
-    if (FILE* p = popen(cmd.c_str(), "r")) {
-        char buf[4096];
-        std::size_t n = 0;
-        while ((n = fread(buf, 1, sizeof buf, p)) > 0)
-            out.append(buf, n);
-        pclose(p);
-    }
-    while (!out.empty() && (out.back() == '\n' || out.back() == ' '))
-        out.pop_back();
-    return out;
-}
-
-void Tool(std::vector<std::string> args)
-{
-    ASSERT_EQ(x11test::Run(args), 0) << args[0] << " " << (args.size() > 1 ? args[1] : "");
-}
-
-unsigned long FindWindow(const std::string& regex)
-{
-    const std::string out = Output({"xdotool", "search", "--onlyvisible", "--name", regex});
-    return out.empty() ? 0 : std::stoul(out.substr(0, out.find('\n')));
-}
-
-unsigned long WaitForWindow(const std::string& regex)
-{
-    unsigned long id = 0;
-    x11test::WaitFor([&] { return (id = FindWindow(regex)) != 0; }, std::chrono::seconds(15));
-    return id;
-}
 
 struct Geometry {
     int x = 0, y = 0, w = 0, h = 0;

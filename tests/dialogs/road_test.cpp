@@ -26,6 +26,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using x11test::FindWindow;
+using x11test::Output;
+using x11test::Tool;
+using x11test::WaitForWindow;
+
 constexpr int kMapW = 3000, kMapH = 2000;
 // feh's window, which is its picture area, and so the capture region typed into the framing window.
 constexpr int kFehX = 40, kFehY = 40, kFehW = 1200, kFehH = 900;
@@ -41,53 +46,6 @@ std::vector<RGBQUAD> MapColours()
             colours.push_back(c);
     }
     return colours;
-}
-
-std::string Quote(const std::string& s)
-{
-    std::string q = "'";
-    for (char c : s)
-        q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
-
-// Runs a command line of helper programs and returns its output.
-std::string Output(const std::vector<std::string>& args)
-{
-    std::string cmd;
-    for (const std::string& a : args)
-        cmd += Quote(a) + " ";
-    cmd += "2>/dev/null";
-    std::string out;
-    if (FILE* p = popen(cmd.c_str(), "r")) {
-        char buf[4096];
-        std::size_t n = 0;
-        while ((n = fread(buf, 1, sizeof buf, p)) > 0)
-            out.append(buf, n);
-        pclose(p);
-    }
-    while (!out.empty() && (out.back() == '\n' || out.back() == ' '))
-        out.pop_back();
-    return out;
-}
-
-void Tool(std::vector<std::string> args)
-{
-    ASSERT_EQ(x11test::Run(args), 0) << args[0] << " " << (args.size() > 1 ? args[1] : "");
-}
-
-// The first visible window whose caption matches, as xdotool finds it; 0 when there is none.
-unsigned long FindWindow(const std::string& regex)
-{
-    const std::string out = Output({"xdotool", "search", "--onlyvisible", "--name", regex});
-    return out.empty() ? 0 : std::stoul(out.substr(0, out.find('\n')));
-}
-
-unsigned long WaitForWindow(const std::string& regex, std::chrono::milliseconds timeout = std::chrono::seconds(15))
-{
-    unsigned long id = 0;
-    x11test::WaitFor([&] { return (id = FindWindow(regex)) != 0; }, timeout);
-    return id;
 }
 
 // Where each window stands among the root's children: a higher number is nearer the top.

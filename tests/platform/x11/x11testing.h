@@ -83,6 +83,53 @@ inline void Xdotool(std::vector<std::string> args)
     ASSERT_EQ(Run(args), 0) << "xdotool " << args[1];
 }
 
+// A command line of helper programs (xdotool, xwininfo ...) run through the shell, its output
+// without the final line break; the arguments are quoted, never interpreted.
+inline std::string Output(const std::vector<std::string>& args)
+{
+    auto quote = [](const std::string& s) {
+        std::string q = "'";
+        for (char c : s)
+            q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+        return q + "'";
+    };
+    std::string cmd;
+    for (const std::string& a : args)
+        cmd += quote(a) + " ";
+    cmd += "2>/dev/null";
+    std::string out;
+    if (FILE* p = popen(cmd.c_str(), "r")) {
+        char buf[4096];
+        std::size_t n = 0;
+        while ((n = fread(buf, 1, sizeof buf, p)) > 0)
+            out.append(buf, n);
+        pclose(p);
+    }
+    while (!out.empty() && (out.back() == '\n' || out.back() == ' '))
+        out.pop_back();
+    return out;
+}
+
+inline void Tool(std::vector<std::string> args)
+{
+    ASSERT_EQ(Run(args), 0) << args[0] << " " << (args.size() > 1 ? args[1] : "");
+}
+
+// The first visible window whose caption matches, as xdotool finds it; 0 when there is none.
+inline unsigned long FindWindow(const std::string& regex)
+{
+    const std::string out = Output({"xdotool", "search", "--onlyvisible", "--name", regex});
+    return out.empty() ? 0 : std::stoul(out.substr(0, out.find('\n')));
+}
+
+inline unsigned long WaitForWindow(const std::string& regex,
+                                   std::chrono::milliseconds timeout = std::chrono::seconds(15))
+{
+    unsigned long id = 0;
+    WaitFor([&] { return (id = FindWindow(regex)) != 0; }, timeout);
+    return id;
+}
+
 // A connection of the test's own, standing for another program on the display.
 struct Client {
     Display* d = XOpenDisplay(nullptr);
