@@ -157,68 +157,56 @@ QString FormatDialogDouble(double value)
     return FormatG(value, DBL_DIG);
 }
 
-void DDX_Text(CDataExchange* pDX, int nIDC, int& value)
+namespace {
+
+// The text exchange of one number: shown with format, read back with parse, which returns false
+// for text that is no such number; then the prompt, and the exchange fails.
+template <typename T, typename Format, typename Parse>
+void ExchangeNumber(CDataExchange* pDX, int nIDC, T& value, Format format, Parse parse, const char* prompt)
 {
     if (pDX->Failed())
         return;
     pDX->PrepareCtrl(nIDC);
     if (!pDX->m_bSaveAndValidate) {
-        pDX->m_pDlg->SetDlgItemText(nIDC, QString::number(value));
+        pDX->m_pDlg->SetDlgItemText(nIDC, format(value));
         return;
     }
-    if (!ParseDialogInt(pDX->m_pDlg->GetDlgItemText(nIDC), value)) {
-        Prompt(QString::fromUtf8(kPromptParseInt));
+    if (!parse(pDX->m_pDlg->GetDlgItemText(nIDC), value)) {
+        Prompt(QString::fromUtf8(prompt));
         pDX->Fail();
     }
+}
+
+QString FormatInteger(long long value) { return QString::number(value); }
+
+} // namespace
+
+void DDX_Text(CDataExchange* pDX, int nIDC, int& value)
+{
+    ExchangeNumber(pDX, nIDC, value, FormatInteger, ParseDialogInt, kPromptParseInt);
 }
 
 void DDX_Text(CDataExchange* pDX, int nIDC, unsigned& value)
 {
-    if (pDX->Failed())
-        return;
-    pDX->PrepareCtrl(nIDC);
-    if (!pDX->m_bSaveAndValidate) {
-        pDX->m_pDlg->SetDlgItemText(nIDC, QString::number(value));
-        return;
-    }
-    if (!ParseDialogUInt(pDX->m_pDlg->GetDlgItemText(nIDC), value)) {
-        Prompt(QString::fromUtf8(kPromptParseUInt));
-        pDX->Fail();
-    }
+    ExchangeNumber(pDX, nIDC, value, FormatInteger, ParseDialogUInt, kPromptParseUInt);
 }
 
 void DDX_Text(CDataExchange* pDX, int nIDC, double& value)
 {
-    if (pDX->Failed())
-        return;
-    pDX->PrepareCtrl(nIDC);
-    if (!pDX->m_bSaveAndValidate) {
-        pDX->m_pDlg->SetDlgItemText(nIDC, FormatDialogDouble(value));
-        return;
-    }
-    if (!ParseDialogDouble(pDX->m_pDlg->GetDlgItemText(nIDC), value)) {
-        Prompt(QString::fromUtf8(kPromptParseReal));
-        pDX->Fail();
-    }
+    ExchangeNumber(pDX, nIDC, value, FormatDialogDouble, ParseDialogDouble, kPromptParseReal);
 }
 
 void DDX_Text(CDataExchange* pDX, int nIDC, float& value)
 {
-    if (pDX->Failed())
-        return;
-    pDX->PrepareCtrl(nIDC);
-    if (!pDX->m_bSaveAndValidate) {
-        pDX->m_pDlg->SetDlgItemText(nIDC, FormatDialogFloat(value));
-        return;
-    }
-    double d = 0;
     // A number beyond the float's range would turn into infinity: it is no number here.
-    if (!ParseDialogDouble(pDX->m_pDlg->GetDlgItemText(nIDC), d) || std::fabs(d) > static_cast<double>(FLT_MAX)) {
-        Prompt(QString::fromUtf8(kPromptParseReal));
-        pDX->Fail();
-        return;
-    }
-    value = static_cast<float>(d);
+    auto parse = [](const QString& text, float& out) {
+        double d = 0;
+        if (!ParseDialogDouble(text, d) || std::fabs(d) > static_cast<double>(FLT_MAX))
+            return false;
+        out = static_cast<float>(d);
+        return true;
+    };
+    ExchangeNumber(pDX, nIDC, value, FormatDialogFloat, parse, kPromptParseReal);
 }
 
 void DDX_Text(CDataExchange* pDX, int nIDC, QString& value)
