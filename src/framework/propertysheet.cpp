@@ -407,40 +407,34 @@ void CPropertySheet::PressButton(int nButton)
 
 void CPropertySheet::OnBack()
 {
-    CPropertyPage* pActive = GetActivePage();
-    if (!pActive)
-        return;
-    const int nResult = pActive->OnWizardBack();
-    if (nResult == -1)
-        return;
-    const int nTarget = nResult == 0 ? m_nActive - 1 : [&] {
-        for (int i = 0; i < GetPageCount(); ++i)
-            if (GetPage(i) && GetPage(i)->GetTemplateId() == nResult)
-                return i;
-        return -1;
-    }();
-    if (nTarget < 0 || nTarget >= GetPageCount() || !pActive->OnKillActive())
-        return;
-    ActivatePage(nTarget, -1, true);
+    Step(-1);
 }
 
 void CPropertySheet::OnNext()
 {
+    Step(1);
+}
+
+void CPropertySheet::Step(int nDirection)
+{
     CPropertyPage* pActive = GetActivePage();
     if (!pActive)
         return;
-    const int nResult = pActive->OnWizardNext();
+    // The page answers -1 to stay, 0 for its neighbour, or the template id of the page to go to.
+    const int nResult = nDirection < 0 ? pActive->OnWizardBack() : pActive->OnWizardNext();
     if (nResult == -1)
         return;
-    const int nTarget = nResult == 0 ? m_nActive + 1 : [&] {
-        for (int i = 0; i < GetPageCount(); ++i)
+    int nTarget = -1;
+    if (nResult == 0) {
+        nTarget = m_nActive + nDirection;
+    } else {
+        for (int i = 0; i < GetPageCount() && nTarget < 0; ++i)
             if (GetPage(i) && GetPage(i)->GetTemplateId() == nResult)
-                return i;
-        return -1;
-    }();
+                nTarget = i;
+    }
     if (nTarget < 0 || nTarget >= GetPageCount() || !pActive->OnKillActive())
         return;
-    ActivatePage(nTarget, 1, true);
+    ActivatePage(nTarget, nDirection, true);
 }
 
 void CPropertySheet::OnFinish()

@@ -111,6 +111,7 @@ private:
 
     void OnBack();
     void OnNext();
+    void Step(int nDirection); // Back (-1) or Next (+1) as the active page allows
     void OnFinish();
     void OnOK();
     void OnCancelButton();
