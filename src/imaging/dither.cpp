@@ -365,10 +365,7 @@ bool CxImage::ReduceTo(std::uint32_t nbit, bool errordiffusion, const RGBQUAD* p
         return false;
     }
     out.SetPalette(full, 1u << nbit);
-    out.m_xdpi = m_xdpi;
-    out.m_ydpi = m_ydpi;
-    out.m_transIndex = m_transIndex;
-    out.m_transColor = m_transColor;
+    out.CopyAttributes(*this);
 
     switch (nbit) {
         case 1: ReduceDispatch<1>(*this, out, full, count, standard, errordiffusion); break;
@@ -395,10 +392,7 @@ bool CxImage::IncreaseBpp(std::uint32_t nbit) {
         SetError(out.GetLastError());
         return false;
     }
-    out.m_xdpi = m_xdpi;
-    out.m_ydpi = m_ydpi;
-    out.m_transIndex = m_transIndex;
-    out.m_transColor = m_transColor;
+    out.CopyAttributes(*this);
     if (nbit <= 8) {
         // The old palette becomes the first entries, the rest black; indices unchanged.
         RGBQUAD pal[256] = {};

@@ -95,6 +95,14 @@ void GrayPalette(RGBQUAD* pal, std::uint32_t count) {
 
 CxImage::CxImage(std::uint32_t imagetype) : m_type(imagetype) {}
 
+void CxImage::CopyAttributes(const CxImage& other) {
+    m_type = other.m_type;
+    m_xdpi = other.m_xdpi;
+    m_ydpi = other.m_ydpi;
+    m_transIndex = other.m_transIndex;
+    m_transColor = other.m_transColor;
+}
+
 CxImage::~CxImage() { Free(); }
 
 CxImage::CxImage(const CxImage& other) { *this = other; }
@@ -102,11 +110,7 @@ CxImage::CxImage(const CxImage& other) { *this = other; }
 CxImage& CxImage::operator=(const CxImage& other) {
     if (this == &other) return *this;
     Free();
-    m_type = other.m_type;
-    m_xdpi = other.m_xdpi;
-    m_ydpi = other.m_ydpi;
-    m_transIndex = other.m_transIndex;
-    m_transColor = other.m_transColor;
+    CopyAttributes(other);
     m_lastError = other.m_lastError;
     if (other.IsValid()) {
         if (!Allocate(other.m_width, other.m_height, other.m_bpp)) return *this;
@@ -123,11 +127,7 @@ CxImage::CxImage(CxImage&& other) noexcept { *this = std::move(other); }
 CxImage& CxImage::operator=(CxImage&& other) noexcept {
     if (this == &other) return *this;
     Free();
-    m_type = other.m_type;
-    m_xdpi = other.m_xdpi;
-    m_ydpi = other.m_ydpi;
-    m_transIndex = other.m_transIndex;
-    m_transColor = other.m_transColor;
+    CopyAttributes(other);
     m_lastError = std::move(other.m_lastError);
     AdoptFrom(other);
     return *this;
@@ -192,12 +192,9 @@ bool CxImage::AllocateSibling(CxImage& out, std::int64_t width, std::int64_t hei
         SetError(out.GetLastError());
         return false;
     }
+    out.CopyAttributes(*this);
     std::copy(m_palette, m_palette + 256, out.m_palette);
     out.m_numColors = m_numColors;
-    out.m_transIndex = m_transIndex;
-    out.m_transColor = m_transColor;
-    out.m_xdpi = m_xdpi;
-    out.m_ydpi = m_ydpi;
     out.PaletteChanged();
     return true;
 }

@@ -105,6 +105,7 @@ public:
 private:
     bool Allocate(std::int64_t width, std::int64_t height, std::uint32_t bpp);
     void Free();
+    void CopyAttributes(const CxImage& other);  // type, dpi and transparency
     // Allocates out at the given size with this image's depth, palette, transparency and dpi.
     bool AllocateSibling(CxImage& out, std::int64_t width, std::int64_t height);
     void AdoptFrom(CxImage& other);  // takes other's pixels and palette, leaves other empty
