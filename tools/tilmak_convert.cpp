@@ -24,7 +24,8 @@ namespace {
 constexpr int kBadUsage = 2;
 constexpr int kFailed = 1;
 
-void PrintUsage(std::FILE* to) {
+void PrintUsage(std::FILE* to)
+{
     std::fputs("usage: tilmak-convert [--timing] --bpp N INPUT.ppm OUTPUT.tif\n"
                "  Reads a binary PPM (P6, maxval 255), converts it to N bits per pixel (1, 4, 8 or 24)\n"
                "  as a grabbed tile is converted, and saves it as TIFF.\n"
@@ -32,7 +33,8 @@ void PrintUsage(std::FILE* to) {
                to);
 }
 
-int BadUsage(const std::string& why) {
+int BadUsage(const std::string& why)
+{
     std::fprintf(stderr, "tilmak-convert: %s\n", why.c_str());
     PrintUsage(stderr);
     return kBadUsage;
@@ -44,7 +46,8 @@ struct Options {
     std::string input, output;
 };
 
-bool ParseBpp(const char* text, std::uint32_t& bpp) {
+bool ParseBpp(const char* text, std::uint32_t& bpp)
+{
     const std::string s = text;
     if (s == "1" || s == "4" || s == "8" || s == "24") {
         bpp = static_cast<std::uint32_t>(std::stoul(s));
@@ -54,7 +57,8 @@ bool ParseBpp(const char* text, std::uint32_t& bpp) {
 }
 
 // Returns an empty string when the arguments are usable, else why not.
-std::string ParseArgs(int argc, char** argv, Options& opt, bool& help) {
+std::string ParseArgs(int argc, char** argv, Options& opt, bool& help)
+{
     std::string positional[2];
     int npos = 0;
     bool optionsDone = false;
@@ -71,7 +75,8 @@ std::string ParseArgs(int argc, char** argv, Options& opt, bool& help) {
             } else if (a == "--bpp" || a.rfind("--bpp=", 0) == 0) {
                 const char* value = nullptr;
                 if (a == "--bpp") {
-                    if (i + 1 >= argc) return "--bpp needs a value (1, 4, 8 or 24)";
+                    if (i + 1 >= argc)
+                        return "--bpp needs a value (1, 4, 8 or 24)";
                     value = argv[++i];
                 } else {
                     value = argv[i] + 6;
@@ -83,11 +88,14 @@ std::string ParseArgs(int argc, char** argv, Options& opt, bool& help) {
             }
             continue;
         }
-        if (npos == 2) return "too many arguments ('" + a + "')";
+        if (npos == 2)
+            return "too many arguments ('" + a + "')";
         positional[npos++] = a;
     }
-    if (opt.bpp == 0) return "--bpp N is required";
-    if (npos < 2) return "an input PPM file and an output TIFF file are required";
+    if (opt.bpp == 0)
+        return "--bpp N is required";
+    if (npos < 2)
+        return "an input PPM file and an output TIFF file are required";
     opt.input = std::move(positional[0]);
     opt.output = std::move(positional[1]);
     return {};
@@ -100,21 +108,25 @@ class PpmReader {
 public:
     explicit PpmReader(std::FILE* f) : m_f(f) {}
 
-    std::string ReadHeader(std::int64_t& width, std::int64_t& height) {
+    std::string ReadHeader(std::int64_t& width, std::int64_t& height)
+    {
         if (std::getc(m_f) != 'P' || std::getc(m_f) != '6')
             return "not a binary PPM file (P6); only P6 with maxval 255 is read";
         const int after = std::getc(m_f);
-        if (!IsSpace(after) && after != '#') return "not a binary PPM file (P6); only P6 with maxval 255 is read";
+        if (!IsSpace(after) && after != '#')
+            return "not a binary PPM file (P6); only P6 with maxval 255 is read";
         std::ungetc(after, m_f);
         std::int64_t maxval = 0;
         std::string err;
         if (!(err = Number("width", width)).empty() || !(err = Number("height", height)).empty() ||
             !(err = Number("maxval", maxval)).empty())
             return err;
-        if (width < 1 || height < 1) return "the picture has no pixels (width or height 0)";
+        if (width < 1 || height < 1)
+            return "the picture has no pixels (width or height 0)";
         if (width > CxImage::kMaxSide || height > CxImage::kMaxSide)
             return "the picture is too large (" + std::to_string(width) + " x " + std::to_string(height) + ")";
-        if (maxval != 255) return "only maxval 255 is supported, this file has " + std::to_string(maxval);
+        if (maxval != 255)
+            return "only maxval 255 is supported, this file has " + std::to_string(maxval);
         const int sep = std::getc(m_f);
         if (sep == '#') {
             SkipComment();
@@ -127,13 +139,16 @@ public:
 private:
     static bool IsSpace(int c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
 
-    void SkipComment() {
+    void SkipComment()
+    {
         int c;
-        do c = std::getc(m_f);
+        do
+            c = std::getc(m_f);
         while (c != EOF && c != '\n' && c != '\r');
     }
 
-    std::string Number(const char* what, std::int64_t& value) {
+    std::string Number(const char* what, std::int64_t& value)
+    {
         int c = std::getc(m_f);
         for (;;) {
             if (c == '#') {
@@ -145,17 +160,22 @@ private:
                 break;
             }
         }
-        if (c == EOF) return std::string("the PPM header ends before the ") + what;
-        if (c < '0' || c > '9') return std::string("bad PPM header: the ") + what + " is not a number";
+        if (c == EOF)
+            return std::string("the PPM header ends before the ") + what;
+        if (c < '0' || c > '9')
+            return std::string("bad PPM header: the ") + what + " is not a number";
         value = 0;
         // Far beyond any side we accept, and far from overflowing 64 bits.
         constexpr std::int64_t kCap = std::int64_t{1} << 40;
         while (c >= '0' && c <= '9') {
-            if (value < kCap) value = value * 10 + (c - '0');
+            if (value < kCap)
+                value = value * 10 + (c - '0');
             c = std::getc(m_f);
         }
-        if (c == EOF) return {};  // the next field, or the separator after the maxval, is found missing
-        if (!IsSpace(c) && c != '#') return std::string("bad PPM header: the ") + what + " is not a number";
+        if (c == EOF)
+            return {}; // the next field, or the separator after the maxval, is found missing
+        if (!IsSpace(c) && c != '#')
+            return std::string("bad PPM header: the ") + what + " is not a number";
         std::ungetc(c, m_f);
         return {};
     }
@@ -165,14 +185,17 @@ private:
 
 struct FileCloser {
     std::FILE* f;
-    ~FileCloser() {
-        if (f) std::fclose(f);
+    ~FileCloser()
+    {
+        if (f)
+            std::fclose(f);
     }
 };
 
 // Loads the PPM as a 24-bit image (blue, green, red per pixel, rows bottom-up, as a grab arrives
 // in the image). Exit status on failure, 0 on success.
-int LoadPpm(const std::string& path, CxImage& image) {
+int LoadPpm(const std::string& path, CxImage& image)
+{
     std::FILE* f = std::fopen(path.c_str(), "rb");
     if (!f) {
         std::fprintf(stderr, "tilmak-convert: cannot open %s: %s\n", path.c_str(), std::strerror(errno));
@@ -196,8 +219,7 @@ int LoadPpm(const std::string& path, CxImage& image) {
         static_cast<std::uint64_t>(st.st_size) - static_cast<std::uint64_t>(here) < need) {
         std::fprintf(stderr, "tilmak-convert: %s: truncated: %lld x %lld pixels need %llu bytes, the file has %llu\n",
                      path.c_str(), static_cast<long long>(width), static_cast<long long>(height),
-                     static_cast<unsigned long long>(need),
-                     static_cast<unsigned long long>(st.st_size - here));
+                     static_cast<unsigned long long>(need), static_cast<unsigned long long>(st.st_size - here));
         return kBadUsage;
     }
     if (!image.Create(width, height, 24)) {
@@ -213,18 +235,21 @@ int LoadPpm(const std::string& path, CxImage& image) {
                          static_cast<long long>(y), static_cast<long long>(height));
             return kBadUsage;
         }
-        for (std::uint64_t i = 0; i < rowBytes; i += 3) std::swap(row[i], row[i + 2]);
+        for (std::uint64_t i = 0; i < rowBytes; i += 3)
+            std::swap(row[i], row[i + 2]);
     }
     return 0;
 }
 
-double MsSince(std::chrono::steady_clock::time_point t0) {
+double MsSince(std::chrono::steady_clock::time_point t0)
+{
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
 }
 
-}  // namespace
+} // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     Options opt;
     bool help = false;
     const std::string err = ParseArgs(argc, argv, opt, help);
@@ -232,10 +257,12 @@ int main(int argc, char** argv) {
         PrintUsage(stdout);
         return 0;
     }
-    if (!err.empty()) return BadUsage(err);
+    if (!err.empty())
+        return BadUsage(err);
 
     CxImage image;
-    if (const int rc = LoadPpm(opt.input, image); rc != 0) return rc;
+    if (const int rc = LoadPpm(opt.input, image); rc != 0)
+        return rc;
 
     // The same steps as a tile before it is pasted: widen when the target is deeper, reduce with
     // error diffusion on the standard palette when it is shallower.
@@ -258,6 +285,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "tilmak-convert: cannot save %s: %s\n", opt.output.c_str(), image.GetLastError());
         return kFailed;
     }
-    if (opt.timing) std::printf("convert_ms=%.3f save_ms=%.3f\n", convertMs, saveMs);
+    if (opt.timing)
+        std::printf("convert_ms=%.3f save_ms=%.3f\n", convertMs, saveMs);
     return 0;
 }

@@ -154,7 +154,14 @@ void BM_Step(benchmark::State& state)
     state.counters["sim_grab_ms"] = benchmark::Counter(simGrab * 1e3 / tiles);
     SetMosaicMemoryAdvice(true);
 }
-BENCHMARK(BM_Step)->ArgName("advice")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(kTiles)->Repetitions(2)->ReportAggregatesOnly(true);
+BENCHMARK(BM_Step)
+    ->ArgName("advice")
+    ->Arg(1)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(kTiles)
+    ->Repetitions(2)
+    ->ReportAggregatesOnly(true);
 
 // The same step taken apart: the grab, the image made from it, the reduction to 8 bits, the crop,
 // the paste and the drag, each timed on its own over a whole capture's grid positions. The paste
@@ -249,16 +256,16 @@ int WholeCapture(bool advice, const char* savePath)
     const double peakMb = StatusMb("VmHWM:");
 
     const double mosaicMb = double(rig.doc.m_image.GetSize()) / (1024.0 * 1024.0);
-    std::printf("whole capture: %d x %d map, %lld x %lld region, 8 bits, delay 0, large-page advice %s\n", kMapW,
-                kMapH, static_cast<long long>(kWindow.Width()), static_cast<long long>(kWindow.Height()),
+    std::printf("whole capture: %d x %d map, %lld x %lld region, 8 bits, delay 0, large-page advice %s\n", kMapW, kMapH,
+                static_cast<long long>(kWindow.Width()), static_cast<long long>(kWindow.Height()),
                 advice ? "on" : "off");
     std::printf("  complete: %s, tiles %d, grabs %d\n", rig.doc.IsCaptureComplete() ? "yes" : "NO", tiles,
                 rig.desktop.GetGrabCount());
     std::printf("  PrepareMosaic: %.2f ms\n", prepareMs);
     std::printf("  per tile, wall: %.2f ms (of which simulated grab %.2f ms); thread CPU: %.2f ms\n",
                 captureS * 1e3 / tiles, rig.screen.seconds * 1e3 / tiles, captureCpuS * 1e3 / tiles);
-    std::printf("  mosaic %.1f MiB; peak RSS %.1f MiB (%.3f x mosaic); before the capture %.1f MiB\n", mosaicMb,
-                peakMb, peakMb / mosaicMb, baseMb);
+    std::printf("  mosaic %.1f MiB; peak RSS %.1f MiB (%.3f x mosaic); before the capture %.1f MiB\n", mosaicMb, peakMb,
+                peakMb / mosaicMb, baseMb);
 
     // Every pixel of the mosaic against the map.
     std::vector<std::uint32_t> row(kMapW);

@@ -34,20 +34,23 @@ namespace {
 constexpr std::int64_t kTileW = 1920;
 constexpr std::int64_t kTileH = 1080;
 
-std::string OutDir() {
+std::string OutDir()
+{
     const char* d = std::getenv("TILMAK_BENCH_OUT");
     return d && *d ? d : "/tmp";
 }
 
 // A grabbed tile: top-down BGR rows handed to CreateFromBitmap, as a screen grab arrives.
-const CxImage& Photo24(std::int64_t w, std::int64_t h) {
+const CxImage& Photo24(std::int64_t w, std::int64_t h)
+{
     static std::map<std::pair<std::int64_t, std::int64_t>, std::unique_ptr<CxImage>> cache;
     auto& slot = cache[{w, h}];
     if (!slot) {
         benchphoto::Generator gen(w);
         const std::size_t stride = static_cast<std::size_t>(w) * 3;
         std::vector<std::uint8_t> grab(stride * static_cast<std::size_t>(h));
-        for (std::int64_t y = 0; y < h; ++y) gen.Row(y, grab.data() + static_cast<std::size_t>(y) * stride, false);
+        for (std::int64_t y = 0; y < h; ++y)
+            gen.Row(y, grab.data() + static_cast<std::size_t>(y) * stride, false);
         slot = std::make_unique<CxImage>();
         if (!slot->CreateFromBitmap(grab.data(), w, h, stride, 24, true)) {
             std::fprintf(stderr, "bench_imaging: CreateFromBitmap failed: %s\n", slot->GetLastError());
@@ -58,7 +61,8 @@ const CxImage& Photo24(std::int64_t w, std::int64_t h) {
 }
 
 // The tile reduced to a palette depth, as it is pasted into a palette mosaic.
-const CxImage& ReducedTile(std::uint32_t bpp) {
+const CxImage& ReducedTile(std::uint32_t bpp)
+{
     static std::map<std::uint32_t, std::unique_ptr<CxImage>> cache;
     auto& slot = cache[bpp];
     if (!slot) {
@@ -72,7 +76,8 @@ const CxImage& ReducedTile(std::uint32_t bpp) {
 }
 
 // The standard palette of a depth, taken from the image object itself.
-std::vector<RGBQUAD> StandardPalette(std::uint32_t bpp) {
+std::vector<RGBQUAD> StandardPalette(std::uint32_t bpp)
+{
     CxImage one;
     one.Create(1, 1, 24);
     one.DecreaseBpp(bpp, true, nullptr, 0);
@@ -88,7 +93,8 @@ class NaiveReducer {
 public:
     explicit NaiveReducer(std::vector<RGBQUAD> pal) : m_pal(std::move(pal)) {}
 
-    void Run(const CxImage& src, std::vector<std::uint8_t>& out) {
+    void Run(const CxImage& src, std::vector<std::uint8_t>& out)
+    {
         const std::int64_t w = src.GetWidth(), h = src.GetHeight();
         const std::size_t rowBytes = static_cast<std::size_t>(w) * 3;
         m_work.resize(rowBytes * static_cast<std::size_t>(h));
@@ -104,31 +110,39 @@ public:
                 out[static_cast<std::size_t>(y * w + x)] = idx;
                 const RGBQUAD q = m_pal[idx];
                 const int eb = s[0] - q.rgbBlue, eg = s[1] - q.rgbGreen, er = s[2] - q.rgbRed;
-                if (x + 1 < w) Spread(Px(x + 1, y, w), eb, eg, er, 7);
+                if (x + 1 < w)
+                    Spread(Px(x + 1, y, w), eb, eg, er, 7);
                 if (y + 1 < h) {
-                    if (x > 0) Spread(Px(x - 1, y + 1, w), eb, eg, er, 2);
+                    if (x > 0)
+                        Spread(Px(x - 1, y + 1, w), eb, eg, er, 2);
                     Spread(Px(x, y + 1, w), eb, eg, er, 4);
-                    if (x + 1 < w) Spread(Px(x + 1, y + 1, w), eb, eg, er, 1);
+                    if (x + 1 < w)
+                        Spread(Px(x + 1, y + 1, w), eb, eg, er, 1);
                 }
             }
         }
     }
 
 private:
-    std::uint8_t* Px(std::int64_t x, std::int64_t y, std::int64_t w) {
+    std::uint8_t* Px(std::int64_t x, std::int64_t y, std::int64_t w)
+    {
         return m_work.data() + static_cast<std::size_t>((y * w + x) * 3);
     }
-    static std::uint8_t Add(std::uint8_t v, int e, int k) {
+    static std::uint8_t Add(std::uint8_t v, int e, int k)
+    {
         const int s = v + e * k / 16;
         return static_cast<std::uint8_t>(s < 0 ? 0 : s > 255 ? 255 : s);
     }
-    static void Spread(std::uint8_t* p, int eb, int eg, int er, int k) {
+    static void Spread(std::uint8_t* p, int eb, int eg, int er, int k)
+    {
         p[0] = Add(p[0], eb, k);
         p[1] = Add(p[1], eg, k);
         p[2] = Add(p[2], er, k);
     }
-    std::uint8_t Nearest(RGBQUAD c) {
-        if (m_memoValid && c == m_memo) return m_memoIdx;
+    std::uint8_t Nearest(RGBQUAD c)
+    {
+        if (m_memoValid && c == m_memo)
+            return m_memoIdx;
         long best = -1;
         std::size_t bi = 0;
         for (std::size_t i = 0; i < m_pal.size(); ++i) {
@@ -138,7 +152,8 @@ private:
             if (best < 0 || d < best) {
                 best = d;
                 bi = i;
-                if (d == 0) break;
+                if (d == 0)
+                    break;
             }
         }
         m_memo = c;
@@ -155,11 +170,13 @@ private:
 };
 
 // Empty when DecreaseBpp agrees with the straightforward reduction on the picture, else what differs.
-std::string CheckExact(const CxImage& src, std::uint32_t bpp) {
+std::string CheckExact(const CxImage& src, std::uint32_t bpp)
+{
     const std::vector<RGBQUAD> pal = StandardPalette(bpp);
     if (bpp == 8) {
         std::array<benchphoto::Rgb, 256> file{};
-        if (!benchphoto::LoadPalette8(TILMAK_BENCH_PALETTE, file)) return "cannot read " TILMAK_BENCH_PALETTE;
+        if (!benchphoto::LoadPalette8(TILMAK_BENCH_PALETTE, file))
+            return "cannot read " TILMAK_BENCH_PALETTE;
         for (std::size_t i = 0; i < 256; ++i)
             if (pal.size() != 256 || pal[i].rgbRed != file[i].r || pal[i].rgbGreen != file[i].g ||
                 pal[i].rgbBlue != file[i].b)
@@ -169,7 +186,8 @@ std::string CheckExact(const CxImage& src, std::uint32_t bpp) {
     std::vector<std::uint8_t> want;
     naive.Run(src, want);
     CxImage got(src);
-    if (!got.DecreaseBpp(bpp, true, nullptr, 0)) return std::string("DecreaseBpp failed: ") + got.GetLastError();
+    if (!got.DecreaseBpp(bpp, true, nullptr, 0))
+        return std::string("DecreaseBpp failed: ") + got.GetLastError();
     const std::int64_t w = src.GetWidth();
     for (std::int64_t y = 0; y < src.GetHeight(); ++y)
         for (std::int64_t x = 0; x < w; ++x)
@@ -181,7 +199,8 @@ std::string CheckExact(const CxImage& src, std::uint32_t bpp) {
 
 // ---------------------------------------------------------------------------------------------
 
-void BM_DecreaseBpp(benchmark::State& state) {
+void BM_DecreaseBpp(benchmark::State& state)
+{
     const auto bpp = static_cast<std::uint32_t>(state.range(0));
     const CxImage& src = Photo24(state.range(1), state.range(2));
     CxImage work;
@@ -207,11 +226,13 @@ BENCHMARK(BM_DecreaseBpp)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
-void BM_NaiveReduce(benchmark::State& state) {
+void BM_NaiveReduce(benchmark::State& state)
+{
     const auto bpp = static_cast<std::uint32_t>(state.range(0));
     const CxImage& src = Photo24(kTileW, kTileH);
     static std::map<std::uint32_t, std::string> checked;
-    if (!checked.count(bpp)) checked[bpp] = CheckExact(src, bpp);
+    if (!checked.count(bpp))
+        checked[bpp] = CheckExact(src, bpp);
     if (!checked[bpp].empty()) {
         state.SkipWithError(checked[bpp].c_str());
         for (auto _ : state) {
@@ -226,15 +247,10 @@ void BM_NaiveReduce(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * src.GetWidth() * src.GetHeight());
 }
-BENCHMARK(BM_NaiveReduce)
-    ->ArgNames({"bpp"})
-    ->Arg(8)
-    ->Arg(4)
-    ->Arg(1)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+BENCHMARK(BM_NaiveReduce)->ArgNames({"bpp"})->Arg(8)->Arg(4)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_IncreaseBpp(benchmark::State& state) {
+void BM_IncreaseBpp(benchmark::State& state)
+{
     const auto from = static_cast<std::uint32_t>(state.range(0));
     const auto to = static_cast<std::uint32_t>(state.range(1));
     const CxImage& src = ReducedTile(from);
@@ -260,7 +276,8 @@ BENCHMARK(BM_IncreaseBpp)
 
 // Pasting a reduced tile into an 8-bit mosaic with the same palette, at successive grid places
 // so fresh parts of the mosaic are written, as a capture does.
-void BM_MixFrom(benchmark::State& state) {
+void BM_MixFrom(benchmark::State& state)
+{
     const CxImage& tile = ReducedTile(8);
     static CxImage mosaic;
     if (!mosaic.IsValid()) {
@@ -287,7 +304,8 @@ void BM_MixFrom(benchmark::State& state) {
 }
 BENCHMARK(BM_MixFrom)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_CreateBlackCanvas(benchmark::State& state) {
+void BM_CreateBlackCanvas(benchmark::State& state)
+{
     CxImage canvas;
     for (auto _ : state) {
         if (!canvas.Create(20000, 20000, 8)) {
@@ -301,7 +319,8 @@ void BM_CreateBlackCanvas(benchmark::State& state) {
 BENCHMARK(BM_CreateBlackCanvas)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 // Mosaics filled like bench_tiff_minimal's: same generator, same palette, same layout.
-CxImage& SaveMosaic(std::uint32_t bpp) {
+CxImage& SaveMosaic(std::uint32_t bpp)
+{
     static std::map<std::uint32_t, std::unique_ptr<CxImage>> cache;
     auto& slot = cache[bpp];
     if (!slot) {
@@ -328,7 +347,8 @@ CxImage& SaveMosaic(std::uint32_t bpp) {
     return *slot;
 }
 
-void BM_Save(benchmark::State& state) {
+void BM_Save(benchmark::State& state)
+{
     const auto bpp = static_cast<std::uint32_t>(state.range(0));
     CxImage& img = SaveMosaic(bpp);
     const std::string path = OutDir() + "/bench-save-" + std::to_string(bpp) + ".tif";
@@ -346,6 +366,6 @@ void BM_Save(benchmark::State& state) {
 }
 BENCHMARK(BM_Save)->ArgNames({"bpp"})->Arg(8)->Arg(24)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-}  // namespace
+} // namespace
 
 BENCHMARK_MAIN();

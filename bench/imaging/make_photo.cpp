@@ -7,7 +7,8 @@
 
 #include "photo.h"
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     if (argc != 4) {
         std::fprintf(stderr, "usage: bench_make_photo WIDTH HEIGHT OUTPUT.ppm\n");
         return 2;

@@ -13,13 +13,16 @@ struct Rgb {
     std::uint8_t r, g, b;
 };
 
-inline bool LoadPalette8(const std::string& path, std::array<Rgb, 256>& out) {
+inline bool LoadPalette8(const std::string& path, std::array<Rgb, 256>& out)
+{
     std::ifstream in(path);
     std::string line;
     std::size_t n = 0;
     while (std::getline(in, line)) {
-        if (line.empty() || line[0] == '#') continue;
-        if (n == out.size() || line.size() < 6) return false;
+        if (line.empty() || line[0] == '#')
+            continue;
+        if (n == out.size() || line.size() < 6)
+            return false;
         std::size_t used = 0;
         unsigned long v = 0;
         try {
@@ -27,11 +30,12 @@ inline bool LoadPalette8(const std::string& path, std::array<Rgb, 256>& out) {
         } catch (...) {
             return false;
         }
-        if (used != 6) return false;
-        out[n++] = Rgb{static_cast<std::uint8_t>(v >> 16), static_cast<std::uint8_t>(v >> 8),
-                       static_cast<std::uint8_t>(v)};
+        if (used != 6)
+            return false;
+        out[n++] =
+            Rgb{static_cast<std::uint8_t>(v >> 16), static_cast<std::uint8_t>(v >> 8), static_cast<std::uint8_t>(v)};
     }
     return n == out.size();
 }
 
-}  // namespace benchphoto
+} // namespace benchphoto

@@ -23,7 +23,8 @@ namespace benchphoto {
 
 class Generator {
 public:
-    explicit Generator(std::int64_t width) : m_width(width) {
+    explicit Generator(std::int64_t width) : m_width(width)
+    {
         // Terrain: tileable fractal value noise, octaves of lattice noise with smooth interpolation.
         m_tex.assign(static_cast<std::size_t>(kTex) * kTex, 0);
         std::vector<double> acc(static_cast<std::size_t>(kTex) * kTex, 0.0);
@@ -62,7 +63,8 @@ public:
 
     // Fills one picture row (row 0 is the top) as 3 bytes per pixel, red first when rgb, else blue
     // first (the order the image object stores).
-    void Row(std::int64_t y, std::uint8_t* out, bool rgb) const {
+    void Row(std::int64_t y, std::uint8_t* out, bool rgb) const
+    {
         const double fy = static_cast<double>(y);
         const std::int32_t rowLight = static_cast<std::int32_t>(std::lround(30 * std::sin(fy * 0.0017 + 2.0)));
         const std::int32_t rowHue = static_cast<std::int32_t>(std::lround(20 * std::sin(fy * 0.0011)));
@@ -72,7 +74,7 @@ public:
         const int bi = rgb ? 2 : 0;
         for (std::int64_t x = 0; x < m_width; ++x) {
             const Axis& a = m_col[static_cast<std::size_t>(x)];
-            const std::int32_t height = (3 * tex1[a.t1] + tex2[a.t2]) / 4;  // about -100..100
+            const std::int32_t height = (3 * tex1[a.t1] + tex2[a.t2]) / 4; // about -100..100
             const std::uint32_t h = Hash(static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y));
             std::int32_t r, g, b;
             if (height < -22) {
@@ -103,7 +105,8 @@ public:
     // Fills one picture row of an 8-bit palette mosaic: indices that look like a dithered
     // reduction of the same picture (neighbours often differ, smooth areas repeat), so PackBits
     // sees what it sees on a real mosaic. Built from the colour row so both stay one picture.
-    void IndexRow(std::int64_t y, std::uint8_t* out, std::vector<std::uint8_t>& scratch) const {
+    void IndexRow(std::int64_t y, std::uint8_t* out, std::vector<std::uint8_t>& scratch) const
+    {
         scratch.resize(static_cast<std::size_t>(m_width) * 3);
         Row(y, scratch.data(), true);
         for (std::int64_t x = 0; x < m_width; ++x) {
@@ -122,13 +125,15 @@ private:
 
     static double Smooth(double t) { return t * t * (3 - 2 * t); }
     // A value in -1..1 for each lattice point, wrapping at `cells` so the terrain tiles.
-    static double Lattice(int i, int j, int cells) {
+    static double Lattice(int i, int j, int cells)
+    {
         const std::uint32_t h = Hash(static_cast<std::uint32_t>(i % cells) + static_cast<std::uint32_t>(cells) * 7919u,
                                      static_cast<std::uint32_t>(j % cells));
         return (h & 0xFFFF) / 32767.5 - 1.0;
     }
 
-    static std::uint32_t Hash(std::uint32_t x, std::uint32_t y) {
+    static std::uint32_t Hash(std::uint32_t x, std::uint32_t y)
+    {
         std::uint32_t h = x * 0x9E3779B1u ^ (y * 0x85EBCA77u + 0x165667B1u);
         h ^= h >> 15;
         h *= 0x2C1B3C6Du;
@@ -144,4 +149,4 @@ private:
     std::vector<Axis> m_col;
 };
 
-}  // namespace benchphoto
+} // namespace benchphoto

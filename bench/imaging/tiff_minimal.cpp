@@ -19,8 +19,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <string>
 #include <fcntl.h>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -34,10 +34,11 @@ struct Picture {
     std::int64_t width = 0, height = 0;
     int bpp = 0;
     std::size_t stride = 0;
-    std::vector<std::uint8_t> bits;  // bottom-up rows
+    std::vector<std::uint8_t> bits; // bottom-up rows
 };
 
-Picture MakePicture(std::int64_t width, std::int64_t height, int bpp) {
+Picture MakePicture(std::int64_t width, std::int64_t height, int bpp)
+{
     Picture p;
     p.width = width;
     p.height = height;
@@ -56,9 +57,11 @@ Picture MakePicture(std::int64_t width, std::int64_t height, int bpp) {
     return p;
 }
 
-bool WriteTiff(const Picture& p, const std::array<benchphoto::Rgb, 256>& pal, const std::string& path, bool sync) {
+bool WriteTiff(const Picture& p, const std::array<benchphoto::Rgb, 256>& pal, const std::string& path, bool sync)
+{
     TIFF* tif = TIFFOpen(path.c_str(), "wl");
-    if (!tif) return false;
+    if (!tif)
+        return false;
     const bool rgb = p.bpp == 24;
     TIFFSetField(tif, TIFFTAG_SUBFILETYPE, 0);
     TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, static_cast<std::uint32_t>(p.width));
@@ -74,7 +77,8 @@ bool WriteTiff(const Picture& p, const std::array<benchphoto::Rgb, 256>& pal, co
     // The strip size comes from libtiff before the compression is chosen; JPEG needs whole
     // 8-row blocks per strip.
     std::uint32_t rows = TIFFDefaultStripSize(tif, 0);
-    if (rgb) rows = (rows + 7) / 8 * 8;
+    if (rgb)
+        rows = (rows + 7) / 8 * 8;
     TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, rows);
     if (rgb) {
         TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_JPEG);
@@ -111,19 +115,23 @@ bool WriteTiff(const Picture& p, const std::array<benchphoto::Rgb, 256>& pal, co
     if (ok && sync) {
         const int fd = open(path.c_str(), O_RDONLY);
         ok = fd >= 0 && fsync(fd) == 0;
-        if (fd >= 0) close(fd);
+        if (fd >= 0)
+            close(fd);
     }
     return ok;
 }
 
-int Usage() {
-    std::fprintf(stderr, "usage: bench_tiff_minimal [--out DIR] [--repeat N] [--palette FILE] [--only 8|24] [--fsync]\n");
+int Usage()
+{
+    std::fprintf(stderr,
+                 "usage: bench_tiff_minimal [--out DIR] [--repeat N] [--palette FILE] [--only 8|24] [--fsync]\n");
     return 2;
 }
 
-}  // namespace
+} // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     std::string outDir = "/tmp";
     std::string palettePath = TILMAK_BENCH_PALETTE;
     int repeat = 3;
@@ -135,7 +143,8 @@ int main(int argc, char** argv) {
             sync = true;
             continue;
         }
-        if (i + 1 >= argc) return Usage();
+        if (i + 1 >= argc)
+            return Usage();
         if (a == "--out")
             outDir = argv[++i];
         else if (a == "--repeat")
@@ -160,12 +169,13 @@ int main(int argc, char** argv) {
     };
     const Case cases[] = {{8, 16384, "packbits"}, {24, 8192, "jpeg"}};
     for (const Case& c : cases) {
-        if (only && only != c.bpp) continue;
+        if (only && only != c.bpp)
+            continue;
         const Picture pic = MakePicture(c.side, c.side, c.bpp);
         const std::string path = outDir + "/minimal-" + std::to_string(c.bpp) + ".tif";
         std::vector<double> ms;
         for (int r = 0; r < repeat; ++r) {
-            unlink(path.c_str());  // start from no file, as the image object's save does in effect
+            unlink(path.c_str()); // start from no file, as the image object's save does in effect
             const auto t0 = std::chrono::steady_clock::now();
             if (!WriteTiff(pic, pal, path, sync)) {
                 std::fprintf(stderr, "bench_tiff_minimal: writing %s failed\n", path.c_str());
@@ -177,12 +187,12 @@ int main(int argc, char** argv) {
         std::sort(ms.begin(), ms.end());
         const double median = ms[ms.size() / 2];
         const double raw = static_cast<double>(c.side) * static_cast<double>(c.side) * c.bpp / 8;
-        struct stat st{};
+        struct stat st {};
         stat(path.c_str(), &st);
         std::printf("minimal bpp=%d width=%lld height=%lld compression=%s fsync=%d runs=%d median_ms=%.1f "
                     "best_ms=%.1f MBps=%.1f file_bytes=%lld\n",
-                    c.bpp, static_cast<long long>(c.side), static_cast<long long>(c.side), c.compression, sync ? 1 : 0, repeat,
-                    median, ms.front(), raw / 1e6 / (median / 1e3), static_cast<long long>(st.st_size));
+                    c.bpp, static_cast<long long>(c.side), static_cast<long long>(c.side), c.compression, sync ? 1 : 0,
+                    repeat, median, ms.front(), raw / 1e6 / (median / 1e3), static_cast<long long>(st.st_size));
         std::fflush(stdout);
         unlink(path.c_str());
     }

@@ -28,9 +28,10 @@ CRect g_rect;
 void CoverScreen(Display* d)
 {
     const int screen = DefaultScreen(d);
-    const unsigned w = static_cast<unsigned>(DisplayWidth(d, screen)), h = static_cast<unsigned>(DisplayHeight(d, screen));
-    XImage* image = XCreateImage(d, DefaultVisual(d, screen), static_cast<unsigned>(DefaultDepth(d, screen)), ZPixmap, 0,
-                                 nullptr, w, h, 32, 0);
+    const unsigned w = static_cast<unsigned>(DisplayWidth(d, screen)),
+                   h = static_cast<unsigned>(DisplayHeight(d, screen));
+    XImage* image = XCreateImage(d, DefaultVisual(d, screen), static_cast<unsigned>(DefaultDepth(d, screen)), ZPixmap,
+                                 0, nullptr, w, h, 32, 0);
     image->data = static_cast<char*>(std::calloc(static_cast<std::size_t>(image->bytes_per_line) * h, 1));
     for (unsigned y = 0; y < h; ++y)
         for (unsigned x = 0; x < w; ++x)
@@ -73,9 +74,9 @@ void BM_BareXShmGetImage(benchmark::State& state)
     Display* d = XOpenDisplay(nullptr);
     const int screen = DefaultScreen(d);
     XShmSegmentInfo info{};
-    XImage* image = XShmCreateImage(d, DefaultVisual(d, screen), static_cast<unsigned>(DefaultDepth(d, screen)),
-                                    ZPixmap, nullptr, &info, static_cast<unsigned>(g_rect.Width()),
-                                    static_cast<unsigned>(g_rect.Height()));
+    XImage* image =
+        XShmCreateImage(d, DefaultVisual(d, screen), static_cast<unsigned>(DefaultDepth(d, screen)), ZPixmap, nullptr,
+                        &info, static_cast<unsigned>(g_rect.Width()), static_cast<unsigned>(g_rect.Height()));
     info.shmid = shmget(IPC_PRIVATE, static_cast<std::size_t>(image->bytes_per_line) * image->height, IPC_CREAT | 0600);
     info.shmaddr = image->data = static_cast<char*>(shmat(info.shmid, nullptr, 0));
     info.readOnly = False;

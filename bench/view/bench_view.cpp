@@ -65,7 +65,8 @@ struct Rig {
         doc.UpdateAllViews(nullptr, kHintZoomChanged);
         const int maxX = view->horizontalScrollBar()->maximum();
         const int maxY = view->verticalScrollBar()->maximum();
-        view->ScrollToPosition(QPoint(std::min(maxX, int(maxX * fx) + extraX), std::min(maxY, int(maxY * fy) + extraY)));
+        view->ScrollToPosition(
+            QPoint(std::min(maxX, int(maxX * fx) + extraX), std::min(maxY, int(maxY * fy) + extraY)));
     }
 };
 

@@ -11,6 +11,7 @@ constexpr char kCapture[] = "抓图";
 constexpr char kHelp[] = "帮助(&H)";
 
 // nID, menu, menu text, separator before, grayed, keys, picture, prompt, tooltip
+// clang-format off
 constexpr CommandDef kCommands[] = {
     {ID_FILE_NEW, kFile, "新建(&N)\tCtrl+N", false, false, {"Ctrl+N", nullptr}, ":/toolbar/new.svg",
      "建立新文档", "新建"},
@@ -60,6 +61,7 @@ constexpr int kToolBar[] = {
     ID_CAPTURE_REGION, ID_CAPTURE_WIDTH, ID_CAPTURE_HEIGHT, ID_CAPTURE_START, 0,
     ID_VIEW_ZOOMIN,    ID_VIEW_ZOOMOUT,  ID_EDIT_CLEAR, 0, ID_APP_ABOUT,
 };
+// clang-format on
 
 } // namespace
 

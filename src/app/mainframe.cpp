@@ -53,8 +53,8 @@ bool CMainFrame::Create(CCmdTarget* pAppTarget, std::unique_ptr<CSingleDocTempla
 {
     m_pAppTarget = pAppTarget;
     m_pDoc = std::make_unique<CTilmakDoc>();
-    m_pTemplate = pTemplate ? std::move(pTemplate)
-                            : std::make_unique<CSingleDocTemplate>(QString::fromUtf8(kDocTemplateStrings));
+    m_pTemplate =
+        pTemplate ? std::move(pTemplate) : std::make_unique<CSingleDocTemplate>(QString::fromUtf8(kDocTemplateStrings));
     m_pTemplate->SetDocument(m_pDoc.get());
     m_pTemplate->SetFrame(this);
     m_pTemplate->onTitleChanged = [this] { OnUpdateFrameTitle(); };
@@ -75,8 +75,8 @@ bool CMainFrame::Create(CCmdTarget* pAppTarget, std::unique_ptr<CSingleDocTempla
     OnCommand(ID_FILE_SAVE, [this] { m_pTemplate->OnFileSave(); });
     OnCommand(ID_FILE_SAVE_AS, [this] { m_pTemplate->OnFileSaveAs(); });
 
-    m_pBars = new CCommandBars(this, GetCommandTable(),
-                               [this](int nID, CCmdUI* pCmdUI) { return OnCmdMsg(nID, pCmdUI); });
+    m_pBars =
+        new CCommandBars(this, GetCommandTable(), [this](int nID, CCmdUI* pCmdUI) { return OnCmdMsg(nID, pCmdUI); });
     if (!CreateToolBar() || !CreateStatusBar())
         return false;
     OnUpdateFrameTitle();

@@ -17,8 +17,8 @@ bool MakeImage(CxImage& image, const CScreenBitmap* pBitmap)
 {
     if (!pBitmap)
         return false;
-    return image.CreateFromBitmap(pBitmap->GetBits(), pBitmap->GetWidth(), pBitmap->GetHeight(),
-                                  pBitmap->GetStride(), 32, true);
+    return image.CreateFromBitmap(pBitmap->GetBits(), pBitmap->GetWidth(), pBitmap->GetHeight(), pBitmap->GetStride(),
+                                  32, true);
 }
 
 // The kept part of a tile along one axis, and where it lands in the mosaic.
@@ -96,10 +96,8 @@ void CTilmakDoc::PasteTile(const CScreenBitmap* pBitmap)
     ConvertToSettingsBpp(tile);
 
     const std::int64_t rw = m_rcRegion.Width(), rh = m_rcRegion.Height();
-    const Span cols = KeptSpan(x, tile.GetWidth(), W, capture_geometry::Margin(rw),
-                               capture_geometry::LastStep(rw, W));
-    const Span rows = KeptSpan(y, tile.GetHeight(), H, capture_geometry::Margin(rh),
-                               capture_geometry::LastStep(rh, H));
+    const Span cols = KeptSpan(x, tile.GetWidth(), W, capture_geometry::Margin(rw), capture_geometry::LastStep(rw, W));
+    const Span rows = KeptSpan(y, tile.GetHeight(), H, capture_geometry::Margin(rh), capture_geometry::LastStep(rh, H));
 
     // A failed crop (nothing left to keep, on a tile clipped at the screen's edge) leaves the tile
     // whole; it is pasted all the same, as the image operations' failures are not acted on.

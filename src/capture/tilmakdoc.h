@@ -66,9 +66,9 @@ public:
     void OnCloseDocument() override;
 
     // --- Geometry (integer pixels) ---
-    int GetMarginX() const;   // a tenth of the region's width, truncated
+    int GetMarginX() const; // a tenth of the region's width, truncated
     int GetMarginY() const;
-    int GetStepX() const;     // the region's width less two margins: the distance between tiles
+    int GetStepX() const; // the region's width less two margins: the distance between tiles
     int GetStepY() const;
     int GetLastStepX() const; // the short step that brings the last tile flush with the map's edge
     int GetLastStepY() const;
@@ -114,9 +114,9 @@ public:
     void OnEditClear();   // DeleteContents
 
     // --- Fields (other parts of the program read and write them directly) ---
-    float m_fZoom = 1.0f;  // zoom factor of the view
-    int m_nMode = 0;       // 0 idle, 1 capturing, 2 measuring the width, 3 measuring the height
-    int m_nMapWidth = 0;   // map total size in pixels
+    float m_fZoom = 1.0f; // zoom factor of the view
+    int m_nMode = 0;      // 0 idle, 1 capturing, 2 measuring the width, 3 measuring the height
+    int m_nMapWidth = 0;  // map total size in pixels
     int m_nMapHeight = 0;
     int m_nPendingDir = 0; // direction after a row turn: 0 none, 1 right, 2 left
     int m_nDirection = 1;  // current direction code 1..8

@@ -18,9 +18,12 @@ const MapSizePageInfo kWidthPageInfo = {
     IDC_WIDTH_MEASURED,
     "指定地图总宽度:",
     "检测地图总宽度:",
-    "如果地图总宽度未知，先切换到目标地图程序，将当前地图窗口拖到地图最左边的任一点（尽量选择有图形的位置，避免空白区域），"
-    "然后用快捷键开始拖动地图，直到将当前地图窗口拖到地图最右边的任一点。注意：一旦开始用快捷键拖图就不要再用鼠标直接拖动地图；"
-    "可以使用快捷键将地图上下拖动，以绕开地图上的空白区域；测量得到的总宽度应该略小于地图实际宽度，否则会造成地图拼接不准。",
+    "如果地图总宽度未知，先切换到目标地图程序，将当前地图窗口拖到地图最左边的任一点（尽量选择有图形的位置，避免空白区域"
+    "），"
+    "然后用快捷键开始拖动地图，直到将当前地图窗口拖到地图最右边的任一点。注意：一旦开始用快捷键拖图就不要再用鼠标直接拖"
+    "动地图；"
+    "可以使用快捷键将地图上下拖动，以绕开地图上的空白区域；测量得到的总宽度应该略小于地图实际宽度，否则会造成地图拼接不"
+    "准。",
     "请先指定地图总宽度",
     "地图总宽度已改变，原有内容将全部清除",
     true,
@@ -39,8 +42,10 @@ const MapSizePageInfo kHeightPageInfo = {
     IDC_HEIGHT_MEASURED,
     "指定地图总高度:",
     "检测地图总高度:",
-    "如果地图总高度未知，先切换到目标地图程序，将当前地图窗口拖到地图最上边的任一点（尽量选择有图形的位置，避免空白区域），"
-    "然后用快捷键开始拖动地图，直到将当前地图窗口拖到地图最下边的任一点。注意：一旦开始用快捷键拖图就不要再用鼠标直接拖动地图；"
+    "如果地图总高度未知，先切换到目标地图程序，将当前地图窗口拖到地图最上边的任一点（尽量选择有图形的位置，避免空白区域"
+    "），"
+    "然后用快捷键开始拖动地图，直到将当前地图窗口拖到地图最下边的任一点。注意：一旦开始用快捷键拖图就不要再用鼠标直接拖"
+    "动地图；"
     "可以用快捷键左右拖动，以绕开地图上空白区域；测量得到的总高度应该略小于地图实际高度，否则会造成地图拼接不准。",
     "请先指定地图总高度",
     "地图总高度已改变，原有内容将全部清除",
@@ -52,9 +57,8 @@ const MapSizePageInfo kHeightPageInfo = {
 namespace {
 
 // The bindings a size page registers, in the order it registers and unregisters them.
-constexpr HotKeyId kMeasuringBindings[] = {AUTOSTART,     AUTOSTOP,       CAPDIR_LEFT, CAPDIR_RIGHT,
-                                           CAPDIR_UP,     CAPDIR_DOWN,    CAPDIR_LEFT10, CAPDIR_RIGHT10,
-                                           CAPDIR_UP10,   CAPDIR_DOWN10};
+constexpr HotKeyId kMeasuringBindings[] = {AUTOSTART,   AUTOSTOP,      CAPDIR_LEFT,    CAPDIR_RIGHT, CAPDIR_UP,
+                                           CAPDIR_DOWN, CAPDIR_LEFT10, CAPDIR_RIGHT10, CAPDIR_UP10,  CAPDIR_DOWN10};
 
 // Each hotkey line and the binding it shows.
 struct HotKeyLine {
@@ -63,11 +67,11 @@ struct HotKeyLine {
     const char* placeholder;
 };
 constexpr HotKeyLine kHotKeyLines[] = {
-    {IDC_HOTKEY_AUTOSTART, AUTOSTART, "autostart"}, {IDC_HOTKEY_AUTOSTOP, AUTOSTOP, "autostop"},
-    {IDC_HOTKEY_RIGHT, CAPDIR_RIGHT, "right"},      {IDC_HOTKEY_LEFT, CAPDIR_LEFT, "left"},
-    {IDC_HOTKEY_DOWN, CAPDIR_DOWN, "down"},         {IDC_HOTKEY_UP, CAPDIR_UP, "up"},
+    {IDC_HOTKEY_AUTOSTART, AUTOSTART, "autostart"},  {IDC_HOTKEY_AUTOSTOP, AUTOSTOP, "autostop"},
+    {IDC_HOTKEY_RIGHT, CAPDIR_RIGHT, "right"},       {IDC_HOTKEY_LEFT, CAPDIR_LEFT, "left"},
+    {IDC_HOTKEY_DOWN, CAPDIR_DOWN, "down"},          {IDC_HOTKEY_UP, CAPDIR_UP, "up"},
     {IDC_HOTKEY_RIGHT10, CAPDIR_RIGHT10, "right10"}, {IDC_HOTKEY_LEFT10, CAPDIR_LEFT10, "left10"},
-    {IDC_HOTKEY_DOWN10, CAPDIR_DOWN10, "down10"},   {IDC_HOTKEY_UP10, CAPDIR_UP10, "up10"},
+    {IDC_HOTKEY_DOWN10, CAPDIR_DOWN10, "down10"},    {IDC_HOTKEY_UP10, CAPDIR_UP10, "up10"},
 };
 
 } // namespace
@@ -88,14 +92,15 @@ CMapSizeDlg::CMapSizeDlg(const MapSizePageInfo& info) : CPropertyPage(info.nTemp
     AddStatic(info.nMeasuredLabel, QString(), 90, 31, 60, 12, true);
     AddStatic(IDC_STATIC, QStringLiteral("像素点"), 154, 33, 30, 8);
     AddButton(IDC_MAPSIZE_RESET, QStringLiteral("清零"), 190, 30, 50, 14);
-    AddStatic(IDC_STATIC, QString::fromUtf8(info.instruction) + QStringLiteral("\n\n可使用的快捷键："), 14, 52, 307, 70);
+    AddStatic(IDC_STATIC, QString::fromUtf8(info.instruction) + QStringLiteral("\n\n可使用的快捷键："), 14, 52, 307,
+              70);
     // The hotkey lines: three pairs in two columns, then four full lines.
     for (std::size_t i = 0; i < std::size(kHotKeyLines); ++i) {
         const HotKeyLine& line = kHotKeyLines[i];
         const int row = i < 6 ? static_cast<int>(i / 2) : static_cast<int>(i) - 3;
         const bool bRight = i < 6 && i % 2 == 1;
-        AddStatic(line.nID, QString::fromLatin1(line.placeholder), bRight ? 170 : 14, 125 + row * 11,
-                  i < 6 ? 150 : 307, 9);
+        AddStatic(line.nID, QString::fromLatin1(line.placeholder), bRight ? 170 : 14, 125 + row * 11, i < 6 ? 150 : 307,
+                  9);
     }
 
     OnClicked(info.nTypedRadio, [this] { OnTypedClicked(); });

@@ -43,11 +43,11 @@ enum : int {
 struct MapSizePageInfo {
     int nTemplate;
     const char* caption;
-    int cx, cy;                 // template size, dialog units
-    int nTypedRadio;            // "指定…:" (typed total), first of the radio group
-    int nDetectedRadio;         // "检测…:" (detected total)
-    int nTotalEdit;             // the typed total, which also shows the detected one
-    int nMeasuredLabel;         // the detected total
+    int cx, cy;         // template size, dialog units
+    int nTypedRadio;    // "指定…:" (typed total), first of the radio group
+    int nDetectedRadio; // "检测…:" (detected total)
+    int nTotalEdit;     // the typed total, which also shows the detected one
+    int nMeasuredLabel; // the detected total
     const char* typedText;
     const char* detectedText;
     const char* instruction;
@@ -89,10 +89,10 @@ public:
     // The measured total, as the document's dragging code reports it.
     void ShowMapTotal(int nTotal) override;
 
-    int m_nEntryTotal = 0;       // the document's total when the page was created
+    int m_nEntryTotal = 0;        // the document's total when the page was created
     CTilmakDoc* m_pDoc = nullptr; // not owned; set before the sheet runs
-    int m_nTotal = 0;            // edit: the typed (or shown detected) total
-    int m_nSource = -1;          // radios: 0 typed, 1 detected, -1 none
+    int m_nTotal = 0;             // edit: the typed (or shown detected) total
+    int m_nSource = -1;           // radios: 0 typed, 1 detected, -1 none
 
 private:
     void OnTypedClicked();

@@ -10,6 +10,7 @@
 namespace {
 
 // Keysyms of the keys that are not letters, digits or function keys, with their codes.
+// clang-format off
 constexpr std::pair<unsigned long, int> kNamedKeysyms[] = {
     {XK_Break, 0x03},       {XK_BackSpace, 0x08},  {XK_Tab, 0x09},        {XK_KP_Begin, 0x0C},
     {XK_Return, 0x0D},      {XK_Shift_L, 0x10},    {XK_Control_L, 0x11},  {XK_Alt_L, 0x12},
@@ -108,6 +109,7 @@ constexpr QtKeyCode kQtKeypadKeys[] = {
     {Qt::Key_Down, 0x62},     {Qt::Key_PageDown, 0x63}, {Qt::Key_Left, 0x64}, {Qt::Key_Right, 0x66},
     {Qt::Key_Home, 0x67},     {Qt::Key_Up, 0x68},     {Qt::Key_PageUp, 0x69}, {Qt::Key_Delete, 0x6E},
 };
+// clang-format on
 
 } // namespace
 

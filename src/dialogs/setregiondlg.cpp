@@ -36,10 +36,12 @@ CSetRegionDlg::CSetRegionDlg()
     AddStatic(IDC_STATIC, QStringLiteral("下"), 140, 7, 9, 8);
     AddEdit(IDC_REGION_BOTTOM, 152, 3, 27, 14);
     AddGroupBox(IDC_STATIC, QStringLiteral("说明"), 10, 20, 170, 34);
-    AddStatic(IDC_STATIC, QStringLiteral("拖动本窗体、改变窗体大小，使得窗体大小（包括顶端菜单栏）与抓图区域完全重合。"), 15,
-              33, 161, 17);
+    AddStatic(IDC_STATIC,
+              QStringLiteral("拖动本窗体、改变窗体大小，使得窗体大小（包括顶端菜单栏）与抓图区域完全重合。"), 15, 33,
+              161, 17);
     AddGroupBox(IDC_STATIC, QStringLiteral("提示"), 10, 61, 170, 34);
-    AddStatic(IDC_STATIC, QStringLiteral("可以让窗体比抓图区域稍小，一定要避免将地图边框也包括在抓图区域内。"), 15, 74, 162, 18);
+    AddStatic(IDC_STATIC, QStringLiteral("可以让窗体比抓图区域稍小，一定要避免将地图边框也包括在抓图区域内。"), 15, 74,
+              162, 18);
     AddButton(IDOK, QStringLiteral("确定"), 11, 103, 50, 14, true);
     AddButton(IDCANCEL, QStringLiteral("取消"), 66, 103, 50, 14);
     AddButton(IDC_REGION_APPLY, QStringLiteral("应用"), 121, 103, 50, 14);

@@ -21,25 +21,31 @@ struct ShortCutRow {
     QLineEdit* CShortCutDlg::*pEdit;
 };
 constexpr ShortCutRow kRows[] = {
-    {IDC_SHORTCUT_LABEL_AUTOSTART, IDC_SHORTCUT_AUTOSTART, AUTOSTART, "autostart", &CShortCutDlg::m_hkAutoStart, &CShortCutDlg::m_edAutoStart},
-    {IDC_SHORTCUT_LABEL_AUTOSTOP, IDC_SHORTCUT_AUTOSTOP, AUTOSTOP, "autostop", &CShortCutDlg::m_hkAutoStop, &CShortCutDlg::m_edAutoStop},
+    {IDC_SHORTCUT_LABEL_AUTOSTART, IDC_SHORTCUT_AUTOSTART, AUTOSTART, "autostart", &CShortCutDlg::m_hkAutoStart,
+     &CShortCutDlg::m_edAutoStart},
+    {IDC_SHORTCUT_LABEL_AUTOSTOP, IDC_SHORTCUT_AUTOSTOP, AUTOSTOP, "autostop", &CShortCutDlg::m_hkAutoStop,
+     &CShortCutDlg::m_edAutoStop},
     {IDC_SHORTCUT_LABEL_STEP, IDC_SHORTCUT_STEP, STEP, "step", &CShortCutDlg::m_hkStep, &CShortCutDlg::m_edStep},
     {IDC_SHORTCUT_LABEL_SNAP, IDC_SHORTCUT_SNAP, SNAP, "snap", &CShortCutDlg::m_hkSnap, &CShortCutDlg::m_edSnap},
-    {IDC_SHORTCUT_LABEL_RIGHT, IDC_SHORTCUT_RIGHT, CAPDIR_RIGHT, "right", &CShortCutDlg::m_hkRight, &CShortCutDlg::m_edRight},
+    {IDC_SHORTCUT_LABEL_RIGHT, IDC_SHORTCUT_RIGHT, CAPDIR_RIGHT, "right", &CShortCutDlg::m_hkRight,
+     &CShortCutDlg::m_edRight},
     {IDC_SHORTCUT_LABEL_LEFT, IDC_SHORTCUT_LEFT, CAPDIR_LEFT, "left", &CShortCutDlg::m_hkLeft, &CShortCutDlg::m_edLeft},
     {IDC_SHORTCUT_LABEL_DOWN, IDC_SHORTCUT_DOWN, CAPDIR_DOWN, "down", &CShortCutDlg::m_hkDown, &CShortCutDlg::m_edDown},
     {IDC_SHORTCUT_LABEL_UP, IDC_SHORTCUT_UP, CAPDIR_UP, "up", &CShortCutDlg::m_hkUp, &CShortCutDlg::m_edUp},
-    {IDC_SHORTCUT_LABEL_RIGHT10, IDC_SHORTCUT_RIGHT10, CAPDIR_RIGHT10, "right10", &CShortCutDlg::m_hkRight10, &CShortCutDlg::m_edRight10},
-    {IDC_SHORTCUT_LABEL_LEFT10, IDC_SHORTCUT_LEFT10, CAPDIR_LEFT10, "left10", &CShortCutDlg::m_hkLeft10, &CShortCutDlg::m_edLeft10},
-    {IDC_SHORTCUT_LABEL_DOWN10, IDC_SHORTCUT_DOWN10, CAPDIR_DOWN10, "down10", &CShortCutDlg::m_hkDown10, &CShortCutDlg::m_edDown10},
+    {IDC_SHORTCUT_LABEL_RIGHT10, IDC_SHORTCUT_RIGHT10, CAPDIR_RIGHT10, "right10", &CShortCutDlg::m_hkRight10,
+     &CShortCutDlg::m_edRight10},
+    {IDC_SHORTCUT_LABEL_LEFT10, IDC_SHORTCUT_LEFT10, CAPDIR_LEFT10, "left10", &CShortCutDlg::m_hkLeft10,
+     &CShortCutDlg::m_edLeft10},
+    {IDC_SHORTCUT_LABEL_DOWN10, IDC_SHORTCUT_DOWN10, CAPDIR_DOWN10, "down10", &CShortCutDlg::m_hkDown10,
+     &CShortCutDlg::m_edDown10},
     {IDC_SHORTCUT_LABEL_UP10, IDC_SHORTCUT_UP10, CAPDIR_UP10, "up10", &CShortCutDlg::m_hkUp10, &CShortCutDlg::m_edUp10},
 };
 
 // The edits in the order the page declares them, which is the order the data exchange attaches
 // them in.
 constexpr int kDeclaredEdits[] = {
-    IDC_SHORTCUT_UP10, IDC_SHORTCUT_RIGHT10, IDC_SHORTCUT_LEFT10, IDC_SHORTCUT_DOWN10,
-    IDC_SHORTCUT_UP,   IDC_SHORTCUT_STEP,    IDC_SHORTCUT_SNAP,   IDC_SHORTCUT_RIGHT,
+    IDC_SHORTCUT_UP10, IDC_SHORTCUT_RIGHT10, IDC_SHORTCUT_LEFT10,   IDC_SHORTCUT_DOWN10,
+    IDC_SHORTCUT_UP,   IDC_SHORTCUT_STEP,    IDC_SHORTCUT_SNAP,     IDC_SHORTCUT_RIGHT,
     IDC_SHORTCUT_LEFT, IDC_SHORTCUT_DOWN,    IDC_SHORTCUT_AUTOSTOP, IDC_SHORTCUT_AUTOSTART,
 };
 

@@ -84,17 +84,17 @@ public:
     CHotKey m_hkAutoStart;
 
     // The key edits, attached by the data exchange.
-    QLineEdit* m_edUp10 = nullptr;     // 1043
-    QLineEdit* m_edRight10 = nullptr;  // 1040
-    QLineEdit* m_edLeft10 = nullptr;   // 1041
-    QLineEdit* m_edDown10 = nullptr;   // 1042
-    QLineEdit* m_edUp = nullptr;       // 1035
-    QLineEdit* m_edStep = nullptr;     // 1030
-    QLineEdit* m_edSnap = nullptr;     // 1031
-    QLineEdit* m_edRight = nullptr;    // 1032
-    QLineEdit* m_edLeft = nullptr;     // 1033
-    QLineEdit* m_edDown = nullptr;     // 1034
-    QLineEdit* m_edAutoStop = nullptr; // 1029
+    QLineEdit* m_edUp10 = nullptr;      // 1043
+    QLineEdit* m_edRight10 = nullptr;   // 1040
+    QLineEdit* m_edLeft10 = nullptr;    // 1041
+    QLineEdit* m_edDown10 = nullptr;    // 1042
+    QLineEdit* m_edUp = nullptr;        // 1035
+    QLineEdit* m_edStep = nullptr;      // 1030
+    QLineEdit* m_edSnap = nullptr;      // 1031
+    QLineEdit* m_edRight = nullptr;     // 1032
+    QLineEdit* m_edLeft = nullptr;      // 1033
+    QLineEdit* m_edDown = nullptr;      // 1034
+    QLineEdit* m_edAutoStop = nullptr;  // 1029
     QLineEdit* m_edAutoStart = nullptr; // 1028
 
     QLineEdit* m_pCaptureEdit = nullptr;

@@ -14,9 +14,9 @@ namespace {
 // The capture hotkeys, in the order they are registered, unregistered and listed.
 constexpr HotKeyId kCaptureBindings[] = {AUTOSTART, AUTOSTOP, STEP, SNAP};
 
-constexpr char kInstructions[] =
-    "现在请切换到目标地图软件，将地图窗口设置为拖动模式(通常是点击形状为一只手的图标)，先用鼠标将地图拖动到整张地图的左上角，"
-    "然后用快捷键开始抓图。抓图期间请勿关闭本窗口\n\n可使用的快捷键:\n%1\n%2\n%3\n%4";
+constexpr char kInstructions[] = "现在请切换到目标地图软件，将地图窗口设置为拖动模式(通常是点击形状为一只手的图标)"
+                                 "，先用鼠标将地图拖动到整张地图的左上角，"
+                                 "然后用快捷键开始抓图。抓图期间请勿关闭本窗口\n\n可使用的快捷键:\n%1\n%2\n%3\n%4";
 
 } // namespace
 

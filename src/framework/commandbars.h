@@ -24,14 +24,14 @@ class QToolBar;
 // One row of a command table.
 struct CommandDef {
     int nID;
-    const char* menu;         // the popup it sits in, or nullptr when it has no menu item
-    const char* menuText;     // label, a tab before the accelerator's name; nullptr without item
-    bool bSeparatorBefore;    // a separator above its menu item
-    bool bGrayed;             // grayed in the menu before its state is first worked out
-    const char* keys[2];      // accelerators in QKeySequence's portable form, or nullptr
-    const char* picture;      // its toolbar picture (a resource path), or nullptr when not on it
-    const char* prompt;       // status-bar prompt
-    const char* tooltip;      // tooltip, or nullptr
+    const char* menu;      // the popup it sits in, or nullptr when it has no menu item
+    const char* menuText;  // label, a tab before the accelerator's name; nullptr without item
+    bool bSeparatorBefore; // a separator above its menu item
+    bool bGrayed;          // grayed in the menu before its state is first worked out
+    const char* keys[2];   // accelerators in QKeySequence's portable form, or nullptr
+    const char* picture;   // its toolbar picture (a resource path), or nullptr when not on it
+    const char* prompt;    // status-bar prompt
+    const char* tooltip;   // tooltip, or nullptr
 };
 
 class CCommandBars : public QObject {

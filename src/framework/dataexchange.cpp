@@ -177,7 +177,10 @@ void ExchangeNumber(CDataExchange* pDX, int nIDC, T& value, Format format, Parse
     }
 }
 
-QString FormatInteger(long long value) { return QString::number(value); }
+QString FormatInteger(long long value)
+{
+    return QString::number(value);
+}
 
 } // namespace
 

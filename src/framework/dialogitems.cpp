@@ -137,9 +137,7 @@ void CDialogItems::Clicked(int nID)
     OnButtonClicked(nID);
 }
 
-void CDialogItems::OnButtonClicked(int)
-{
-}
+void CDialogItems::OnButtonClicked(int) {}
 
 QWidget* CDialogItems::GetDlgItem(int nID) const
 {
@@ -260,9 +258,7 @@ bool CDialogItems::UpdateData(bool bSaveAndValidate)
     return !dx.Failed();
 }
 
-void CDialogItems::DoDataExchange(CDataExchange*)
-{
-}
+void CDialogItems::DoDataExchange(CDataExchange*) {}
 
 void CDialogItems::SetDefaultFocus()
 {

@@ -55,13 +55,9 @@ bool CPropertyPage::OnKillActive()
     return UpdateData(true);
 }
 
-void CPropertyPage::OnOK()
-{
-}
+void CPropertyPage::OnOK() {}
 
-void CPropertyPage::OnCancel()
-{
-}
+void CPropertyPage::OnCancel() {}
 
 bool CPropertyPage::OnApply()
 {
@@ -106,9 +102,7 @@ void CPropertyPage::KillTimer(int nIDEvent)
     m_timers.erase(it);
 }
 
-void CPropertyPage::OnTimer(int)
-{
-}
+void CPropertyPage::OnTimer(int) {}
 
 void CPropertyPage::timerEvent(QTimerEvent* pEvent)
 {

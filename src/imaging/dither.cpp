@@ -22,7 +22,8 @@ namespace {
 
 // Loads one stored row of the source into working values: four 16-bit lanes per pixel, blue,
 // green, red and an unused fourth.
-void LoadRow(const CxImage& img, std::int64_t y, std::int16_t* out) {
+void LoadRow(const CxImage& img, std::int64_t y, std::int16_t* out)
+{
     const std::uint8_t* row = img.GetBits(y);
     const std::int64_t w = img.GetWidth();
     if (img.GetBpp() == 24) {
@@ -46,7 +47,8 @@ void LoadRow(const CxImage& img, std::int64_t y, std::int16_t* out) {
 
 // Writes one output index; the row starts zeroed, so 1- and 4-bit writes only need to OR.
 template <std::uint32_t Bpp>
-inline void PutIndex(std::uint8_t* row, std::int64_t x, std::uint8_t v) {
+inline void PutIndex(std::uint8_t* row, std::int64_t x, std::uint8_t v)
+{
     if constexpr (Bpp == 8) {
         row[x] = v;
     } else if constexpr (Bpp == 4) {
@@ -61,7 +63,8 @@ inline void PutIndex(std::uint8_t* row, std::int64_t x, std::uint8_t v) {
 // 1-bit standard palette (black, white): white is strictly nearer exactly when
 // 3 * 255^2 - 510 * (r + g + b) < 0, that is when r + g + b > 382.
 struct Nearest1 {
-    std::uint8_t operator()(std::uint32_t v) const {
+    std::uint8_t operator()(std::uint32_t v) const
+    {
         return ((v & 255u) + ((v >> 8) & 255u) + (v >> 16)) > 382u ? 1 : 0;
     }
 };
@@ -77,7 +80,8 @@ struct NearestScan {
     std::uint32_t count;
     std::uint32_t lastColour = 0xFFFFFFFFu;
     std::uint8_t last = 0;
-    std::uint8_t operator()(std::uint32_t v) {
+    std::uint8_t operator()(std::uint32_t v)
+    {
         if (v != lastColour) {
             last = NearestIndexScan(pal, count, static_cast<std::uint8_t>(v >> 16), static_cast<std::uint8_t>(v >> 8),
                                     static_cast<std::uint8_t>(v));
@@ -92,48 +96,65 @@ struct NearestScan {
 // registers until their last addition is made.
 struct RowRun {
     const std::int16_t* cur;
-    std::int16_t* nxt;  // nullptr on the last row, or without diffusion
+    std::int16_t* nxt; // nullptr on the last row, or without diffusion
     std::uint8_t* out;
-    __m128i carry;  // 7/16 of the last error, for pixel x
-    __m128i nA;     // next-row pixel x - 1: has 1/16 from x - 2 and 4/16 from x - 1
-    __m128i nB;     // next-row pixel x: has 1/16 from x - 1
+    __m128i carry; // 7/16 of the last error, for pixel x
+    __m128i nA;    // next-row pixel x - 1: has 1/16 from x - 2 and 4/16 from x - 1
+    __m128i nB;    // next-row pixel x: has 1/16 from x - 1
 };
 
-inline __m128i Clamp255(__m128i v) {
+inline __m128i Clamp255(__m128i v)
+{
     return _mm_min_epi16(_mm_max_epi16(v, _mm_setzero_si128()), _mm_set1_epi16(255));
 }
 
-inline __m128i Load4(const std::int16_t* p) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)); }
-inline void Store4(std::int16_t* p, __m128i v) { _mm_storel_epi64(reinterpret_cast<__m128i*>(p), v); }
+inline __m128i Load4(const std::int16_t* p)
+{
+    return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
+}
+inline void Store4(std::int16_t* p, __m128i v)
+{
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(p), v);
+}
 
 // Reduces pixel x of a row: the same additions, in the same order, as the plain rule.
 template <std::uint32_t Bpp, typename Nearest>
 [[gnu::always_inline]] inline void Step(RowRun& r, std::int64_t x, std::int64_t w, Nearest& nearest,
-                                        const std::int16_t (*pal)[4], bool diffuse) {
+                                        const std::int16_t (*pal)[4], bool diffuse)
+{
     const __m128i c = Clamp255(_mm_add_epi16(Load4(r.cur + x * 4), r.carry));
     const auto v = static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(c, c))) & 0xFFFFFFu;
     const std::uint8_t idx = nearest(v);
     PutIndex<Bpp>(r.out, x, idx);
-    if (!diffuse) return;
+    if (!diffuse)
+        return;
     const __m128i e = _mm_sub_epi16(c, Load4(pal[idx]));
     // Division by 16 truncating toward zero: add 15 to negative products before the shift.
     const __m128i bias = _mm_and_si128(_mm_srai_epi16(e, 15), _mm_set1_epi16(15));
     r.carry = _mm_srai_epi16(_mm_add_epi16(_mm_mullo_epi16(e, _mm_set1_epi16(7)), bias), 4);
-    if (!r.nxt) return;
+    if (!r.nxt)
+        return;
     const __m128i d2 = _mm_srai_epi16(_mm_add_epi16(_mm_slli_epi16(e, 1), bias), 4);
     const __m128i d4 = _mm_srai_epi16(_mm_add_epi16(_mm_slli_epi16(e, 2), bias), 4);
     const __m128i d1 = _mm_srai_epi16(_mm_add_epi16(e, bias), 4);
-    if (x > 0) Store4(r.nxt + (x - 1) * 4, Clamp255(_mm_add_epi16(r.nA, d2)));
+    if (x > 0)
+        Store4(r.nxt + (x - 1) * 4, Clamp255(_mm_add_epi16(r.nA, d2)));
     r.nA = Clamp255(_mm_add_epi16(r.nB, d4));
-    if (x + 1 < w) r.nB = Clamp255(_mm_add_epi16(Load4(r.nxt + (x + 1) * 4), d1));
-    if (x + 1 == w) Store4(r.nxt + x * 4, r.nA);  // no pixel to the right sends it 2/16
+    if (x + 1 < w)
+        r.nB = Clamp255(_mm_add_epi16(Load4(r.nxt + (x + 1) * 4), d1));
+    if (x + 1 == w)
+        Store4(r.nxt + x * 4, r.nA); // no pixel to the right sends it 2/16
 }
 
 ReductionKernel g_kernel = ReductionKernel::Auto;
 
-bool UseAvx2() { return HaveAvx2() && g_kernel == ReductionKernel::Auto; }
+bool UseAvx2()
+{
+    return HaveAvx2() && g_kernel == ReductionKernel::Auto;
+}
 
-[[gnu::always_inline]] inline std::int64_t Load8(const void* p) {
+[[gnu::always_inline]] inline std::int64_t Load8(const void* p)
+{
     std::int64_t v;
     std::memcpy(&v, p, 8);
     return v;
@@ -141,21 +162,25 @@ bool UseAvx2() { return HaveAvx2() && g_kernel == ReductionKernel::Auto; }
 
 #define TILMAK_AVX2 __attribute__((target("avx2"), always_inline)) inline
 
-TILMAK_AVX2 __m256i Clamp255x4(__m256i v) {
+TILMAK_AVX2 __m256i Clamp255x4(__m256i v)
+{
     return _mm256_min_epi16(_mm256_max_epi16(v, _mm256_setzero_si256()), _mm256_set1_epi16(255));
 }
 
-TILMAK_AVX2 __m256i Gather4(const std::int16_t* a, const std::int16_t* b, const std::int16_t* c, const std::int16_t* d) {
+TILMAK_AVX2 __m256i Gather4(const std::int16_t* a, const std::int16_t* b, const std::int16_t* c, const std::int16_t* d)
+{
     return _mm256_set_epi64x(Load8(d), Load8(c), Load8(b), Load8(a));
 }
 
 // One 64-bit lane per row: the state of four RowRuns in a register, and back.
-TILMAK_AVX2 __m256i PackRuns(const RowRun* r, __m128i RowRun::*m) {
+TILMAK_AVX2 __m256i PackRuns(const RowRun* r, __m128i RowRun::*m)
+{
     return _mm256_set_epi64x(_mm_cvtsi128_si64(r[3].*m), _mm_cvtsi128_si64(r[2].*m), _mm_cvtsi128_si64(r[1].*m),
                              _mm_cvtsi128_si64(r[0].*m));
 }
 
-TILMAK_AVX2 void UnpackRuns(RowRun* r, __m128i RowRun::*m, __m256i v) {
+TILMAK_AVX2 void UnpackRuns(RowRun* r, __m128i RowRun::*m, __m256i v)
+{
     const __m128i lo = _mm256_castsi256_si128(v), hi = _mm256_extracti128_si256(v, 1);
     r[0].*m = _mm_move_epi64(lo);
     r[1].*m = _mm_move_epi64(_mm_unpackhi_epi64(lo, lo));
@@ -165,8 +190,9 @@ TILMAK_AVX2 void UnpackRuns(RowRun* r, __m128i RowRun::*m, __m256i v) {
 
 // LoadRow for a 24-bit row with AVX2: four pixels per shuffle. A 16-byte load at pixel x reaches
 // byte 3x + 15, so the wide loop stops six pixels before the end of the row.
-__attribute__((target("avx2"))) void LoadRow24Avx2(const std::uint8_t* row, std::int64_t w, std::int16_t* out) {
-    const __m256i spread = _mm256_setr_epi8(0, -1, 1, -1, 2, -1, -1, -1, 3, -1, 4, -1, 5, -1, -1, -1,  //
+__attribute__((target("avx2"))) void LoadRow24Avx2(const std::uint8_t* row, std::int64_t w, std::int16_t* out)
+{
+    const __m256i spread = _mm256_setr_epi8(0, -1, 1, -1, 2, -1, -1, -1, 3, -1, 4, -1, 5, -1, -1, -1, //
                                             6, -1, 7, -1, 8, -1, -1, -1, 9, -1, 10, -1, 11, -1, -1, -1);
     std::int64_t x = 0;
     for (; x + 6 <= w; x += 4) {
@@ -189,8 +215,9 @@ __attribute__((target("avx2"))) void LoadRow24Avx2(const std::uint8_t* row, std:
 // s in [sBegin, sEnd) must keep every row strictly inside the picture (0 < x < w - 1), and every
 // row must have a next row.
 template <std::uint32_t Bpp, int Quads, typename Nearest>
-__attribute__((target("avx2"))) void SteadyAvx2(RowRun* run, std::int64_t sBegin, std::int64_t sEnd,
-                                                 Nearest& nearest, const std::int16_t (*pal)[4]) {
+__attribute__((target("avx2"))) void SteadyAvx2(RowRun* run, std::int64_t sBegin, std::int64_t sEnd, Nearest& nearest,
+                                                const std::int16_t (*pal)[4])
+{
     __m256i carry[Quads], nA[Quads], nB[Quads];
     for (int q = 0; q < Quads; ++q) {
         carry[q] = PackRuns(run + 4 * q, &RowRun::carry);
@@ -211,7 +238,7 @@ __attribute__((target("avx2"))) void SteadyAvx2(RowRun* run, std::int64_t sBegin
     for (std::int64_t s = sBegin; s < sEnd; ++s) {
         const std::int64_t k = s * 4;
         for (int q = 0; q < Quads; ++q) {
-            const int r = 4 * q;  // the quad's first row
+            const int r = 4 * q; // the quad's first row
             const std::int64_t k0 = k - 8 * r;
             const __m256i p = Gather4(c[r] + k0, c[r + 1] + k0 - 8, c[r + 2] + k0 - 16, c[r + 3] + k0 - 24);
             const __m256i cc = Clamp255x4(_mm256_add_epi16(p, carry[q]));
@@ -233,7 +260,7 @@ __attribute__((target("avx2"))) void SteadyAvx2(RowRun* run, std::int64_t sBegin
             const __m256i d2 = _mm256_srai_epi16(_mm256_add_epi16(_mm256_slli_epi16(e, 1), bias), 4);
             const __m256i d4 = _mm256_srai_epi16(_mm256_add_epi16(_mm256_slli_epi16(e, 2), bias), 4);
             const __m256i d1 = _mm256_srai_epi16(_mm256_add_epi16(e, bias), 4);
-            const __m256i done = Clamp255x4(_mm256_add_epi16(nA[q], d2));  // next-row pixels x - 1, final
+            const __m256i done = Clamp255x4(_mm256_add_epi16(nA[q], d2)); // next-row pixels x - 1, final
             const __m128i doneLo = _mm256_castsi256_si128(done), doneHi = _mm256_extracti128_si256(done, 1);
             _mm_storel_epi64(reinterpret_cast<__m128i*>(n[r] + k0 - 4), doneLo);
             _mm_storeh_pd(reinterpret_cast<double*>(n[r + 1] + k0 - 12), _mm_castsi128_pd(doneLo));
@@ -259,7 +286,8 @@ __attribute__((target("avx2"))) void SteadyAvx2(RowRun* run, std::int64_t sBegin
 // has then received every addition from row y), so eight rows are worked on together, each two
 // pixels behind the one below it. Every pixel still sees its additions in the plain order.
 template <std::uint32_t Bpp, typename Nearest>
-void Reduce(const CxImage& src, CxImage& dst, const RGBQUAD* pal, Nearest nearest, bool diffuse) {
+void Reduce(const CxImage& src, CxImage& dst, const RGBQUAD* pal, Nearest nearest, bool diffuse)
+{
     constexpr int kRows = 8;
     const std::int64_t w = src.GetWidth(), h = src.GetHeight();
     alignas(16) std::int16_t palLanes[256][4];
@@ -271,7 +299,8 @@ void Reduce(const CxImage& src, CxImage& dst, const RGBQUAD* pal, Nearest neares
     }
     std::vector<std::int16_t> storage(static_cast<std::size_t>(w) * 4 * (kRows + 1));
     std::int16_t* buf[kRows + 1];
-    for (int i = 0; i <= kRows; ++i) buf[i] = storage.data() + static_cast<std::size_t>(w) * 4 * i;
+    for (int i = 0; i <= kRows; ++i)
+        buf[i] = storage.data() + static_cast<std::size_t>(w) * 4 * i;
     const bool avx2 = UseAvx2();
     auto load = [&](std::int64_t y, std::int16_t* out) {
         if (avx2 && src.GetBpp() == 24)
@@ -287,7 +316,8 @@ void Reduce(const CxImage& src, CxImage& dst, const RGBQUAD* pal, Nearest neares
         for (int i = 0; i < rows; ++i) {
             const std::int64_t y = y0 + i;
             const bool hasNext = diffuse && y + 1 < h;
-            if (y + 1 < h) load(y + 1, buf[i + 1]);
+            if (y + 1 < h)
+                load(y + 1, buf[i + 1]);
             run[i].cur = buf[i];
             run[i].nxt = hasNext ? buf[i + 1] : nullptr;
             run[i].out = dst.GetBits(y);
@@ -301,7 +331,8 @@ void Reduce(const CxImage& src, CxImage& dst, const RGBQUAD* pal, Nearest neares
             for (; s < until; ++s)
                 for (int i = 0; i < rows; ++i) {
                     const std::int64_t x = s - 2 * i;
-                    if (x >= 0 && x < w) Step<Bpp>(run[i], x, w, nearest, palLanes, diffuse);
+                    if (x >= 0 && x < w)
+                        Step<Bpp>(run[i], x, w, nearest, palLanes, diffuse);
                 }
         };
         // The wide kernel takes the steps where all four rows are inside the picture, away from
@@ -319,7 +350,8 @@ void Reduce(const CxImage& src, CxImage& dst, const RGBQUAD* pal, Nearest neares
 
 template <std::uint32_t Bpp>
 void ReduceDispatch(const CxImage& src, CxImage& dst, const RGBQUAD* pal, std::uint32_t count, bool standard,
-                    bool diffuse) {
+                    bool diffuse)
+{
     if (standard && Bpp == 1)
         Reduce<Bpp>(src, dst, pal, Nearest1{}, diffuse);
     else if (standard)
@@ -328,11 +360,15 @@ void ReduceDispatch(const CxImage& src, CxImage& dst, const RGBQUAD* pal, std::u
         Reduce<Bpp>(src, dst, pal, NearestScan{pal, count}, diffuse);
 }
 
-}  // namespace
+} // namespace
 
-void SetReductionKernel(ReductionKernel kernel) { g_kernel = kernel; }
+void SetReductionKernel(ReductionKernel kernel)
+{
+    g_kernel = kernel;
+}
 
-bool CxImage::DecreaseBpp(std::uint32_t nbit, bool errordiffusion, const RGBQUAD* ppal, std::uint32_t clrimportant) {
+bool CxImage::DecreaseBpp(std::uint32_t nbit, bool errordiffusion, const RGBQUAD* ppal, std::uint32_t clrimportant)
+{
     if (!m_bits) {
         SetError("null image!!!");
         return false;
@@ -341,7 +377,8 @@ bool CxImage::DecreaseBpp(std::uint32_t nbit, bool errordiffusion, const RGBQUAD
         SetError("DecreaseBpp: the target depth must be 1, 4 or 8 and not above the image's");
         return false;
     }
-    if (nbit == m_bpp) return true;
+    if (nbit == m_bpp)
+        return true;
     if (ppal) {
         const std::uint32_t count = clrimportant ? std::min(clrimportant, 1u << nbit) : (1u << nbit);
         return ReduceTo(nbit, errordiffusion, ppal, count);
@@ -349,7 +386,8 @@ bool CxImage::DecreaseBpp(std::uint32_t nbit, bool errordiffusion, const RGBQUAD
     return ReduceTo(nbit, errordiffusion, nullptr, 0);
 }
 
-bool CxImage::ReduceTo(std::uint32_t nbit, bool errordiffusion, const RGBQUAD* pal, std::uint32_t count) {
+bool CxImage::ReduceTo(std::uint32_t nbit, bool errordiffusion, const RGBQUAD* pal, std::uint32_t count)
+{
     const bool standard = pal == nullptr;
     RGBQUAD full[256] = {};
     if (standard) {
@@ -368,15 +406,22 @@ bool CxImage::ReduceTo(std::uint32_t nbit, bool errordiffusion, const RGBQUAD* p
     out.CopyAttributes(*this);
 
     switch (nbit) {
-        case 1: ReduceDispatch<1>(*this, out, full, count, standard, errordiffusion); break;
-        case 4: ReduceDispatch<4>(*this, out, full, count, standard, errordiffusion); break;
-        default: ReduceDispatch<8>(*this, out, full, count, standard, errordiffusion); break;
+    case 1:
+        ReduceDispatch<1>(*this, out, full, count, standard, errordiffusion);
+        break;
+    case 4:
+        ReduceDispatch<4>(*this, out, full, count, standard, errordiffusion);
+        break;
+    default:
+        ReduceDispatch<8>(*this, out, full, count, standard, errordiffusion);
+        break;
     }
     AdoptFrom(out);
     return true;
 }
 
-bool CxImage::IncreaseBpp(std::uint32_t nbit) {
+bool CxImage::IncreaseBpp(std::uint32_t nbit)
+{
     if (!m_bits) {
         SetError("null image!!!");
         return false;
@@ -385,7 +430,8 @@ bool CxImage::IncreaseBpp(std::uint32_t nbit) {
         SetError("IncreaseBpp: the target depth must be 4, 8 or 24 and not below the image's");
         return false;
     }
-    if (nbit == m_bpp) return true;
+    if (nbit == m_bpp)
+        return true;
 
     CxImage out(m_type);
     if (!out.Allocate(m_width, m_height, nbit)) {
@@ -403,7 +449,8 @@ bool CxImage::IncreaseBpp(std::uint32_t nbit) {
         for (std::int64_t y = 0; y < m_height; ++y) {
             const std::uint8_t* s = GetBits(y);
             std::uint8_t* d = out.GetBits(y);
-            for (std::int64_t x = 0; x < m_width; ++x) SetRowIndex(d, x, nbit, RowIndex(s, x, m_bpp));
+            for (std::int64_t x = 0; x < m_width; ++x)
+                SetRowIndex(d, x, nbit, RowIndex(s, x, m_bpp));
         }
     } else {
         for (std::int64_t y = 0; y < m_height; ++y) {

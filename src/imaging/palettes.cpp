@@ -9,14 +9,17 @@ namespace {
 // Entries as blue, green, red, 0.
 const RGBQUAD kPalette1[2] = {{0, 0, 0, 0}, {0xFF, 0xFF, 0xFF, 0}};
 
+// clang-format off
 const RGBQUAD kPalette4[16] = {
     {0x00, 0x00, 0x00, 0}, {0x00, 0x00, 0x80, 0}, {0x00, 0x80, 0x00, 0}, {0x00, 0x80, 0x80, 0},
     {0x80, 0x00, 0x00, 0}, {0x80, 0x00, 0x80, 0}, {0x80, 0x80, 0x00, 0}, {0xC0, 0xC0, 0xC0, 0},
     {0x80, 0x80, 0x80, 0}, {0x00, 0x00, 0xFF, 0}, {0x00, 0xFF, 0x00, 0}, {0x00, 0xFF, 0xFF, 0},
     {0xFF, 0x00, 0x00, 0}, {0xFF, 0x00, 0xFF, 0}, {0xFF, 0xFF, 0x00, 0}, {0xFF, 0xFF, 0xFF, 0},
 };
+// clang-format on
 
 // Twenty fixed colours at 0-9 and 246-255, eighteen hue ramps of twelve, twenty grays.
+// clang-format off
 const RGBQUAD kPalette8[256] = {
     {0x00, 0x00, 0x00, 0}, {0x00, 0x00, 0x80, 0}, {0x00, 0x80, 0x00, 0}, {0x00, 0x80, 0x80, 0},
     {0x80, 0x00, 0x00, 0}, {0x80, 0x00, 0x80, 0}, {0x80, 0x80, 0x00, 0}, {0xC0, 0xC0, 0xC0, 0},
@@ -83,45 +86,65 @@ const RGBQUAD kPalette8[256] = {
     {0x80, 0x80, 0x80, 0}, {0x00, 0x00, 0xFF, 0}, {0x00, 0xFF, 0x00, 0}, {0x00, 0xFF, 0xFF, 0},
     {0xFF, 0x00, 0x00, 0}, {0xFF, 0x00, 0xFF, 0}, {0xFF, 0xFF, 0x00, 0}, {0xFF, 0xFF, 0xFF, 0},
 };
+// clang-format on
 
-inline std::uint32_t Dist(const RGBQUAD& p, int r, int g, int b) {
+inline std::uint32_t Dist(const RGBQUAD& p, int r, int g, int b)
+{
     const int dr = r - p.rgbRed, dg = g - p.rgbGreen, db = b - p.rgbBlue;
     return std::uint32_t(dr * dr + dg * dg + db * db);
 }
 
 // Squared distance from a value range [lo, lo + 7] to v: nearest and farthest.
-inline int MinAxis(int lo, int v) {
-    if (v < lo) return lo - v;
-    if (v > lo + 7) return v - (lo + 7);
+inline int MinAxis(int lo, int v)
+{
+    if (v < lo)
+        return lo - v;
+    if (v > lo + 7)
+        return v - (lo + 7);
     return 0;
 }
-inline int MaxAxis(int lo, int v) { return std::max(std::abs(v - lo), std::abs(v - (lo + 7))); }
+inline int MaxAxis(int lo, int v)
+{
+    return std::max(std::abs(v - lo), std::abs(v - (lo + 7)));
+}
 
 // The same for a range [lo, lo + 3].
-inline int MinAxis4(int lo, int v) {
-    if (v < lo) return lo - v;
-    if (v > lo + 3) return v - (lo + 3);
+inline int MinAxis4(int lo, int v)
+{
+    if (v < lo)
+        return lo - v;
+    if (v > lo + 3)
+        return v - (lo + 3);
     return 0;
 }
-inline int MaxAxis4(int lo, int v) { return std::max(std::abs(v - lo), std::abs(v - (lo + 3))); }
+inline int MaxAxis4(int lo, int v)
+{
+    return std::max(std::abs(v - lo), std::abs(v - (lo + 3)));
+}
 
-}  // namespace
+} // namespace
 
-const RGBQUAD* StandardPalette(std::uint32_t bpp) {
+const RGBQUAD* StandardPalette(std::uint32_t bpp)
+{
     switch (bpp) {
-        case 1: return kPalette1;
-        case 4: return kPalette4;
-        case 8: return kPalette8;
-        default: return nullptr;
+    case 1:
+        return kPalette1;
+    case 4:
+        return kPalette4;
+    case 8:
+        return kPalette8;
+    default:
+        return nullptr;
     }
 }
 
-std::uint32_t StandardPaletteSize(std::uint32_t bpp) {
+std::uint32_t StandardPaletteSize(std::uint32_t bpp)
+{
     return (bpp == 1 || bpp == 4 || bpp == 8) ? (1u << bpp) : 0u;
 }
 
-std::uint8_t NearestIndexScan(const RGBQUAD* pal, std::uint32_t count, std::uint8_t r, std::uint8_t g,
-                              std::uint8_t b) {
+std::uint8_t NearestIndexScan(const RGBQUAD* pal, std::uint32_t count, std::uint8_t r, std::uint8_t g, std::uint8_t b)
+{
     std::uint32_t best = 0xFFFFFFFFu;
     std::uint32_t bestIndex = 0;
     for (std::uint32_t i = 0; i < count; ++i) {
@@ -129,22 +152,26 @@ std::uint8_t NearestIndexScan(const RGBQUAD* pal, std::uint32_t count, std::uint
         if (d < best) {
             best = d;
             bestIndex = i;
-            if (d == 0) break;
+            if (d == 0)
+                break;
         }
     }
     return static_cast<std::uint8_t>(bestIndex);
 }
 
 NearestTable::NearestTable(const RGBQUAD* pal, std::uint32_t count)
-    : m_count(std::min<std::uint32_t>(count, 256)), m_cells(32 * 32 * 32, kUnset) {
+    : m_count(std::min<std::uint32_t>(count, 256)), m_cells(32 * 32 * 32, kUnset)
+{
     std::copy(pal, pal + m_count, m_pal);
     // Blocks 0..255: the shared blocks of cells whose every colour has index i. A local palette of
     // one entry and zero 2-bit codes.
     m_blocks.assign(256 * (16 + 128), 0);
-    for (std::uint32_t i = 0; i < 256; ++i) m_blocks[i * (16 + 128)] = static_cast<std::uint8_t>(i);
+    for (std::uint32_t i = 0; i < 256; ++i)
+        m_blocks[i * (16 + 128)] = static_cast<std::uint8_t>(i);
 }
 
-std::uint32_t NearestTable::StoreBlock(const std::uint8_t* answers) {
+std::uint32_t NearestTable::StoreBlock(const std::uint8_t* answers)
+{
     // The distinct indices of the cell, in the order met, become its local palette.
     std::uint8_t local[16] = {};
     std::uint8_t code[256] = {};
@@ -152,25 +179,29 @@ std::uint32_t NearestTable::StoreBlock(const std::uint8_t* answers) {
     std::uint32_t n = 0;
     for (int i = 0; i < 512; ++i)
         if (!seen[answers[i]]) {
-            if (n == 16) return kScan;
+            if (n == 16)
+                return kScan;
             seen[answers[i]] = true;
             code[answers[i]] = static_cast<std::uint8_t>(n);
             local[n++] = answers[i];
         }
-    if (n == 1) return (1u << 30) | (std::uint32_t(local[0]) * (16 + 128) / 16);
+    if (n == 1)
+        return (1u << 30) | (std::uint32_t(local[0]) * (16 + 128) / 16);
     const std::uint32_t lg = n <= 4 ? 1 : 2;
     const std::size_t at = m_blocks.size();
     m_blocks.resize(at + 16 + (512u << lg) / 8, 0);
     std::copy(local, local + 16, m_blocks.data() + at);
     for (std::uint32_t i = 0; i < 512; ++i) {
         const std::uint32_t bit = i << lg;
-        m_blocks[at + 16 + (bit >> 3)] = static_cast<std::uint8_t>(m_blocks[at + 16 + (bit >> 3)] | (code[answers[i]] << (bit & 7)));
+        m_blocks[at + 16 + (bit >> 3)] =
+            static_cast<std::uint8_t>(m_blocks[at + 16 + (bit >> 3)] | (code[answers[i]] << (bit & 7)));
     }
     ++m_blockCount;
     return (lg << 30) | static_cast<std::uint32_t>(at / 16);
 }
 
-std::uint32_t NearestTable::BuildCell(std::uint32_t cell) {
+std::uint32_t NearestTable::BuildCell(std::uint32_t cell)
+{
     const int r0 = int((cell >> 10) & 31) << 3;
     const int g0 = int((cell >> 5) & 31) << 3;
     const int b0 = int(cell & 31) << 3;
@@ -190,7 +221,8 @@ std::uint32_t NearestTable::BuildCell(std::uint32_t cell) {
     std::uint8_t cand[256];
     std::uint32_t n = 0;
     for (std::uint32_t i = 0; i < m_count; ++i)
-        if (minDist[i] <= bound) cand[n++] = static_cast<std::uint8_t>(i);
+        if (minDist[i] <= bound)
+            cand[n++] = static_cast<std::uint8_t>(i);
 
     std::uint8_t answers[512];
     if (n == 1) {
@@ -203,22 +235,25 @@ std::uint32_t NearestTable::BuildCell(std::uint32_t cell) {
             std::uint32_t subBound = 0xFFFFFFFFu;
             for (std::uint32_t k = 0; k < n; ++k) {
                 const RGBQUAD& p = m_pal[cand[k]];
-                const int a = MinAxis4(r0 + sr, p.rgbRed), c = MinAxis4(g0 + sg, p.rgbGreen), e = MinAxis4(b0 + sb, p.rgbBlue);
+                const int a = MinAxis4(r0 + sr, p.rgbRed), c = MinAxis4(g0 + sg, p.rgbGreen),
+                          e = MinAxis4(b0 + sb, p.rgbBlue);
                 subMin[k] = std::uint32_t(a * a + c * c + e * e);
-                const int A = MaxAxis4(r0 + sr, p.rgbRed), C = MaxAxis4(g0 + sg, p.rgbGreen), E = MaxAxis4(b0 + sb, p.rgbBlue);
+                const int A = MaxAxis4(r0 + sr, p.rgbRed), C = MaxAxis4(g0 + sg, p.rgbGreen),
+                          E = MaxAxis4(b0 + sb, p.rgbBlue);
                 subBound = std::min(subBound, std::uint32_t(A * A + C * C + E * E));
             }
             std::uint8_t subCand[256];
             std::uint32_t m = 0;
             for (std::uint32_t k = 0; k < n; ++k)
-                if (subMin[k] <= subBound) subCand[m++] = cand[k];
+                if (subMin[k] <= subBound)
+                    subCand[m++] = cand[k];
             for (int dr = sr; dr < sr + 4; ++dr)
                 for (int dg = sg; dg < sg + 4; ++dg)
                     for (int db = sb; db < sb + 4; ++db) {
                         const int r = r0 + dr, g = g0 + dg, b = b0 + db;
                         std::uint32_t best = 0xFFFFFFFFu;
                         std::uint8_t bi = subCand[0];
-                        for (std::uint32_t k = 0; k < m; ++k) {  // candidates are in index order
+                        for (std::uint32_t k = 0; k < m; ++k) { // candidates are in index order
                             const std::uint32_t d = Dist(m_pal[subCand[k]], r, g, b);
                             if (d < best) {
                                 best = d;
@@ -234,7 +269,8 @@ std::uint32_t NearestTable::BuildCell(std::uint32_t cell) {
     return result;
 }
 
-NearestTable& NearestTable::ForStandard(std::uint32_t bpp) {
+NearestTable& NearestTable::ForStandard(std::uint32_t bpp)
+{
     static NearestTable t1(kPalette1, 2);
     static NearestTable t4(kPalette4, 16);
     static NearestTable t8(kPalette8, 256);

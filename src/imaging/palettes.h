@@ -13,8 +13,7 @@ std::uint32_t StandardPaletteSize(std::uint32_t bpp);
 
 // Plain nearest-index rule: scan from index 0, squared distance over red, green and blue, replace
 // only on a strictly smaller distance (lowest index wins ties), stop at an exact match.
-std::uint8_t NearestIndexScan(const RGBQUAD* pal, std::uint32_t count, std::uint8_t r, std::uint8_t g,
-                              std::uint8_t b);
+std::uint8_t NearestIndexScan(const RGBQUAD* pal, std::uint32_t count, std::uint8_t r, std::uint8_t g, std::uint8_t b);
 
 // Gives the same answer as NearestIndexScan for a fixed palette, in a table look-up. The colour cube
 // is cut into 8x8x8 cells; a cell is worked out the first time a colour in it is asked for: the
@@ -27,12 +26,14 @@ class NearestTable {
 public:
     NearestTable(const RGBQUAD* pal, std::uint32_t count);
 
-    std::uint8_t Lookup(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+    std::uint8_t Lookup(std::uint8_t r, std::uint8_t g, std::uint8_t b)
+    {
         return LookupPacked(std::uint32_t(b) | (std::uint32_t(g) << 8) | (std::uint32_t(r) << 16));
     }
 
     // The same for a colour packed as blue | green << 8 | red << 16.
-    std::uint8_t LookupPacked(std::uint32_t v) {
+    std::uint8_t LookupPacked(std::uint32_t v)
+    {
         const std::uint32_t cell = ((v >> 9) & 0x7C00u) | ((v >> 6) & 0x03E0u) | ((v >> 3) & 0x001Fu);
         std::uint32_t e = m_cells[cell];
         if (e == kUnset) [[unlikely]]
@@ -41,8 +42,8 @@ public:
             return NearestIndexScan(m_pal, m_count, std::uint8_t(v >> 16), std::uint8_t(v >> 8), std::uint8_t(v));
         const std::uint32_t inner = ((v >> 10) & 0x1C0u) | ((v >> 5) & 0x38u) | (v & 7u);
         const std::uint8_t* block = m_blocks.data() + std::size_t(e & kOffsetMask) * 16;
-        const std::uint32_t lg = e >> 30;           // 1: 2-bit codes, 2: 4-bit codes
-        const std::uint32_t bit = inner << lg;      // the code's first bit
+        const std::uint32_t lg = e >> 30;      // 1: 2-bit codes, 2: 4-bit codes
+        const std::uint32_t bit = inner << lg; // the code's first bit
         const std::uint32_t mask = (1u << (1u << lg)) - 1;
         return block[(block[16 + (bit >> 3)] >> (bit & 7)) & mask];
     }
@@ -56,10 +57,10 @@ public:
 
 private:
     static constexpr std::uint32_t kUnset = 0xFFFFFFFFu;
-    static constexpr std::uint32_t kScan = 0xFFFFFFFEu;  // more than 16 answers: scan (never seen)
-    static constexpr std::uint32_t kOffsetMask = 0x3FFFFFFFu;  // in 16-byte units
+    static constexpr std::uint32_t kScan = 0xFFFFFFFEu;       // more than 16 answers: scan (never seen)
+    static constexpr std::uint32_t kOffsetMask = 0x3FFFFFFFu; // in 16-byte units
     std::uint32_t BuildCell(std::uint32_t cell);
-    std::uint32_t StoreBlock(const std::uint8_t* answers);  // returns the cell's entry
+    std::uint32_t StoreBlock(const std::uint8_t* answers); // returns the cell's entry
 
     RGBQUAD m_pal[256];
     std::uint32_t m_count;

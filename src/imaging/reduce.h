@@ -3,8 +3,8 @@
 #pragma once
 
 enum class ReductionKernel {
-    Auto,      // the fastest the processor supports
-    Portable,  // SSE2 only, one row's pixel at a time
+    Auto,     // the fastest the processor supports
+    Portable, // SSE2 only, one row's pixel at a time
 };
 
 void SetReductionKernel(ReductionKernel kernel);

@@ -10,9 +10,12 @@ struct RGBQUAD {
     std::uint8_t rgbReserved;
 };
 
-inline bool operator==(const RGBQUAD& a, const RGBQUAD& b) {
-    return a.rgbBlue == b.rgbBlue && a.rgbGreen == b.rgbGreen && a.rgbRed == b.rgbRed &&
-           a.rgbReserved == b.rgbReserved;
+inline bool operator==(const RGBQUAD& a, const RGBQUAD& b)
+{
+    return a.rgbBlue == b.rgbBlue && a.rgbGreen == b.rgbGreen && a.rgbRed == b.rgbRed && a.rgbReserved == b.rgbReserved;
 }
 
-inline RGBQUAD MakeRGB(std::uint8_t r, std::uint8_t g, std::uint8_t b) { return RGBQUAD{b, g, r, 0}; }
+inline RGBQUAD MakeRGB(std::uint8_t r, std::uint8_t g, std::uint8_t b)
+{
+    return RGBQUAD{b, g, r, 0};
+}

@@ -16,9 +16,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdarg>
 #include <cstdio>
-#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -39,19 +39,22 @@ struct Sink {
     int fd = -1;
     std::uint64_t pos = 0;
     std::uint64_t limit = 0;  // 0: none
-    std::uint64_t queued = 0;  // bytes before this offset are already on their way to the disk
+    std::uint64_t queued = 0; // bytes before this offset are already on their way to the disk
     bool overflow = false;
     std::string errors;
 };
 
-tmsize_t SinkRead(thandle_t h, void* buf, tmsize_t n) {
+tmsize_t SinkRead(thandle_t h, void* buf, tmsize_t n)
+{
     auto* s = static_cast<Sink*>(h);
     const ssize_t got = pread(s->fd, buf, static_cast<std::size_t>(n), static_cast<off_t>(s->pos));
-    if (got > 0) s->pos += static_cast<std::uint64_t>(got);
+    if (got > 0)
+        s->pos += static_cast<std::uint64_t>(got);
     return got;
 }
 
-tmsize_t SinkWrite(thandle_t h, void* buf, tmsize_t n) {
+tmsize_t SinkWrite(thandle_t h, void* buf, tmsize_t n)
+{
     auto* s = static_cast<Sink*>(h);
     if (s->limit && s->pos + static_cast<std::uint64_t>(n) > s->limit) {
         s->overflow = true;
@@ -62,8 +65,10 @@ tmsize_t SinkWrite(thandle_t h, void* buf, tmsize_t n) {
     tmsize_t left = n;
     while (left > 0) {
         const ssize_t put = pwrite(s->fd, p, static_cast<std::size_t>(left), static_cast<off_t>(s->pos));
-        if (put < 0 && errno == EINTR) continue;
-        if (put <= 0) return -1;
+        if (put < 0 && errno == EINTR)
+            continue;
+        if (put <= 0)
+            return -1;
         p += put;
         left -= put;
         s->pos += static_cast<std::uint64_t>(put);
@@ -78,66 +83,94 @@ tmsize_t SinkWrite(thandle_t h, void* buf, tmsize_t n) {
     return n;
 }
 
-toff_t SinkSeek(thandle_t h, toff_t off, int whence) {
+toff_t SinkSeek(thandle_t h, toff_t off, int whence)
+{
     auto* s = static_cast<Sink*>(h);
     switch (whence) {
-        case SEEK_SET: s->pos = off; break;
-        case SEEK_CUR: s->pos += off; break;
-        case SEEK_END: {
-            struct stat st {};
-            if (fstat(s->fd, &st) != 0) return static_cast<toff_t>(-1);
-            s->pos = static_cast<std::uint64_t>(st.st_size) + off;
-            break;
-        }
-        default: return static_cast<toff_t>(-1);
+    case SEEK_SET:
+        s->pos = off;
+        break;
+    case SEEK_CUR:
+        s->pos += off;
+        break;
+    case SEEK_END: {
+        struct stat st {};
+        if (fstat(s->fd, &st) != 0)
+            return static_cast<toff_t>(-1);
+        s->pos = static_cast<std::uint64_t>(st.st_size) + off;
+        break;
+    }
+    default:
+        return static_cast<toff_t>(-1);
     }
     return s->pos;
 }
 
-int SinkClose(thandle_t) { return 0; }  // the descriptor is ours to close
+int SinkClose(thandle_t)
+{
+    return 0;
+} // the descriptor is ours to close
 
-toff_t SinkSize(thandle_t h) {
+toff_t SinkSize(thandle_t h)
+{
     struct stat st {};
     return fstat(static_cast<Sink*>(h)->fd, &st) == 0 ? static_cast<toff_t>(st.st_size) : 0;
 }
 
-int SinkMap(thandle_t, void**, toff_t*) { return 0; }
+int SinkMap(thandle_t, void**, toff_t*)
+{
+    return 0;
+}
 void SinkUnmap(thandle_t, void*, toff_t) {}
 
-int CollectError(TIFF*, void* user, const char* module, const char* fmt, va_list ap) {
+int CollectError(TIFF*, void* user, const char* module, const char* fmt, va_list ap)
+{
     char text[512];
     vsnprintf(text, sizeof text, fmt, ap);
     auto* s = static_cast<Sink*>(user);
-    if (!s->errors.empty()) s->errors += "; ";
-    if (module) s->errors += std::string(module) + ": ";
+    if (!s->errors.empty())
+        s->errors += "; ";
+    if (module)
+        s->errors += std::string(module) + ": ";
     s->errors += text;
-    if (std::strstr(text, "Maximum TIFF file size exceeded")) s->overflow = true;
-    return 1;  // handled: nothing goes to stderr
+    if (std::strstr(text, "Maximum TIFF file size exceeded"))
+        s->overflow = true;
+    return 1; // handled: nothing goes to stderr
 }
 
-int IgnoreWarning(TIFF*, void*, const char*, const char*, va_list) { return 1; }
+int IgnoreWarning(TIFF*, void*, const char*, const char*, va_list)
+{
+    return 1;
+}
 
-int Gray(const RGBQUAD& c) { return (c.rgbRed * 306 + c.rgbGreen * 601 + c.rgbBlue * 117) / 1024; }
+int Gray(const RGBQUAD& c)
+{
+    return (c.rgbRed * 306 + c.rgbGreen * 601 + c.rgbBlue * 117) / 1024;
+}
 
-bool IsGrayRamp(const CxImage& img) {
+bool IsGrayRamp(const CxImage& img)
+{
     const std::uint32_t n = 1u << img.GetBpp();
     for (std::uint32_t i = 0; i < n; ++i) {
         const RGBQUAD c = img.GetPaletteColor(i);
-        if (c.rgbRed != i || c.rgbGreen != i || c.rgbBlue != i) return false;
+        if (c.rgbRed != i || c.rgbGreen != i || c.rgbBlue != i)
+            return false;
     }
     return true;
 }
 
 enum class WriteResult { Ok, InitFailed, Failed };
 
-WriteResult WriteTiff(CxImage& img, Sink& sink, bool big, const char* name) {
+WriteResult WriteTiff(CxImage& img, Sink& sink, bool big, const char* name)
+{
     TIFFOpenOptions* opts = TIFFOpenOptionsAlloc();
     TIFFOpenOptionsSetErrorHandlerExtR(opts, CollectError, &sink);
     TIFFOpenOptionsSetWarningHandlerExtR(opts, IgnoreWarning, nullptr);
-    TIFF* tif = TIFFClientOpenExt(name, big ? "w8l" : "wl", &sink, SinkRead, SinkWrite, SinkSeek, SinkClose,
-                                  SinkSize, SinkMap, SinkUnmap, opts);
+    TIFF* tif = TIFFClientOpenExt(name, big ? "w8l" : "wl", &sink, SinkRead, SinkWrite, SinkSeek, SinkClose, SinkSize,
+                                  SinkMap, SinkUnmap, opts);
     TIFFOpenOptionsFree(opts);
-    if (!tif) return WriteResult::InitFailed;
+    if (!tif)
+        return WriteResult::InitFailed;
 
     const std::uint32_t bpp = img.GetBpp();
     const auto width = static_cast<std::uint32_t>(img.GetWidth());
@@ -156,7 +189,8 @@ WriteResult WriteTiff(CxImage& img, Sink& sink, bool big, const char* name) {
             img.SetPaletteColor(1, p0);
             std::uint8_t* bits = img.GetBits(0);
             const std::size_t size = img.GetSize();
-            for (std::size_t i = 0; i < size; ++i) bits[i] = static_cast<std::uint8_t>(~bits[i]);
+            for (std::size_t i = 0; i < size; ++i)
+                bits[i] = static_cast<std::uint8_t>(~bits[i]);
         }
     } else if (bpp == 4 || bpp == 8) {
         photometric = IsGrayRamp(img) ? PHOTOMETRIC_MINISBLACK : PHOTOMETRIC_PALETTE;
@@ -218,24 +252,29 @@ WriteResult WriteTiff(CxImage& img, Sink& sink, bool big, const char* name) {
         } else {
             std::memcpy(row.data(), src, rowBytes);
         }
-        if (TIFFWriteScanline(tif, row.data(), r, 0) < 0) ok = false;
+        if (TIFFWriteScanline(tif, row.data(), r, 0) < 0)
+            ok = false;
     }
-    if (ok && !TIFFFlush(tif)) ok = false;
+    if (ok && !TIFFFlush(tif))
+        ok = false;
     TIFFClose(tif);
     return ok ? WriteResult::Ok : WriteResult::Failed;
 }
 
 // A bound on the file size for the formats whose output size is known in advance; for JPEG and
 // Group 4 the raw size is the guess, and a classic write that overflows anyway is redone.
-std::uint64_t ExpectedSize(const CxImage& img) {
+std::uint64_t ExpectedSize(const CxImage& img)
+{
     const std::uint64_t rowBytes = (static_cast<std::uint64_t>(img.GetWidth()) * img.GetBpp() + 7) / 8;
     const std::uint64_t h = static_cast<std::uint64_t>(img.GetHeight());
     const std::uint64_t raw = rowBytes * h;
-    if (img.GetBpp() == 8) return raw + raw / 128 + h;  // PackBits' worst case
+    if (img.GetBpp() == 8)
+        return raw + raw / 128 + h; // PackBits' worst case
     return raw;
 }
 
-std::string ResolveTarget(const char* filename) {
+std::string ResolveTarget(const char* filename)
+{
     std::string target = filename;
     struct stat st {};
     if (lstat(filename, &st) == 0 && S_ISLNK(st.st_mode)) {
@@ -248,11 +287,15 @@ std::string ResolveTarget(const char* filename) {
     return target;
 }
 
-}  // namespace
+} // namespace
 
-void SetClassicTiffLimit(std::uint64_t bytes) { g_classicLimit = bytes ? bytes : kClassicLimit; }
+void SetClassicTiffLimit(std::uint64_t bytes)
+{
+    g_classicLimit = bytes ? bytes : kClassicLimit;
+}
 
-bool CxImage::Save(const char* filename, std::uint32_t imagetype) {
+bool CxImage::Save(const char* filename, std::uint32_t imagetype)
+{
     if (imagetype != CXIMAGE_FORMAT_TIF) {
         SetError("unsupported file format");
         return false;
@@ -303,15 +346,19 @@ bool CxImage::Save(const char* filename, std::uint32_t imagetype) {
         sink.overflow = false;
         sink.errors.clear();
         sink.limit = big ? 0 : limit;
-        if (attempt > 0 && ftruncate(fd, 0) != 0) break;
+        if (attempt > 0 && ftruncate(fd, 0) != 0)
+            break;
         result = WriteTiff(*this, sink, big, target.c_str());
-        if (result == WriteResult::Ok || big || !sink.overflow) break;
-        big = true;  // the classic offsets ran out: write it again as BigTIFF
+        if (result == WriteResult::Ok || big || !sink.overflow)
+            break;
+        big = true; // the classic offsets ran out: write it again as BigTIFF
     }
 
     bool ok = result == WriteResult::Ok && fsync(fd) == 0;
-    if (close(fd) != 0) ok = false;
-    if (ok && rename(tmp.c_str(), target.c_str()) != 0) ok = false;
+    if (close(fd) != 0)
+        ok = false;
+    if (ok && rename(tmp.c_str(), target.c_str()) != 0)
+        ok = false;
     if (!ok) {
         unlink(tmp.c_str());
         SetError(result == WriteResult::InitFailed ? "initialization fail" : "Error saving TIFF file");

@@ -20,26 +20,32 @@ namespace {
 // canvas of any size is ready at once.
 constexpr std::size_t kMapThreshold = std::size_t(32) << 20;
 
-std::size_t PageSize() {
+std::size_t PageSize()
+{
     static const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
     return page;
 }
 
-std::size_t RoundToPages(std::size_t bytes) {
+std::size_t RoundToPages(std::size_t bytes)
+{
     const std::size_t page = PageSize();
     return (bytes + page - 1) / page * page;
 }
 
-bool ValidDepth(std::uint32_t bpp) { return bpp == 1 || bpp == 4 || bpp == 8 || bpp == 24; }
+bool ValidDepth(std::uint32_t bpp)
+{
+    return bpp == 1 || bpp == 4 || bpp == 8 || bpp == 24;
+}
 
 // Bytes per stored row: width * bpp bits rounded up to whole 32-bit words.
-std::size_t StrideFor(std::int64_t width, std::uint32_t bpp) {
+std::size_t StrideFor(std::int64_t width, std::uint32_t bpp)
+{
     return static_cast<std::size_t>((width * std::int64_t(bpp) + 31) / 32 * 4);
 }
 
 // Copies nbits bits from src (starting at bit srcBit, most significant first) to dst at dstBit.
-void CopyBits(std::uint8_t* dst, std::int64_t dstBit, const std::uint8_t* src, std::int64_t srcBit,
-              std::int64_t nbits) {
+void CopyBits(std::uint8_t* dst, std::int64_t dstBit, const std::uint8_t* src, std::int64_t srcBit, std::int64_t nbits)
+{
     if (((dstBit | srcBit) & 7) == 0) {
         const std::int64_t whole = nbits >> 3;
         std::memcpy(dst + (dstBit >> 3), src + (srcBit >> 3), static_cast<std::size_t>(whole));
@@ -59,7 +65,8 @@ void CopyBits(std::uint8_t* dst, std::int64_t dstBit, const std::uint8_t* src, s
 }
 
 // One row of 32-bit BGRX pixels to 24-bit BGR.
-void Row32To24(const std::uint8_t* s, std::uint8_t* d, std::int64_t width) {
+void Row32To24(const std::uint8_t* s, std::uint8_t* d, std::int64_t width)
+{
     for (std::int64_t x = 0; x < width; ++x, s += 4, d += 3) {
         d[0] = s[0];
         d[1] = s[1];
@@ -70,8 +77,9 @@ void Row32To24(const std::uint8_t* s, std::uint8_t* d, std::int64_t width) {
 // The same, eight pixels per step: drop every fourth byte inside each half of the register, then
 // close the gap between the halves. A step writes 32 bytes of which 24 are pixels, so the wide
 // loop stops where that would pass the end of the row.
-__attribute__((target("avx2"))) void Row32To24Avx2(const std::uint8_t* s, std::uint8_t* d, std::int64_t width) {
-    const __m256i squeeze = _mm256_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1,  //
+__attribute__((target("avx2"))) void Row32To24Avx2(const std::uint8_t* s, std::uint8_t* d, std::int64_t width)
+{
+    const __m256i squeeze = _mm256_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1, //
                                              0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
     const __m256i join = _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 3, 7);
     std::int64_t x = 0;
@@ -83,7 +91,8 @@ __attribute__((target("avx2"))) void Row32To24Avx2(const std::uint8_t* s, std::u
     Row32To24(s + x * 4, d + x * 3, width - x);
 }
 
-void GrayPalette(RGBQUAD* pal, std::uint32_t count) {
+void GrayPalette(RGBQUAD* pal, std::uint32_t count)
+{
     const std::uint32_t step = count > 1 ? 255 / (count - 1) : 0;
     for (std::uint32_t i = 0; i < count; ++i) {
         const auto v = static_cast<std::uint8_t>(i * step);
@@ -91,11 +100,12 @@ void GrayPalette(RGBQUAD* pal, std::uint32_t count) {
     }
 }
 
-}  // namespace
+} // namespace
 
 CxImage::CxImage(std::uint32_t imagetype) : m_type(imagetype) {}
 
-void CxImage::CopyAttributes(const CxImage& other) {
+void CxImage::CopyAttributes(const CxImage& other)
+{
     m_type = other.m_type;
     m_xdpi = other.m_xdpi;
     m_ydpi = other.m_ydpi;
@@ -103,17 +113,26 @@ void CxImage::CopyAttributes(const CxImage& other) {
     m_transColor = other.m_transColor;
 }
 
-CxImage::~CxImage() { Free(); }
+CxImage::~CxImage()
+{
+    Free();
+}
 
-CxImage::CxImage(const CxImage& other) { *this = other; }
+CxImage::CxImage(const CxImage& other)
+{
+    *this = other;
+}
 
-CxImage& CxImage::operator=(const CxImage& other) {
-    if (this == &other) return *this;
+CxImage& CxImage::operator=(const CxImage& other)
+{
+    if (this == &other)
+        return *this;
     Free();
     CopyAttributes(other);
     m_lastError = other.m_lastError;
     if (other.IsValid()) {
-        if (!Allocate(other.m_width, other.m_height, other.m_bpp)) return *this;
+        if (!Allocate(other.m_width, other.m_height, other.m_bpp))
+            return *this;
         std::memcpy(m_bits, other.m_bits, GetSize());
     }
     std::copy(other.m_palette, other.m_palette + 256, m_palette);
@@ -122,10 +141,15 @@ CxImage& CxImage::operator=(const CxImage& other) {
     return *this;
 }
 
-CxImage::CxImage(CxImage&& other) noexcept { *this = std::move(other); }
+CxImage::CxImage(CxImage&& other) noexcept
+{
+    *this = std::move(other);
+}
 
-CxImage& CxImage::operator=(CxImage&& other) noexcept {
-    if (this == &other) return *this;
+CxImage& CxImage::operator=(CxImage&& other) noexcept
+{
+    if (this == &other)
+        return *this;
     Free();
     CopyAttributes(other);
     m_lastError = std::move(other.m_lastError);
@@ -133,7 +157,8 @@ CxImage& CxImage::operator=(CxImage&& other) noexcept {
     return *this;
 }
 
-void CxImage::AdoptFrom(CxImage& other) {
+void CxImage::AdoptFrom(CxImage& other)
+{
     Free();
     m_bits = std::exchange(other.m_bits, nullptr);
     m_allocBytes = std::exchange(other.m_allocBytes, 0);
@@ -148,7 +173,8 @@ void CxImage::AdoptFrom(CxImage& other) {
     PaletteChanged();
 }
 
-bool CxImage::Allocate(std::int64_t width, std::int64_t height, std::uint32_t bpp) {
+bool CxImage::Allocate(std::int64_t width, std::int64_t height, std::uint32_t bpp)
+{
     if (!ValidDepth(bpp)) {
         SetError("unsupported colour depth");
         return false;
@@ -187,7 +213,8 @@ bool CxImage::Allocate(std::int64_t width, std::int64_t height, std::uint32_t bp
     return true;
 }
 
-bool CxImage::AllocateSibling(CxImage& out, std::int64_t width, std::int64_t height) {
+bool CxImage::AllocateSibling(CxImage& out, std::int64_t width, std::int64_t height)
+{
     if (!out.Allocate(width, height, m_bpp)) {
         SetError(out.GetLastError());
         return false;
@@ -199,7 +226,8 @@ bool CxImage::AllocateSibling(CxImage& out, std::int64_t width, std::int64_t hei
     return true;
 }
 
-void CxImage::Free() {
+void CxImage::Free()
+{
     if (m_bits) {
         if (m_mapped)
             munmap(m_bits, m_allocBytes);
@@ -216,8 +244,10 @@ void CxImage::Free() {
     PaletteChanged();
 }
 
-bool CxImage::Create(std::int64_t width, std::int64_t height, std::uint32_t bpp, std::uint32_t imagetype) {
-    if (!Allocate(width, height, bpp)) return false;
+bool CxImage::Create(std::int64_t width, std::int64_t height, std::uint32_t bpp, std::uint32_t imagetype)
+{
+    if (!Allocate(width, height, bpp))
+        return false;
     m_type = imagetype;
     m_numColors = bpp <= 8 ? (1u << bpp) : 0;
     GrayPalette(m_palette, m_numColors);
@@ -225,22 +255,27 @@ bool CxImage::Create(std::int64_t width, std::int64_t height, std::uint32_t bpp,
     return true;
 }
 
-bool CxImage::Destroy() {
+bool CxImage::Destroy()
+{
     Free();
     return true;
 }
 
-void CxImage::Clear(std::uint8_t bval) {
-    if (!m_bits) return;
+void CxImage::Clear(std::uint8_t bval)
+{
+    if (!m_bits)
+        return;
     if (bval == 0 && m_mapped) {
         // Hands the pages back; they read as zero again and cost nothing until written.
-        if (madvise(m_bits, m_allocBytes, MADV_DONTNEED) == 0) return;
+        if (madvise(m_bits, m_allocBytes, MADV_DONTNEED) == 0)
+            return;
     }
     std::memset(m_bits, bval, GetSize());
 }
 
-bool CxImage::CreateFromBitmap(const std::uint8_t* pixels, std::int64_t width, std::int64_t height,
-                               std::size_t stride, std::uint32_t bpp, bool topDown) {
+bool CxImage::CreateFromBitmap(const std::uint8_t* pixels, std::int64_t width, std::int64_t height, std::size_t stride,
+                               std::uint32_t bpp, bool topDown)
+{
     if (!pixels || width <= 0 || height <= 0) {
         SetError("no bitmap");
         return false;
@@ -253,7 +288,8 @@ bool CxImage::CreateFromBitmap(const std::uint8_t* pixels, std::int64_t width, s
         SetError("bitmap stride too small");
         return false;
     }
-    if (!Allocate(width, height, 24)) return false;
+    if (!Allocate(width, height, 24))
+        return false;
     m_numColors = 0;
     PaletteChanged();
     for (std::int64_t r = 0; r < height; ++r) {
@@ -269,7 +305,7 @@ bool CxImage::CreateFromBitmap(const std::uint8_t* pixels, std::int64_t width, s
                 Row32To24(s, d, width);
         } else {
             for (std::int64_t x = 0; x < width; ++x, s += 2, d += 3) {
-                const unsigned v = unsigned(s[0]) | (unsigned(s[1]) << 8);  // 5-6-5, little-endian
+                const unsigned v = unsigned(s[0]) | (unsigned(s[1]) << 8); // 5-6-5, little-endian
                 const unsigned r5 = (v >> 11) & 31, g6 = (v >> 5) & 63, b5 = v & 31;
                 d[0] = static_cast<std::uint8_t>((b5 << 3) | (b5 >> 2));
                 d[1] = static_cast<std::uint8_t>((g6 << 2) | (g6 >> 4));
@@ -280,16 +316,20 @@ bool CxImage::CreateFromBitmap(const std::uint8_t* pixels, std::int64_t width, s
     return true;
 }
 
-std::uint8_t* CxImage::GetBits(std::int64_t row) {
+std::uint8_t* CxImage::GetBits(std::int64_t row)
+{
     return m_bits ? m_bits + static_cast<std::size_t>(row) * m_stride : nullptr;
 }
 
-const std::uint8_t* CxImage::GetBits(std::int64_t row) const {
+const std::uint8_t* CxImage::GetBits(std::int64_t row) const
+{
     return m_bits ? m_bits + static_cast<std::size_t>(row) * m_stride : nullptr;
 }
 
-void CxImage::SetPalette(const RGBQUAD* pal, std::uint32_t count) {
-    if (!pal || m_bpp == 0 || m_bpp > 8) return;
+void CxImage::SetPalette(const RGBQUAD* pal, std::uint32_t count)
+{
+    if (!pal || m_bpp == 0 || m_bpp > 8)
+        return;
     const std::uint32_t n = std::min(count, 1u << m_bpp);
     std::copy(pal, pal + n, m_palette);
     std::fill(m_palette + n, m_palette + 256, RGBQUAD{0, 0, 0, 0});
@@ -297,21 +337,26 @@ void CxImage::SetPalette(const RGBQUAD* pal, std::uint32_t count) {
     PaletteChanged();
 }
 
-RGBQUAD CxImage::GetPaletteColor(std::uint32_t idx) const {
+RGBQUAD CxImage::GetPaletteColor(std::uint32_t idx) const
+{
     return idx < m_numColors ? m_palette[idx] : RGBQUAD{0, 0, 0, 0};
 }
 
-bool CxImage::SetPaletteColor(std::uint32_t idx, RGBQUAD c) {
-    if (idx >= m_numColors) return false;
+bool CxImage::SetPaletteColor(std::uint32_t idx, RGBQUAD c)
+{
+    if (idx >= m_numColors)
+        return false;
     m_palette[idx] = c;
     PaletteChanged();
     return true;
 }
 
-void CxImage::PaletteChanged() {
+void CxImage::PaletteChanged()
+{
     m_memoIndex = -1;
     m_stdPaletteBpp = 0;
-    if (m_numColors == 0) return;
+    if (m_numColors == 0)
+        return;
     const RGBQUAD* std = StandardPalette(m_bpp);
     if (std && m_numColors == StandardPaletteSize(m_bpp)) {
         bool same = true;
@@ -320,13 +365,17 @@ void CxImage::PaletteChanged() {
             same = std[i].rgbRed == m_palette[i].rgbRed && std[i].rgbGreen == m_palette[i].rgbGreen &&
                    std[i].rgbBlue == m_palette[i].rgbBlue;
         }
-        if (same) m_stdPaletteBpp = m_bpp;
+        if (same)
+            m_stdPaletteBpp = m_bpp;
     }
 }
 
-std::uint8_t CxImage::GetNearestIndex(RGBQUAD c) const {
-    if (m_numColors == 0) return 0;
-    if (m_memoIndex >= 0 && c == m_memoColor) return static_cast<std::uint8_t>(m_memoIndex);
+std::uint8_t CxImage::GetNearestIndex(RGBQUAD c) const
+{
+    if (m_numColors == 0)
+        return 0;
+    if (m_memoIndex >= 0 && c == m_memoColor)
+        return static_cast<std::uint8_t>(m_memoIndex);
     const std::uint8_t idx = m_stdPaletteBpp
                                  ? NearestTable::ForStandard(m_stdPaletteBpp).Lookup(c.rgbRed, c.rgbGreen, c.rgbBlue)
                                  : NearestIndexScan(m_palette, m_numColors, c.rgbRed, c.rgbGreen, c.rgbBlue);
@@ -335,18 +384,24 @@ std::uint8_t CxImage::GetNearestIndex(RGBQUAD c) const {
     return idx;
 }
 
-std::uint8_t CxImage::GetPixelIndex(std::int64_t x, std::int64_t y) const {
-    if (!m_bits || m_bpp > 8 || x < 0 || y < 0 || x >= m_width || y >= m_height) return 0;
+std::uint8_t CxImage::GetPixelIndex(std::int64_t x, std::int64_t y) const
+{
+    if (!m_bits || m_bpp > 8 || x < 0 || y < 0 || x >= m_width || y >= m_height)
+        return 0;
     return RowIndex(GetBits(y), x, m_bpp);
 }
 
-void CxImage::SetPixelIndex(std::int64_t x, std::int64_t y, std::uint8_t i) {
-    if (!m_bits || m_bpp > 8 || x < 0 || y < 0 || x >= m_width || y >= m_height) return;
+void CxImage::SetPixelIndex(std::int64_t x, std::int64_t y, std::uint8_t i)
+{
+    if (!m_bits || m_bpp > 8 || x < 0 || y < 0 || x >= m_width || y >= m_height)
+        return;
     SetRowIndex(GetBits(y), x, m_bpp, i);
 }
 
-RGBQUAD CxImage::GetPixelColor(std::int64_t x, std::int64_t y) const {
-    if (!m_bits || x < 0 || y < 0 || x >= m_width || y >= m_height) return RGBQUAD{0, 0, 0, 0};
+RGBQUAD CxImage::GetPixelColor(std::int64_t x, std::int64_t y) const
+{
+    if (!m_bits || x < 0 || y < 0 || x >= m_width || y >= m_height)
+        return RGBQUAD{0, 0, 0, 0};
     if (m_bpp == 24) {
         const std::uint8_t* p = GetBits(y) + x * 3;
         return RGBQUAD{p[0], p[1], p[2], 0};
@@ -354,8 +409,10 @@ RGBQUAD CxImage::GetPixelColor(std::int64_t x, std::int64_t y) const {
     return GetPaletteColor(RowIndex(GetBits(y), x, m_bpp));
 }
 
-void CxImage::SetPixelColor(std::int64_t x, std::int64_t y, RGBQUAD c) {
-    if (!m_bits || x < 0 || y < 0 || x >= m_width || y >= m_height) return;
+void CxImage::SetPixelColor(std::int64_t x, std::int64_t y, RGBQUAD c)
+{
+    if (!m_bits || x < 0 || y < 0 || x >= m_width || y >= m_height)
+        return;
     if (m_bpp == 24) {
         std::uint8_t* p = GetBits(y) + x * 3;
         p[0] = c.rgbBlue;
@@ -366,7 +423,8 @@ void CxImage::SetPixelColor(std::int64_t x, std::int64_t y, RGBQUAD c) {
     SetRowIndex(GetBits(y), x, m_bpp, GetNearestIndex(c));
 }
 
-bool CxImage::Crop(std::int64_t left, std::int64_t top, std::int64_t right, std::int64_t bottom, CxImage* dst) {
+bool CxImage::Crop(std::int64_t left, std::int64_t top, std::int64_t right, std::int64_t bottom, CxImage* dst)
+{
     if (!m_bits) {
         SetError("null image!!!");
         return false;
@@ -380,7 +438,7 @@ bool CxImage::Crop(std::int64_t left, std::int64_t top, std::int64_t right, std:
         return false;
     }
     const std::int64_t w = right - left, h = bottom - top;
-    const std::int64_t firstRow = m_height - bottom;  // stored row of the kept bottom row
+    const std::int64_t firstRow = m_height - bottom; // stored row of the kept bottom row
     const std::int64_t leftBit = left * m_bpp;
 
     if (!dst && (leftBit & 7) == 0) {
@@ -388,8 +446,8 @@ bool CxImage::Crop(std::int64_t left, std::int64_t top, std::int64_t right, std:
         const std::size_t newStride = StrideFor(w, m_bpp);
         const std::size_t rowBytes = static_cast<std::size_t>((w * m_bpp + 7) / 8);
         for (std::int64_t k = 0; k < h; ++k) {
-            std::memmove(m_bits + static_cast<std::size_t>(k) * newStride,
-                         GetBits(firstRow + k) + (leftBit >> 3), rowBytes);
+            std::memmove(m_bits + static_cast<std::size_t>(k) * newStride, GetBits(firstRow + k) + (leftBit >> 3),
+                         rowBytes);
             // Clear the row's padding so that it holds no stale pixels.
             std::memset(m_bits + static_cast<std::size_t>(k) * newStride + rowBytes, 0, newStride - rowBytes);
         }
@@ -400,8 +458,10 @@ bool CxImage::Crop(std::int64_t left, std::int64_t top, std::int64_t right, std:
     }
 
     CxImage out(m_type);
-    if (!AllocateSibling(out, w, h)) return false;
-    for (std::int64_t k = 0; k < h; ++k) CopyBits(out.GetBits(k), 0, GetBits(firstRow + k), leftBit, w * m_bpp);
+    if (!AllocateSibling(out, w, h))
+        return false;
+    for (std::int64_t k = 0; k < h; ++k)
+        CopyBits(out.GetBits(k), 0, GetBits(firstRow + k), leftBit, w * m_bpp);
     if (dst)
         *dst = std::move(out);
     else
@@ -409,7 +469,8 @@ bool CxImage::Crop(std::int64_t left, std::int64_t top, std::int64_t right, std:
     return true;
 }
 
-bool CxImage::Expand(std::int64_t newx, std::int64_t newy, RGBQUAD canvascolor, CxImage* dst) {
+bool CxImage::Expand(std::int64_t newx, std::int64_t newy, RGBQUAD canvascolor, CxImage* dst)
+{
     if (!m_bits) {
         SetError("null image!!!");
         return false;
@@ -419,7 +480,8 @@ bool CxImage::Expand(std::int64_t newx, std::int64_t newy, RGBQUAD canvascolor, 
         return false;
     }
     CxImage out(m_type);
-    if (!AllocateSibling(out, newx, newy)) return false;
+    if (!AllocateSibling(out, newx, newy))
+        return false;
 
     // The canvas comes zeroed; fill it only when the canvas colour is not all-zero bytes.
     std::uint8_t fill[3] = {0, 0, 0};
@@ -435,7 +497,8 @@ bool CxImage::Expand(std::int64_t newx, std::int64_t newy, RGBQUAD canvascolor, 
         for (std::int64_t y = 0; y < newy; ++y) {
             std::uint8_t* row = out.GetBits(y);
             if (m_bpp == 24) {
-                for (std::int64_t x = 0; x < newx; ++x) std::memcpy(row + x * 3, fill, 3);
+                for (std::int64_t x = 0; x < newx; ++x)
+                    std::memcpy(row + x * 3, fill, 3);
             } else {
                 std::memset(row, fill[0], out.m_stride);
             }
@@ -444,7 +507,7 @@ bool CxImage::Expand(std::int64_t newx, std::int64_t newy, RGBQUAD canvascolor, 
 
     const std::int64_t ox = (newx - m_width) / 2;
     const std::int64_t oyTop = (newy - m_height) / 2;
-    const std::int64_t oyBottom = newy - m_height - oyTop;  // the same offset in stored (bottom-up) rows
+    const std::int64_t oyBottom = newy - m_height - oyTop; // the same offset in stored (bottom-up) rows
     for (std::int64_t y = 0; y < m_height; ++y)
         CopyBits(out.GetBits(oyBottom + y), ox * m_bpp, GetBits(y), 0, m_width * m_bpp);
 
@@ -455,7 +518,8 @@ bool CxImage::Expand(std::int64_t newx, std::int64_t newy, RGBQUAD canvascolor, 
     return true;
 }
 
-bool CxImage::MixFrom(const CxImage& src, std::int64_t x, std::int64_t y) {
+bool CxImage::MixFrom(const CxImage& src, std::int64_t x, std::int64_t y)
+{
     if (!m_bits || !src.m_bits) {
         SetError("null image!!!");
         return false;
@@ -463,7 +527,8 @@ bool CxImage::MixFrom(const CxImage& src, std::int64_t x, std::int64_t y) {
     // The part of src that lands inside this image.
     const std::int64_t i0 = std::max<std::int64_t>(0, -x), i1 = std::min(src.m_width, m_width - x);
     const std::int64_t j0 = std::max<std::int64_t>(0, -y), j1 = std::min(src.m_height, m_height - y);
-    if (i1 <= i0 || j1 <= j0) return true;
+    if (i1 <= i0 || j1 <= j0)
+        return true;
 
     const RGBQUAD trans = src.m_transColor;
 
@@ -480,7 +545,8 @@ bool CxImage::MixFrom(const CxImage& src, std::int64_t x, std::int64_t y) {
             rgb[k][0] = c.rgbBlue;
             rgb[k][1] = c.rgbGreen;
             rgb[k][2] = c.rgbRed;
-            if (k < src.m_numColors && !skip[k] && map[k] != k) identity = false;
+            if (k < src.m_numColors && !skip[k] && map[k] != k)
+                identity = false;
         }
         for (std::int64_t j = j0; j < j1; ++j) {
             const std::uint8_t* s = src.GetBits(j);
@@ -488,20 +554,24 @@ bool CxImage::MixFrom(const CxImage& src, std::int64_t x, std::int64_t y) {
             if (m_bpp == 24) {
                 for (std::int64_t i = i0; i < i1; ++i) {
                     const std::uint8_t k = RowIndex(s, i, src.m_bpp);
-                    if (!skip[k]) std::memcpy(d + (x + i) * 3, rgb[k], 3);
+                    if (!skip[k])
+                        std::memcpy(d + (x + i) * 3, rgb[k], 3);
                 }
             } else if (m_bpp == 8 && src.m_bpp == 8) {
                 std::uint8_t* dd = d + x;
                 if (identity && skip[0] && std::count(skip, skip + 256, 1) == 1) {
-                    for (std::int64_t i = i0; i < i1; ++i) dd[i] = s[i] ? s[i] : dd[i];
+                    for (std::int64_t i = i0; i < i1; ++i)
+                        dd[i] = s[i] ? s[i] : dd[i];
                 } else {
                     for (std::int64_t i = i0; i < i1; ++i)
-                        if (!skip[s[i]]) dd[i] = map[s[i]];
+                        if (!skip[s[i]])
+                            dd[i] = map[s[i]];
                 }
             } else {
                 for (std::int64_t i = i0; i < i1; ++i) {
                     const std::uint8_t k = RowIndex(s, i, src.m_bpp);
-                    if (!skip[k]) SetRowIndex(d, x + i, m_bpp, map[k]);
+                    if (!skip[k])
+                        SetRowIndex(d, x + i, m_bpp, map[k]);
                 }
             }
         }
@@ -515,7 +585,8 @@ bool CxImage::MixFrom(const CxImage& src, std::int64_t x, std::int64_t y) {
         std::uint8_t* d = GetBits(y + j);
         for (std::int64_t i = i0; i < i1; ++i) {
             const std::uint8_t* p = s + i * 3;
-            if (transPossible && p[0] == trans.rgbBlue && p[1] == trans.rgbGreen && p[2] == trans.rgbRed) continue;
+            if (transPossible && p[0] == trans.rgbBlue && p[1] == trans.rgbGreen && p[2] == trans.rgbRed)
+                continue;
             if (m_bpp == 24)
                 std::memcpy(d + (x + i) * 3, p, 3);
             else

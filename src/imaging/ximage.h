@@ -39,8 +39,8 @@ public:
     // Replaces the image by a grabbed bitmap: bpp is 32 (BGRX), 24 (BGR) or 16 (RGB 5-6-5);
     // 32 and 16 bits become 24. Rows are top-down when topDown, as a screen grab delivers them.
     // Fails (false) when given no pixels.
-    bool CreateFromBitmap(const std::uint8_t* pixels, std::int64_t width, std::int64_t height,
-                          std::size_t stride, std::uint32_t bpp, bool topDown = true);
+    bool CreateFromBitmap(const std::uint8_t* pixels, std::int64_t width, std::int64_t height, std::size_t stride,
+                          std::uint32_t bpp, bool topDown = true);
 
     // Depth conversion: widening to 4, 8 or 24 bits; reduction to 1, 4 or 8 bits on the standard
     // palette with error diffusion. Only ppal == nullptr and clrimportant == 0 are supported.
@@ -50,8 +50,7 @@ public:
 
     // Keeps the rectangle [left, right) x [top, bottom), top-down coordinates, clamped to the image.
     // With a target the result goes there and this image stays as it is.
-    bool Crop(std::int64_t left, std::int64_t top, std::int64_t right, std::int64_t bottom,
-              CxImage* dst = nullptr);
+    bool Crop(std::int64_t left, std::int64_t top, std::int64_t right, std::int64_t bottom, CxImage* dst = nullptr);
     // Enlarges to newx x newy with the old pixels centred and the rest in canvascolor.
     bool Expand(std::int64_t newx, std::int64_t newy, RGBQUAD canvascolor, CxImage* dst = nullptr);
     // Writes every pixel of src whose colour differs from src's transparent colour at (x + i, y + j)
@@ -67,7 +66,7 @@ public:
     std::int64_t GetWidth() const { return m_width; }
     std::int64_t GetHeight() const { return m_height; }
     std::uint32_t GetBpp() const { return m_bpp; }
-    std::size_t GetEffWidth() const { return m_stride; }  // bytes per stored row
+    std::size_t GetEffWidth() const { return m_stride; } // bytes per stored row
     std::size_t GetSize() const { return m_stride * static_cast<std::size_t>(m_height); }
     std::uint32_t GetType() const { return m_type; }
     std::int32_t GetXDPI() const { return m_xdpi; }
@@ -105,17 +104,17 @@ public:
 private:
     bool Allocate(std::int64_t width, std::int64_t height, std::uint32_t bpp);
     void Free();
-    void CopyAttributes(const CxImage& other);  // type, dpi and transparency
+    void CopyAttributes(const CxImage& other); // type, dpi and transparency
     // Allocates out at the given size with this image's depth, palette, transparency and dpi.
     bool AllocateSibling(CxImage& out, std::int64_t width, std::int64_t height);
-    void AdoptFrom(CxImage& other);  // takes other's pixels and palette, leaves other empty
+    void AdoptFrom(CxImage& other); // takes other's pixels and palette, leaves other empty
     void SetError(const char* text) { m_lastError = text; }
-    void PaletteChanged();  // re-checks m_stdPaletteBpp and forgets the nearest-index memo
+    void PaletteChanged(); // re-checks m_stdPaletteBpp and forgets the nearest-index memo
     bool ReduceTo(std::uint32_t nbit, bool errordiffusion, const RGBQUAD* pal, std::uint32_t count);
 
     std::uint8_t* m_bits = nullptr;
     std::size_t m_allocBytes = 0;
-    bool m_mapped = false;  // m_bits came from mmap (large images)
+    bool m_mapped = false; // m_bits came from mmap (large images)
     std::int64_t m_width = 0;
     std::int64_t m_height = 0;
     std::uint32_t m_bpp = 0;
@@ -125,10 +124,10 @@ private:
     std::int32_t m_ydpi = 96;
     RGBQUAD m_palette[256] = {};
     std::uint32_t m_numColors = 0;
-    std::uint32_t m_stdPaletteBpp = 0;  // depth whose standard palette m_palette holds, else 0
+    std::uint32_t m_stdPaletteBpp = 0; // depth whose standard palette m_palette holds, else 0
     std::int32_t m_transIndex = -1;
     RGBQUAD m_transColor = {0, 0, 0, 0};
     mutable RGBQUAD m_memoColor = {0, 0, 0, 0};
-    mutable std::int32_t m_memoIndex = -1;  // -1: nothing remembered
+    mutable std::int32_t m_memoIndex = -1; // -1: nothing remembered
     std::string m_lastError;
 };

@@ -12,7 +12,8 @@ struct CRect {
 
     constexpr CRect() = default;
     constexpr CRect(std::int32_t l, std::int32_t t, std::int32_t r, std::int32_t b)
-        : left(l), top(t), right(r), bottom(b) {}
+        : left(l), top(t), right(r), bottom(b)
+    {}
 
     // Widths and heights in 64 bits: the difference of two 32-bit coordinates may not fit in 32.
     constexpr std::int64_t Width() const { return std::int64_t(right) - left; }

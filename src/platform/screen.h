@@ -16,7 +16,8 @@ public:
     // segment of the window system); it is released when the bitmap is deleted.
     CScreenBitmap(std::int64_t width, std::int64_t height, std::size_t stride, const std::uint8_t* bits,
                   std::shared_ptr<const void> storage)
-        : m_width(width), m_height(height), m_stride(stride), m_bits(bits), m_storage(std::move(storage)) {}
+        : m_width(width), m_height(height), m_stride(stride), m_bits(bits), m_storage(std::move(storage))
+    {}
 
     // A bitmap with a zeroed buffer of its own, rows packed (stride = 4 * width); null when the
     // size is not positive or memory is short.

@@ -35,7 +35,8 @@ class CHotKey {
 public:
     CHotKey() = default;
     CHotKey(int nId, int nModifiers, int nVk, std::string text)
-        : id(nId), modifiers(nModifiers), vk(nVk), description(std::move(text)) {}
+        : id(nId), modifiers(nModifiers), vk(nVk), description(std::move(text))
+    {}
     virtual ~CHotKey() = default;
     CHotKey(const CHotKey&) = default;
     CHotKey& operator=(const CHotKey&) = default; // all four fields
@@ -48,8 +49,8 @@ public:
     // without a name shows only the modifiers; a cleared binding shows nothing.
     std::string GetDisplayText() const;
 
-    int id = 0;        // command id, also the id the combination is registered under
-    int modifiers = 0; // MOD_ALT | MOD_CONTROL | MOD_SHIFT
-    int vk = 0;        // Windows virtual-key code; 0 = no key
+    int id = 0;              // command id, also the id the combination is registered under
+    int modifiers = 0;       // MOD_ALT | MOD_CONTROL | MOD_SHIFT
+    int vk = 0;              // Windows virtual-key code; 0 = no key
     std::string description; // UTF-8
 };

@@ -27,8 +27,7 @@ void CIniFile::SetPath(const char* newPath)
     path = newPath ? CopyText(newPath) : nullptr;
 }
 
-std::unique_ptr<char[]> CIniFile::ReadWholeValue(const char* section, const char* key,
-                                                 const char* defaultText) const
+std::unique_ptr<char[]> CIniFile::ReadWholeValue(const char* section, const char* key, const char* defaultText) const
 {
     if (!section || !key)
         return CopyText(defaultText);
@@ -50,8 +49,7 @@ std::unique_ptr<char[]> CIniFile::ReadWholeValue(const char* section, const char
     }
 }
 
-int CIniFile::ReadString(const char* section, const char* key, char* dest, int count,
-                         const char* defaultText) const
+int CIniFile::ReadString(const char* section, const char* key, char* dest, int count, const char* defaultText) const
 {
     if (dest)
         dest[0] = '\0';

@@ -43,8 +43,7 @@ public:
 private:
     // The whole value in a buffer of the size the growth rule ends at (512, 1024, ... bytes plus
     // a terminator); the file is not consulted when section or key is null.
-    std::unique_ptr<char[]> ReadWholeValue(const char* section, const char* key,
-                                           const char* defaultText) const;
+    std::unique_ptr<char[]> ReadWholeValue(const char* section, const char* key, const char* defaultText) const;
 
     std::unique_ptr<char[]> path; // null until first set
 };

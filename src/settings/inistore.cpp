@@ -126,7 +126,7 @@ Parsed ParseLine(std::string_view content, const Line& line)
 // Where section and key are in content: only the first section of that name counts.
 struct Location {
     bool sectionFound = false;
-    Line lastLine;         // the section's header or, once it has one, its last key line
+    Line lastLine; // the section's header or, once it has one, its last key line
     bool keyFound = false;
     Line keyLine;
     Parsed key;
@@ -297,8 +297,7 @@ bool HasLineBreakOrNul(std::string_view s)
 
 } // namespace
 
-bool IniFindValue(std::string_view content, std::string_view section, std::string_view key,
-                  std::string_view& value)
+bool IniFindValue(std::string_view content, std::string_view section, std::string_view key, std::string_view& value)
 {
     Location loc = Locate(content, section, key);
     if (!loc.keyFound)
@@ -320,8 +319,7 @@ bool IniCanStore(std::string_view section, std::string_view key, std::string_vie
     return k.front() != '[' && k.front() != ';' && k.front() != '#';
 }
 
-bool IniSetValue(std::string& content, std::string_view section, std::string_view key,
-                 std::string_view value)
+bool IniSetValue(std::string& content, std::string_view section, std::string_view key, std::string_view value)
 {
     if (!IniCanStore(section, key, value))
         return false;
@@ -348,16 +346,16 @@ bool IniSetValue(std::string& content, std::string_view section, std::string_vie
     return true;
 }
 
-int IniReadProfileString(const char* section, const char* key, const char* defaultText,
-                         char* buffer, std::size_t size, const char* file)
+int IniReadProfileString(const char* section, const char* key, const char* defaultText, char* buffer, std::size_t size,
+                         const char* file)
 {
     if (!buffer || size == 0)
         return 0;
     std::string content;
     std::string_view value = defaultText ? defaultText : "";
     std::string_view found;
-    if (file && section && key && ReadWholeFile(file, content) == ReadResult::Ok
-        && IniFindValue(content, section, key, found))
+    if (file && section && key && ReadWholeFile(file, content) == ReadResult::Ok &&
+        IniFindValue(content, section, key, found))
         value = found;
     std::size_t n = value.size() < size - 1 ? value.size() : size - 1;
     if (n > static_cast<std::size_t>(INT_MAX))
@@ -367,13 +365,12 @@ int IniReadProfileString(const char* section, const char* key, const char* defau
     return static_cast<int>(n);
 }
 
-std::size_t IniProfileStringLength(const char* section, const char* key, const char* defaultText,
-                                   const char* file)
+std::size_t IniProfileStringLength(const char* section, const char* key, const char* defaultText, const char* file)
 {
     std::string content;
     std::string_view found;
-    if (file && section && key && ReadWholeFile(file, content) == ReadResult::Ok
-        && IniFindValue(content, section, key, found))
+    if (file && section && key && ReadWholeFile(file, content) == ReadResult::Ok &&
+        IniFindValue(content, section, key, found))
         return found.size();
     return defaultText ? std::strlen(defaultText) : 0;
 }

@@ -26,8 +26,7 @@
 // --- Text level: the file's content in memory ---------------------------------------------------
 
 // Finds the value of key in section; false when the section or the key is missing.
-bool IniFindValue(std::string_view content, std::string_view section, std::string_view key,
-                  std::string_view& value);
+bool IniFindValue(std::string_view content, std::string_view section, std::string_view key, std::string_view& value);
 
 // True when the three texts can be stored so that they read back as they were given: no line
 // breaks or NUL bytes anywhere, a section without ']', a key without '=' that does not start
@@ -36,8 +35,7 @@ bool IniCanStore(std::string_view section, std::string_view key, std::string_vie
 
 // Sets key in section to value in content (see the header comment); false, leaving content
 // unchanged, when IniCanStore refuses the texts.
-bool IniSetValue(std::string& content, std::string_view section, std::string_view key,
-                 std::string_view value);
+bool IniSetValue(std::string& content, std::string_view section, std::string_view key, std::string_view value);
 
 // --- File level: the private-profile contract CIniFile relies on -------------------------------
 
@@ -46,12 +44,11 @@ bool IniSetValue(std::string& content, std::string_view section, std::string_vie
 // the number of bytes copied without the terminator (0 and nothing written when size is 0 or
 // buffer is null). A null file, section or key reads as missing. A file that exists but cannot
 // be read counts as missing too: reads have no way to report an error.
-int IniReadProfileString(const char* section, const char* key, const char* defaultText,
-                         char* buffer, std::size_t size, const char* file);
+int IniReadProfileString(const char* section, const char* key, const char* defaultText, char* buffer, std::size_t size,
+                         const char* file);
 
 // The length in bytes of what IniReadProfileString would deliver with an unlimited buffer.
-std::size_t IniProfileStringLength(const char* section, const char* key, const char* defaultText,
-                                   const char* file);
+std::size_t IniProfileStringLength(const char* section, const char* key, const char* defaultText, const char* file);
 
 // Stores value (null: empty) under key in section of file, creating the file, the section and
 // the key as needed. Returns non-zero on success, 0 when the file cannot be read or written or

@@ -70,7 +70,7 @@ constexpr std::array<std::uint8_t, 256> MakeScanTable()
     t[0x7B] = 0x58; // F12
     for (int f = 0; f < 11; ++f)
         t[static_cast<std::size_t>(0x7C + f)] = static_cast<std::uint8_t>(0x64 + f); // F13..F23
-    t[0x87] = 0x76; // F24
+    t[0x87] = 0x76;                                                                  // F24
 
     t[0x90] = 0x45; // Num Lock (shares Pause's scan code)
     t[0x91] = 0x46; // Scroll Lock
@@ -106,6 +106,7 @@ struct ScanName {
 };
 
 // Names of keys without the extended flag: the main block, the keypad, the function keys.
+// clang-format off
 constexpr ScanName kNames[] = {
     {0x01, "Esc"},   {0x02, "1"},         {0x03, "2"},         {0x04, "3"},
     {0x05, "4"},     {0x06, "5"},         {0x07, "6"},         {0x08, "7"},
@@ -143,6 +144,7 @@ constexpr ScanName kExtendedNames[] = {
     {0x4F, "End"},          {0x50, "Down"},          {0x51, "Page Down"},   {0x52, "Insert"},
     {0x53, "Delete"},       {0x5B, "Left Windows"},  {0x5C, "Right Windows"}, {0x5D, "Application"},
 };
+// clang-format on
 
 template <std::size_t N>
 const char* Find(const ScanName (&table)[N], unsigned scan)

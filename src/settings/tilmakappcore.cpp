@@ -168,8 +168,8 @@ int CTilmakAppCore::PreTranslateMessage(const TilmakMessage& msg)
                 pDoc->Snap();
                 return 1;
             }
-            for (HotKeyId drag : {CAPDIR_LEFT, CAPDIR_RIGHT, CAPDIR_UP, CAPDIR_DOWN, CAPDIR_RIGHT10,
-                                  CAPDIR_LEFT10, CAPDIR_UP10, CAPDIR_DOWN10}) {
+            for (HotKeyId drag : {CAPDIR_LEFT, CAPDIR_RIGHT, CAPDIR_UP, CAPDIR_DOWN, CAPDIR_RIGHT10, CAPDIR_LEFT10,
+                                  CAPDIR_UP10, CAPDIR_DOWN10}) {
                 if (id == GetHotKey(drag).id) {
                     pDoc->Move(id);
                     return 1;

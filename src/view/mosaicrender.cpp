@@ -13,8 +13,8 @@ inline std::uint32_t Pack(std::uint8_t r, std::uint8_t g, std::uint8_t b)
 
 // One target row from one source row, by depth. cols maps target columns to source columns;
 // with identity the source columns run from sx0 on, one for one.
-void Row24(const std::uint8_t* src, const std::uint32_t* cols, bool identity, std::uint32_t sx0,
-           std::uint32_t* out, int n)
+void Row24(const std::uint8_t* src, const std::uint32_t* cols, bool identity, std::uint32_t sx0, std::uint32_t* out,
+           int n)
 {
     if (identity) {
         const std::uint8_t* p = src + std::size_t(sx0) * 3;
@@ -72,8 +72,8 @@ void CMosaicRenderer::LoadPalette(const CxImage& image)
     }
 }
 
-void CMosaicRenderer::Render(const CxImage& image, std::int64_t scaledWidth, std::int64_t scaledHeight,
-                             std::int64_t x0, std::int64_t y0, const RenderTarget& target)
+void CMosaicRenderer::Render(const CxImage& image, std::int64_t scaledWidth, std::int64_t scaledHeight, std::int64_t x0,
+                             std::int64_t y0, const RenderTarget& target)
 {
     const std::int64_t w = image.GetWidth();
     const std::int64_t h = image.GetHeight();

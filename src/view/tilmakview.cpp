@@ -45,8 +45,7 @@ CTilmakDocCommands::CTilmakDocCommands()
 
 bool CTilmakDocCommands::HasMosaic() const
 {
-    return m_pDoc && m_pDoc->m_image.IsValid() && m_pDoc->m_image.GetWidth() != 0 &&
-           m_pDoc->m_image.GetHeight() != 0;
+    return m_pDoc && m_pDoc->m_image.IsValid() && m_pDoc->m_image.GetWidth() != 0 && m_pDoc->m_image.GetHeight() != 0;
 }
 
 // --- CTilmakView ---
@@ -289,17 +288,22 @@ void CTilmakView::DrawPicture(QPainter& painter, const QRect& rcClip, const CxIm
     const qreal dpr = viewport()->devicePixelRatioF();
     const std::int64_t scaledW = std::llround(double(dw) * dpr);
     const std::int64_t scaledH = std::llround(double(dh) * dpr);
-    const std::int64_t x0 = std::clamp<std::int64_t>(std::int64_t(std::floor(double(left - origin.x()) * dpr)), 0, scaledW);
-    const std::int64_t y0 = std::clamp<std::int64_t>(std::int64_t(std::floor(double(top - origin.y()) * dpr)), 0, scaledH);
-    const std::int64_t x1 = std::clamp<std::int64_t>(std::int64_t(std::ceil(double(right - origin.x()) * dpr)), 0, scaledW);
-    const std::int64_t y1 = std::clamp<std::int64_t>(std::int64_t(std::ceil(double(bottom - origin.y()) * dpr)), 0, scaledH);
+    const std::int64_t x0 =
+        std::clamp<std::int64_t>(std::int64_t(std::floor(double(left - origin.x()) * dpr)), 0, scaledW);
+    const std::int64_t y0 =
+        std::clamp<std::int64_t>(std::int64_t(std::floor(double(top - origin.y()) * dpr)), 0, scaledH);
+    const std::int64_t x1 =
+        std::clamp<std::int64_t>(std::int64_t(std::ceil(double(right - origin.x()) * dpr)), 0, scaledW);
+    const std::int64_t y1 =
+        std::clamp<std::int64_t>(std::int64_t(std::ceil(double(bottom - origin.y()) * dpr)), 0, scaledH);
     const int nWidth = int(x1 - x0);
     const int nHeight = int(y1 - y0);
     if (nWidth <= 0 || nHeight <= 0)
         return;
 
     if (m_buffer.width() < nWidth || m_buffer.height() < nHeight)
-        m_buffer = QImage(std::max(nWidth, m_buffer.width()), std::max(nHeight, m_buffer.height()), QImage::Format_RGB32);
+        m_buffer =
+            QImage(std::max(nWidth, m_buffer.width()), std::max(nHeight, m_buffer.height()), QImage::Format_RGB32);
     m_buffer.setDevicePixelRatio(dpr);
     RenderTarget target;
     target.pBits = reinterpret_cast<std::uint32_t*>(m_buffer.bits());

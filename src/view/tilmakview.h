@@ -127,7 +127,7 @@ private:
     QSize m_pageDev{10, 10};
     QSize m_lineDev{1, 1};
 
-    QPoint m_ptAnchor{-1, -1};     // client point of the press that started a drag
+    QPoint m_ptAnchor{-1, -1};      // client point of the press that started a drag
     QPoint m_ptScrollAtPress{0, 0}; // scroll position at that press
 
     CMosaicRenderer m_renderer;

@@ -172,14 +172,12 @@ TEST_F(FrameTest, CommandsAreEnabledByTheirRulesAndDisabledWithoutAHandler)
         bool bEnabled;
     };
     const Expect fresh[] = {
-        {ID_FILE_NEW, true},         {ID_FILE_OPEN, true},        {ID_FILE_SAVE, true},
-        {ID_FILE_SAVE_AS, true},     {ID_FILE_MRU_FILE1, false},  {ID_APP_EXIT, true},
-        {ID_EDIT_CUT, false},        {ID_EDIT_COPY, false},       {ID_EDIT_PASTE, false},
-        {ID_EDIT_UNDO, false},       {ID_NEXT_PANE, false},       {ID_PREV_PANE, false},
-        {ID_EDIT_CLEAR, false},      {ID_VIEW_ZOOMIN, false},     {ID_VIEW_ZOOMOUT, false},
-        {ID_VIEW_TOOLBAR, true},     {ID_VIEW_STATUS_BAR, true},  {ID_CAPTURE_WIZARD, false},
-        {ID_CAPTURE_REGION, false},  {ID_CAPTURE_WIDTH, false},   {ID_CAPTURE_HEIGHT, false},
-        {ID_CAPTURE_START, false},   {ID_CAPTURE_OPTIONS, false}, {ID_HELP_CONTENTS, true},
+        {ID_FILE_NEW, true},        {ID_FILE_OPEN, true},       {ID_FILE_SAVE, true},        {ID_FILE_SAVE_AS, true},
+        {ID_FILE_MRU_FILE1, false}, {ID_APP_EXIT, true},        {ID_EDIT_CUT, false},        {ID_EDIT_COPY, false},
+        {ID_EDIT_PASTE, false},     {ID_EDIT_UNDO, false},      {ID_NEXT_PANE, false},       {ID_PREV_PANE, false},
+        {ID_EDIT_CLEAR, false},     {ID_VIEW_ZOOMIN, false},    {ID_VIEW_ZOOMOUT, false},    {ID_VIEW_TOOLBAR, true},
+        {ID_VIEW_STATUS_BAR, true}, {ID_CAPTURE_WIZARD, false}, {ID_CAPTURE_REGION, false},  {ID_CAPTURE_WIDTH, false},
+        {ID_CAPTURE_HEIGHT, false}, {ID_CAPTURE_START, false},  {ID_CAPTURE_OPTIONS, false}, {ID_HELP_CONTENTS, true},
         {ID_APP_ABOUT, true},
     };
     for (const Expect& e : fresh)
@@ -377,7 +375,8 @@ TEST_F(FrameTest, ScreenshotsOfTheMainWindow)
         float zoom;
         const char* name;
     };
-    for (const Shot& s : {Shot{1.0f, "frame-zoom1.png"}, Shot{0.25f, "frame-zoom1-4.png"}, Shot{4.0f, "frame-zoom4.png"}}) {
+    for (const Shot& s :
+         {Shot{1.0f, "frame-zoom1.png"}, Shot{0.25f, "frame-zoom1-4.png"}, Shot{4.0f, "frame-zoom4.png"}}) {
         doc->m_fZoom = s.zoom;
         doc->UpdateAllViews(nullptr, kHintZoomChanged);
         frame->GetActiveView()->ScrollToPosition(QPoint(int(300 * s.zoom), int(350 * s.zoom)));

@@ -94,8 +94,7 @@ struct TempFile {
     explicit TempFile(const std::string& name)
         : path((std::getenv("TMPDIR") ? std::string(std::getenv("TMPDIR")) : std::string("/tmp")) + "/tilmak-capture-" +
                std::to_string(::getpid()) + "-" + name)
-    {
-    }
+    {}
     ~TempFile() { std::remove(path.c_str()); }
 };
 
@@ -104,10 +103,7 @@ struct TiffPixels {
     std::int64_t width = 0;
     std::int64_t height = 0;
     std::vector<std::uint32_t> pixels;
-    std::uint32_t At(std::int64_t x, std::int64_t y) const
-    {
-        return pixels[static_cast<std::size_t>(y * width + x)];
-    }
+    std::uint32_t At(std::int64_t x, std::int64_t y) const { return pixels[static_cast<std::size_t>(y * width + x)]; }
 };
 
 inline bool ReadTiff(const std::string& path, TiffPixels& out)

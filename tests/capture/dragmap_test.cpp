@@ -28,9 +28,9 @@ std::vector<Ev> DragEvents(int pressX, int pressY, int releaseX, int releaseY)
 }
 
 struct WalkStep {
-    int x, y;         // grid position after the call
-    int direction;    // m_nDirection after the call
-    int pending;      // m_nPendingDir after the call
+    int x, y;      // grid position after the call
+    int direction; // m_nDirection after the call
+    int pending;   // m_nPendingDir after the call
     int pressX, pressY, releaseX, releaseY;
 };
 
@@ -38,14 +38,13 @@ TEST(DragMap, SerpentineWalkOfTheWorkedExample)
 {
     // Each call passes the current direction, as a step does.
     const WalkStep walk[] = {
-        {640, 0, 1, 0, 820, 350, 180, 350},   // step 640
-        {1200, 0, 1, 0, 740, 350, 180, 350},  // last step 560
+        {640, 0, 1, 0, 820, 350, 180, 350},    // step 640
+        {1200, 0, 1, 0, 740, 350, 180, 350},   // last step 560
         {1200, 480, 3, 2, 500, 590, 500, 110}, // turn down by 480, left pending
-        {640, 480, 2, 0, 260, 350, 820, 350}, // from the edge: the last step taken back
-        {0, 480, 2, 0, 180, 350, 820, 350},   // step 640
-        {0, 900, 3, 1, 500, 530, 500, 110},   // turn down by the last step 420, right pending
-        {640, 900, 1, 0, 820, 350, 180, 350},
-        {1200, 900, 1, 0, 740, 350, 180, 350},
+        {640, 480, 2, 0, 260, 350, 820, 350},  // from the edge: the last step taken back
+        {0, 480, 2, 0, 180, 350, 820, 350},    // step 640
+        {0, 900, 3, 1, 500, 530, 500, 110},    // turn down by the last step 420, right pending
+        {640, 900, 1, 0, 820, 350, 180, 350},  {1200, 900, 1, 0, 740, 350, 180, 350},
     };
     auto rig = WorkedExample();
     CTilmakDoc& doc = rig->doc;
@@ -146,8 +145,8 @@ struct FakeSizePage : IMapTotalDisplay {
 
 struct MeasureStep {
     int code;
-    int x, y;   // grid position after the drag
-    int total;  // the measured total shown
+    int x, y;  // grid position after the drag
+    int total; // the measured total shown
     int pressX, pressY, releaseX, releaseY;
 };
 
@@ -192,13 +191,10 @@ TEST(DragMap, MeasuringWidthAddsAlongTheWidthAndSteersAcross)
 TEST(DragMap, MeasuringHeightAddsAlongTheHeightOnly)
 {
     const MeasureStep steps[] = {
-        {3, 0, 480, 1080, 500, 590, 500, 110},
-        {7, 0, 540, 1140, 500, 170, 500, 110},
+        {3, 0, 480, 1080, 500, 590, 500, 110}, {7, 0, 540, 1140, 500, 170, 500, 110},
         {1, 0, 540, 1140, 820, 350, 180, 350}, // across
-        {5, 0, 540, 1140, 260, 350, 180, 350},
-        {2, 0, 540, 1140, 180, 350, 820, 350},
-        {6, 0, 540, 1140, 740, 350, 820, 350},
-        {4, 0, 60, 660, 500, 110, 500, 590},
+        {5, 0, 540, 1140, 260, 350, 180, 350}, {2, 0, 540, 1140, 180, 350, 820, 350},
+        {6, 0, 540, 1140, 740, 350, 820, 350}, {4, 0, 60, 660, 500, 110, 500, 590},
         {8, 0, 0, 600, 500, 530, 500, 590},
     };
     CTilmakAppCore app;

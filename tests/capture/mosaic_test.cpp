@@ -32,12 +32,9 @@ struct CoverageCase {
 TEST(PasteTile, ASerpentineCaptureWritesEveryMosaicPixelExactlyOnce)
 {
     const CoverageCase cases[] = {
-        {"worked example", 800, 600, 2000, 1500},
-        {"exact fit", 1000, 700, 1800, 1260},
-        {"one step and a pixel", 800, 600, 801, 601},
-        {"a map one region wide", 800, 600, 800, 1500},
-        {"a map one region high", 800, 600, 2000, 600},
-        {"a map narrower than the region", 800, 600, 500, 1300},
+        {"worked example", 800, 600, 2000, 1500},        {"exact fit", 1000, 700, 1800, 1260},
+        {"one step and a pixel", 800, 600, 801, 601},    {"a map one region wide", 800, 600, 800, 1500},
+        {"a map one region high", 800, 600, 2000, 600},  {"a map narrower than the region", 800, 600, 500, 1300},
         {"a map inside one region", 800, 600, 790, 590},
     };
     for (const CoverageCase& c : cases) {
@@ -63,7 +60,8 @@ TEST(PasteTile, ASerpentineCaptureWritesEveryMosaicPixelExactlyOnce)
             for (int y = 0; y < c.H; ++y) {
                 const std::uint8_t* row = doc.m_image.GetBits(c.H - 1 - y);
                 for (int x = 0; x < c.W; ++x)
-                    writes[std::size_t(y) * c.W + x] = static_cast<std::uint8_t>(writes[std::size_t(y) * c.W + x] + (row[x] != 0));
+                    writes[std::size_t(y) * c.W + x] =
+                        static_cast<std::uint8_t>(writes[std::size_t(y) * c.W + x] + (row[x] != 0));
             }
         } while (doc.DragMap(doc.m_nDirection) != 0 && tiles < 1000);
 
@@ -106,7 +104,8 @@ TEST(PasteTile, KeepsTheRightPartOfEachTileAtTheRightPlace)
         auto bmp = CScreenBitmap::Allocate(800, 600);
         for (int y = 0; y < 600; ++y)
             for (int x = 0; x < 800; ++x)
-                reinterpret_cast<std::uint32_t*>(bmp->GetRow(y))[x] = 0x00010000u * (x % 251 + 1) + 0x100u * (y % 241 + 1);
+                reinterpret_cast<std::uint32_t*>(bmp->GetRow(y))[x] =
+                    0x00010000u * (x % 251 + 1) + 0x100u * (y % 241 + 1);
         doc.PasteTile(bmp.get());
         const std::int64_t w = c.keepR - c.keepL, h = c.keepB - c.keepT;
         std::int64_t bad = 0, written = 0;

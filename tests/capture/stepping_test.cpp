@@ -129,11 +129,11 @@ TEST(AutoCapture, TimerIntervalIsTheDelayInWholeMillisecondsWithinAnHour)
     const Case cases[] = {
         {1.0f, 1000},
         {1.5f, 1500},
-        {0.0f, 0},           // the platform's shortest
-        {0.0015f, 1},        // truncated
+        {0.0f, 0},    // the platform's shortest
+        {0.0015f, 1}, // truncated
         {3600.0f, 3600000},
-        {-1.0f, 0},          // a negative delay from the settings file
-        {1e9f, 3600000},     // years
+        {-1.0f, 0},      // a negative delay from the settings file
+        {1e9f, 3600000}, // years
         {std::numeric_limits<float>::infinity(), 3600000},
         {-std::numeric_limits<float>::infinity(), 0},
         {std::nanf(""), 0},

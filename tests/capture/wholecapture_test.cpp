@@ -32,8 +32,8 @@ TEST(WholeCapture, SavedMosaicIsTheMapPixelForPixel)
 {
     for (const WholeCase& c : kWhole) {
         SCOPED_TRACE(c.name);
-        CaptureRig rig(std::make_unique<CPatternMapPicture>(c.W, c.H, MapColours(std::uint32_t(c.bpp)), 7),
-                       c.window, c.bpp);
+        CaptureRig rig(std::make_unique<CPatternMapPicture>(c.W, c.H, MapColours(std::uint32_t(c.bpp)), 7), c.window,
+                       c.bpp);
         CTilmakDoc& doc = rig.doc;
         // Region page, then typed totals on the size pages.
         doc.m_rcRegion = c.window;

@@ -15,12 +15,12 @@ struct Side {
     void (*run)(CTilmakView*);
     IMapTotalDisplay* CTilmakAppCore::*openPage;
     int CTilmakDoc::*total;
-    int CTilmakDoc::*pos;     // the grid position along the page's dimension
-    int CTilmakDoc::*across;  // the other one
-    int forward;              // the hotkey that measures forward
+    int CTilmakDoc::*pos;    // the grid position along the page's dimension
+    int CTilmakDoc::*across; // the other one
+    int forward;             // the hotkey that measures forward
     int backward;
-    int step;                 // one measuring step on kMapWindow (a region less two margins)
-    int size;                 // the region along the page's dimension
+    int step; // one measuring step on kMapWindow (a region less two margins)
+    int size; // the region along the page's dimension
 };
 
 const Side kSides[] = {
@@ -36,7 +36,8 @@ QString Caption(const Side& side)
 }
 
 // Runs the side's sheet with the action done on its page.
-std::vector<QString> RunSheet(CaptureDialogRig& rig, const Side& side, std::function<void(CMapSizeDlg*, CPropertySheet*)> action)
+std::vector<QString> RunSheet(CaptureDialogRig& rig, const Side& side,
+                              std::function<void(CMapSizeDlg*, CPropertySheet*)> action)
 {
     CMessageBoxWatcher boxes;
     CModalScript script;
@@ -78,7 +79,8 @@ TEST(MapSizePage, ANewPageShowsTheTotalAndMeasuresFromPositionZero)
                                         CAPDIR_LEFT10, CAPDIR_RIGHT10, CAPDIR_UP10, CAPDIR_DOWN10}));
             // The hotkey lines: the combination, " : ", the description.
             EXPECT_EQ(pPage->GetDlgItemText(IDC_HOTKEY_RIGHT), QStringLiteral("Ctrl + Right : 向地图右侧拖曳1屏"));
-            EXPECT_EQ(pPage->GetDlgItemText(IDC_HOTKEY_UP10), QStringLiteral("Ctrl + Shift + Up : 向地图上方拖曳1/10屏"));
+            EXPECT_EQ(pPage->GetDlgItemText(IDC_HOTKEY_UP10),
+                      QStringLiteral("Ctrl + Shift + Up : 向地图上方拖曳1/10屏"));
             EXPECT_EQ(pPage->GetDlgItemText(IDC_HOTKEY_AUTOSTART), QStringLiteral("F9 : 自动截屏+拖曳 开启"));
 
             // Measuring through the hotkeys as they arrive: the page shows each new total.
@@ -174,7 +176,7 @@ TEST(MapSizePage, RadiosResetAndTheTotalThatOkStores)
                 c.action(rig, pPage);
                 pSheet->PressButton(c.pressButton);
             });
-            const int expected = c.expected == -1 ? side.size / 10 + side.size
+            const int expected = c.expected == -1   ? side.size / 10 + side.size
                                  : c.expected == -2 ? side.step + side.size
                                                     : c.expected;
             EXPECT_EQ(rig.doc.*side.total, expected);
@@ -199,7 +201,8 @@ TEST(MapSizePage, AChangedTotalClearsOnlyModifiedContent)
     const Case cases[] = {{false, 3000, false}, {true, 500, false}, {true, 3000, true}};
     for (const Side& side : kSides) {
         for (const Case& c : cases) {
-            SCOPED_TRACE(testing::Message() << side.info->caption << " modified " << c.bModified << " typed " << c.typed);
+            SCOPED_TRACE(testing::Message()
+                         << side.info->caption << " modified " << c.bModified << " typed " << c.typed);
             CaptureDialogRig rig;
             rig.doc.m_rcRegion = kMapWindow;
             rig.doc.*side.total = 500;

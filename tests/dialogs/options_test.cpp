@@ -162,7 +162,7 @@ struct KeyInfo {
     unsigned long shiftedKeysym; // with Shift held
     Qt::Key shiftedKey;          // Qt's key code with Shift held
     Qt::KeyboardModifier modifier;
-    const char* text;        // the character it types, unshifted and shifted
+    const char* text; // the character it types, unshifted and shifted
     const char* shiftedText;
 };
 
@@ -247,9 +247,9 @@ const char kDefaultParams[] = "[Params]\ndelay=1.000000\nBPP=8\noverlap=0.200000
 // The ShortCut section of a file written from these bindings, in id order.
 std::string ShortCutSection(const std::vector<std::pair<int, int>>& bindings)
 {
-    static const char* const names[] = {"CAPDIR_RIGHT", "CAPDIR_LEFT", "CAPDIR_DOWN", "CAPDIR_UP",
+    static const char* const names[] = {"CAPDIR_RIGHT",   "CAPDIR_LEFT",   "CAPDIR_DOWN",   "CAPDIR_UP",
                                         "CAPDIR_RIGHT10", "CAPDIR_LEFT10", "CAPDIR_DOWN10", "CAPDIR_UP10",
-                                        "AUTOSTART", "AUTOSTOP", "STEP", "SNAP"};
+                                        "AUTOSTART",      "AUTOSTOP",      "STEP",          "SNAP"};
     std::string s = "[ShortCut]\n";
     for (std::size_t i = 0; i < bindings.size(); ++i) {
         s += std::string(names[i]) + "_MOD=" + std::to_string(bindings[i].first) + "\n";
@@ -394,7 +394,8 @@ TEST_F(OptionsTest, ShortcutEditorFirstWithTwelveRowsThenParameters)
         int nOverlapLabels = 0;
         for (QWidget* pControl : params.GetControls()) {
             auto* pLabel = qobject_cast<QLabel*>(pControl);
-            if (pLabel && (pLabel->text() == QStringLiteral("相邻两幅截屏之间重叠") || pLabel->text() == QStringLiteral("%"))) {
+            if (pLabel &&
+                (pLabel->text() == QStringLiteral("相邻两幅截屏之间重叠") || pLabel->text() == QStringLiteral("%"))) {
                 ++nOverlapLabels;
                 EXPECT_TRUE(pLabel->isHidden() && !pLabel->isEnabled()) << pLabel->text().toStdString();
             }
@@ -457,47 +458,109 @@ TEST_P(KeyCaptureTest, BuildsTheCombinationFromTheKeys)
 }
 
 const CaptureCase kCaptureCases[] = {
-    {"CtrlThenRightOnEmptyRow", 0, 0,
-     {{{Act::Down, Qt::Key_Control}, "Ctrl + "}, {{Act::Down, Qt::Key_Right}, "Ctrl + Right"},
-      {{Act::Up, Qt::Key_Right}, "Ctrl + Right"}, {{Act::Up, Qt::Key_Control}, "Ctrl + Right"}},
-     MOD_CONTROL, 0x27},
-    {"ModifierClearsCompleteRowAndCountsFromItsNextPress", 0, 122,
-     {{{Act::Down, Qt::Key_Control}, ""}, {{Act::Down, Qt::Key_Right}, "Right"},
-      {{Act::Up, Qt::Key_Right}, "Right"}, {{Act::Up, Qt::Key_Control}, "Right"}},
-     0, 0x27},
-    {"ModifierRepeatCountsAfterClearing", 0, 122,
-     {{{Act::Down, Qt::Key_Control}, ""}, {{Act::Repeat, Qt::Key_Control}, "Ctrl + "},
-      {{Act::Repeat, Qt::Key_Control}, "Ctrl + "}, {{Act::Down, Qt::Key_Right}, "Ctrl + Right"},
-      {{Act::Up, Qt::Key_Right}, "Ctrl + Right"}, {{Act::Up, Qt::Key_Control}, "Ctrl + Right"}},
-     MOD_CONTROL, 0x27},
-    {"RepeatOfOneModifierKeepsTheOthers", 0, 0,
-     {{{Act::Down, Qt::Key_Control}, "Ctrl + "}, {{Act::Down, Qt::Key_Shift}, "Ctrl + Shift + "},
-      {{Act::Repeat, Qt::Key_Control}, "Ctrl + Shift + "}, {{Act::Down, Qt::Key_Right}, "Ctrl + Shift + Right"}},
-     MOD_CONTROL | MOD_SHIFT, 0x27},
-    {"F5AloneReplacesEverything", MOD_CONTROL | MOD_SHIFT, 0x27,
-     {{{Act::Down, Qt::Key_F5}, "F5"}, {{Act::Up, Qt::Key_F5}, "F5"}}, 0, 0x74},
-    {"ShiftPressedAndReleasedOnEmptyRow", 0, 0,
-     {{{Act::Down, Qt::Key_Shift}, "Shift + "}, {{Act::Up, Qt::Key_Shift}, ""}}, 0, 0},
-    {"ShiftReleaseClearsCtrlToo", 0, 0,
-     {{{Act::Down, Qt::Key_Control}, "Ctrl + "}, {{Act::Down, Qt::Key_Shift}, "Ctrl + Shift + "},
-      {{Act::Up, Qt::Key_Shift}, ""}, {{Act::Down, Qt::Key_A}, "A"}, {{Act::Up, Qt::Key_A}, "A"},
+    {"CtrlThenRightOnEmptyRow",
+     0,
+     0,
+     {{{Act::Down, Qt::Key_Control}, "Ctrl + "},
+      {{Act::Down, Qt::Key_Right}, "Ctrl + Right"},
+      {{Act::Up, Qt::Key_Right}, "Ctrl + Right"},
+      {{Act::Up, Qt::Key_Control}, "Ctrl + Right"}},
+     MOD_CONTROL,
+     0x27},
+    {"ModifierClearsCompleteRowAndCountsFromItsNextPress",
+     0,
+     122,
+     {{{Act::Down, Qt::Key_Control}, ""},
+      {{Act::Down, Qt::Key_Right}, "Right"},
+      {{Act::Up, Qt::Key_Right}, "Right"},
+      {{Act::Up, Qt::Key_Control}, "Right"}},
+     0,
+     0x27},
+    {"ModifierRepeatCountsAfterClearing",
+     0,
+     122,
+     {{{Act::Down, Qt::Key_Control}, ""},
+      {{Act::Repeat, Qt::Key_Control}, "Ctrl + "},
+      {{Act::Repeat, Qt::Key_Control}, "Ctrl + "},
+      {{Act::Down, Qt::Key_Right}, "Ctrl + Right"},
+      {{Act::Up, Qt::Key_Right}, "Ctrl + Right"},
+      {{Act::Up, Qt::Key_Control}, "Ctrl + Right"}},
+     MOD_CONTROL,
+     0x27},
+    {"RepeatOfOneModifierKeepsTheOthers",
+     0,
+     0,
+     {{{Act::Down, Qt::Key_Control}, "Ctrl + "},
+      {{Act::Down, Qt::Key_Shift}, "Ctrl + Shift + "},
+      {{Act::Repeat, Qt::Key_Control}, "Ctrl + Shift + "},
+      {{Act::Down, Qt::Key_Right}, "Ctrl + Shift + Right"}},
+     MOD_CONTROL | MOD_SHIFT,
+     0x27},
+    {"F5AloneReplacesEverything",
+     MOD_CONTROL | MOD_SHIFT,
+     0x27,
+     {{{Act::Down, Qt::Key_F5}, "F5"}, {{Act::Up, Qt::Key_F5}, "F5"}},
+     0,
+     0x74},
+    {"ShiftPressedAndReleasedOnEmptyRow",
+     0,
+     0,
+     {{{Act::Down, Qt::Key_Shift}, "Shift + "}, {{Act::Up, Qt::Key_Shift}, ""}},
+     0,
+     0},
+    {"ShiftReleaseClearsCtrlToo",
+     0,
+     0,
+     {{{Act::Down, Qt::Key_Control}, "Ctrl + "},
+      {{Act::Down, Qt::Key_Shift}, "Ctrl + Shift + "},
+      {{Act::Up, Qt::Key_Shift}, ""},
+      {{Act::Down, Qt::Key_A}, "A"},
+      {{Act::Up, Qt::Key_A}, "A"},
       {{Act::Up, Qt::Key_Control}, "A"}},
-     0, 0x41},
-    {"CtrlAltShiftLetter", 0, 0,
-     {{{Act::Down, Qt::Key_Control}, "Ctrl + "}, {{Act::Down, Qt::Key_Alt}, "Ctrl + Alt + "},
-      {{Act::Down, Qt::Key_Shift}, "Ctrl + Alt + Shift + "}, {{Act::Down, Qt::Key_A}, "Ctrl + Alt + Shift + A"}},
-     MOD_CONTROL | MOD_ALT | MOD_SHIFT, 0x41},
-    {"ShiftDigitIsTheDigitsKey", 0, 0,
-     {{{Act::Down, Qt::Key_Shift}, "Shift + "}, {{Act::Down, Qt::Key_1}, "Shift + 1"}}, MOD_SHIFT, 0x31},
+     0,
+     0x41},
+    {"CtrlAltShiftLetter",
+     0,
+     0,
+     {{{Act::Down, Qt::Key_Control}, "Ctrl + "},
+      {{Act::Down, Qt::Key_Alt}, "Ctrl + Alt + "},
+      {{Act::Down, Qt::Key_Shift}, "Ctrl + Alt + Shift + "},
+      {{Act::Down, Qt::Key_A}, "Ctrl + Alt + Shift + A"}},
+     MOD_CONTROL | MOD_ALT | MOD_SHIFT,
+     0x41},
+    {"ShiftDigitIsTheDigitsKey",
+     0,
+     0,
+     {{{Act::Down, Qt::Key_Shift}, "Shift + "}, {{Act::Down, Qt::Key_1}, "Shift + 1"}},
+     MOD_SHIFT,
+     0x31},
     {"TabIsCaptured", 0, 122, {{{Act::Down, Qt::Key_Tab}, "Tab"}, {{Act::Up, Qt::Key_Tab}, "Tab"}}, 0, 0x09},
-    {"ShiftTabIsCaptured", 0, 0,
-     {{{Act::Down, Qt::Key_Shift}, "Shift + "}, {{Act::Down, Qt::Key_Tab}, "Shift + Tab"}}, MOD_SHIFT, 0x09},
-    {"EnterIsCaptured", 0, 122, {{{Act::Down, Qt::Key_Return}, "Enter"}, {{Act::Up, Qt::Key_Return}, "Enter"}}, 0, 0x0D},
+    {"ShiftTabIsCaptured",
+     0,
+     0,
+     {{{Act::Down, Qt::Key_Shift}, "Shift + "}, {{Act::Down, Qt::Key_Tab}, "Shift + Tab"}},
+     MOD_SHIFT,
+     0x09},
+    {"EnterIsCaptured",
+     0,
+     122,
+     {{{Act::Down, Qt::Key_Return}, "Enter"}, {{Act::Up, Qt::Key_Return}, "Enter"}},
+     0,
+     0x0D},
     {"EscapeIsCaptured", 0, 122, {{{Act::Down, Qt::Key_Escape}, "Esc"}, {{Act::Up, Qt::Key_Escape}, "Esc"}}, 0, 0x1B},
     {"BackspaceIsCaptured", 0, 122, {{{Act::Down, Qt::Key_Backspace}, "Backspace"}}, 0, 0x08},
-    {"SpaceTypesNothing", 0, 122, {{{Act::Down, Qt::Key_Space}, "Space"}, {{Act::Up, Qt::Key_Space}, "Space"}}, 0, 0x20},
-    {"HeldKeyRepeatsAsOneKey", 0, 0,
-     {{{Act::Down, Qt::Key_F12}, "F12"}, {{Act::Repeat, Qt::Key_F12}, "F12"}, {{Act::Up, Qt::Key_F12}, "F12"}}, 0, 0x7B},
+    {"SpaceTypesNothing",
+     0,
+     122,
+     {{{Act::Down, Qt::Key_Space}, "Space"}, {{Act::Up, Qt::Key_Space}, "Space"}},
+     0,
+     0x20},
+    {"HeldKeyRepeatsAsOneKey",
+     0,
+     0,
+     {{{Act::Down, Qt::Key_F12}, "F12"}, {{Act::Repeat, Qt::Key_F12}, "F12"}, {{Act::Up, Qt::Key_F12}, "F12"}},
+     0,
+     0x7B},
 };
 
 std::string CaptureCaseName(const testing::TestParamInfo<std::tuple<CaptureCase, bool>>& info)
@@ -505,8 +568,8 @@ std::string CaptureCaseName(const testing::TestParamInfo<std::tuple<CaptureCase,
     return std::string(std::get<0>(info.param).name) + (std::get<1>(info.param) ? "_Keysym" : "_QtKey");
 }
 
-INSTANTIATE_TEST_SUITE_P(Sequences, KeyCaptureTest,
-                         testing::Combine(testing::ValuesIn(kCaptureCases), testing::Bool()), CaptureCaseName);
+INSTANTIATE_TEST_SUITE_P(Sequences, KeyCaptureTest, testing::Combine(testing::ValuesIn(kCaptureCases), testing::Bool()),
+                         CaptureCaseName);
 
 TEST_F(OptionsTest, KeyWithoutCodeLeavesTheRowAsItWas)
 {
@@ -647,13 +710,13 @@ TEST_F(OptionsTest, CancelChangesAndWritesNothing)
 // The parameters page from what the file holds to what OK stores.
 struct ParamsCase {
     const char* name;
-    const char* params;      // the Params section of the file the program started with
-    const char* shownDelay;  // in the edit
-    int nSelected;           // combo index, -1 for none
-    const char* typedDelay;  // typed before OK, or null
-    float delay;             // after OK
+    const char* params;     // the Params section of the file the program started with
+    const char* shownDelay; // in the edit
+    int nSelected;          // combo index, -1 for none
+    const char* typedDelay; // typed before OK, or null
+    float delay;            // after OK
     int bpp;
-    const char* written;     // the Params section after OK
+    const char* written; // the Params section after OK
 };
 
 const ParamsCase kParamsCases[] = {
@@ -666,7 +729,8 @@ const ParamsCase kParamsCases[] = {
     {"TypedDelayRoundedToFloat", "", "1", 2, "0.3", 0.3f, 8, "delay=0.300000\nBPP=8\noverlap=0.000000\n"},
     {"NegativeDelayAccepted", "", "1", 2, "-2", -2.0f, 8, "delay=-2.000000\nBPP=8\noverlap=0.000000\n"},
     {"ZeroDelayAccepted", "delay=0\n", "0", 2, nullptr, 0.0f, 8, "delay=0.000000\nBPP=8\noverlap=0.000000\n"},
-    {"OverlapFromFileBecomesZero", "overlap=0.35\n", "1", 2, nullptr, 1.0f, 8, "delay=1.000000\nBPP=8\noverlap=0.000000\n"},
+    {"OverlapFromFileBecomesZero", "overlap=0.35\n", "1", 2, nullptr, 1.0f, 8,
+     "delay=1.000000\nBPP=8\noverlap=0.000000\n"},
 };
 
 class ParamsTest : public OptionsTest, public testing::WithParamInterface<ParamsCase> {};
@@ -792,8 +856,9 @@ TEST_F(OptionsTest, ChangedBindingsTakeEffectAtTheNextPageThatRegistersThem)
         WhenSheetUp([&](CPropertySheet& s) {
             EXPECT_EQ(hotKeys.registered[STEP], std::make_pair(0, 123));
             EXPECT_EQ(hotKeys.registered.count(CAPDIR_RIGHT), 0u);
-            EXPECT_TRUE(WaitFor([&] { return start.GetDlgItemText(IDC_START_TEXT).contains(QStringLiteral("F12 : 截屏+拖曳")); }))
-                << start.GetDlgItemText(IDC_START_TEXT).toStdString();
+            EXPECT_TRUE(WaitFor([&] {
+                return start.GetDlgItemText(IDC_START_TEXT).contains(QStringLiteral("F12 : 截屏+拖曳"));
+            })) << start.GetDlgItemText(IDC_START_TEXT).toStdString();
             s.PressButton(PSBTN_OK);
         });
         sheet.DoModal();

@@ -156,10 +156,7 @@ protected:
         ASSERT_EQ(posix_spawn(&m_pid, path.c_str(), &actions, nullptr, argv, environ), 0);
         posix_spawn_file_actions_destroy(&actions);
     }
-    void Shot(const std::string& name)
-    {
-        x11test::Run({"import", "-window", "root", m_shots + "/" + name + ".png"});
-    }
+    void Shot(const std::string& name) { x11test::Run({"import", "-window", "root", m_shots + "/" + name + ".png"}); }
     void Keys(unsigned long window, std::vector<std::string> keys)
     {
         Tool({"xdotool", "windowfocus", "--sync", std::to_string(window)});
@@ -338,8 +335,8 @@ TEST(KeyTableOnXvfb, EveryKeyPressedInTheEditorFiresAsItsHotkey)
     // - the "<" key of 102-key keyboards with Shift gives ">", read as the US Shift + period;
     // - dedicated "(" and ")" keys, which a few keyboards have, read with Shift as Shift + 9 and 0.
     const std::vector<std::string> expected = {
-        "KP_Delete",      "KP_Decimal with Shift", "greater with Shift", "KP_Enter", "KP_Enter with Shift",
-        "parenleft with Shift", "parenright with Shift",
+        "KP_Delete",           "KP_Decimal with Shift", "greater with Shift",    "KP_Enter",
+        "KP_Enter with Shift", "parenleft with Shift",  "parenright with Shift",
     };
     std::vector<std::string> sortedMissed = missed, sortedExpected = expected;
     std::sort(sortedMissed.begin(), sortedMissed.end());

@@ -142,8 +142,10 @@ TEST(RegionSetup, ConfirmingAndCancellingAndWhatHappensToCapturedContent)
         {"cancelled, no region", CRect(), true, cancel, CRect(), false},
         {"cancelled over a region with content", set, true, cancel, set, false},
         {"confirmed without moving", set, true, ok, set, false},
-        {"moved by one pixel with content", set, true, onePixel, CRect(200 + int(Ratio()), 100, 600 + int(Ratio()), 400), true},
-        {"moved by one pixel without content", set, false, onePixel, CRect(200 + int(Ratio()), 100, 600 + int(Ratio()), 400), false},
+        {"moved by one pixel with content", set, true, onePixel,
+         CRect(200 + int(Ratio()), 100, 600 + int(Ratio()), 400), true},
+        {"moved by one pixel without content", set, false, onePixel,
+         CRect(200 + int(Ratio()), 100, 600 + int(Ratio()), 400), false},
         {"typed and confirmed without Apply", set, false, typed, CRect(100, 100, 500, 400), false},
         {"typed over content", set, true, typed, CRect(100, 100, 500, 400), true},
     };
@@ -180,7 +182,8 @@ TEST(RegionSetup, RefusedNumbersAreReportedOnceAndChangeNothing)
         {"100", "100", "500", "-400", true, "请输入一个在 0 和 1000000 之间的整数。"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.left << " " << c.top << " " << c.right << " " << c.bottom << (c.bApply ? " Apply" : " OK"));
+        SCOPED_TRACE(testing::Message() << c.left << " " << c.top << " " << c.right << " " << c.bottom
+                                        << (c.bApply ? " Apply" : " OK"));
         CaptureDialogRig rig;
         rig.doc.m_rcRegion = CRect(200, 100, 600, 400);
         const std::vector<QString> texts = RegionSetupWith(rig, [&](CSetRegionDlg* pDlg) {

@@ -174,10 +174,33 @@ protected:
     // A left-button drag with the mouse, in feh, at a hand's pace.
     void Drag(int x0, int y0, int x1, int y1)
     {
-        Tool({"xdotool", "mousemove", std::to_string(x0), std::to_string(y0), "sleep", "0.1", "mousedown", "1",
-              "sleep", "0.1", "mousemove", std::to_string((x0 + x1) / 2), std::to_string((y0 + y1) / 2), "sleep",
-              "0.1", "mousemove", std::to_string(x1), std::to_string(y1), "sleep", "0.1", "mouseup", "1", "sleep",
-              "0.1", "mousemove", "2500", "1100"});
+        Tool({"xdotool",
+              "mousemove",
+              std::to_string(x0),
+              std::to_string(y0),
+              "sleep",
+              "0.1",
+              "mousedown",
+              "1",
+              "sleep",
+              "0.1",
+              "mousemove",
+              std::to_string((x0 + x1) / 2),
+              std::to_string((y0 + y1) / 2),
+              "sleep",
+              "0.1",
+              "mousemove",
+              std::to_string(x1),
+              std::to_string(y1),
+              "sleep",
+              "0.1",
+              "mouseup",
+              "1",
+              "sleep",
+              "0.1",
+              "mousemove",
+              "2500",
+              "1100"});
     }
     // Drags until feh shows the map from (ox, oy), as a user drags on until the map's edge is
     // there; false when it never does.
@@ -323,7 +346,8 @@ TEST_F(CaptureRoad, AWholeCaptureThroughTheWizardSavesTheMap)
     // Ended from its File menu; a saved document asks nothing.
     Keys(main, {"alt+f", "x"});
     int status = -1;
-    const bool bExited = x11test::WaitFor([&] { return waitpid(m_pid, &status, WNOHANG) == m_pid; }, std::chrono::seconds(10));
+    const bool bExited =
+        x11test::WaitFor([&] { return waitpid(m_pid, &status, WNOHANG) == m_pid; }, std::chrono::seconds(10));
     ASSERT_TRUE(bExited) << "the program did not end from File, Exit";
     m_pid = 0;
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);

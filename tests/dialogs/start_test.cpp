@@ -45,8 +45,11 @@ void WizardToStartPage(CaptureDialogRig& rig, CModalScript& script)
         ActiveSheet()->PressButton(PSBTN_NEXT);
         ActiveSheet()->PressButton(PSBTN_NEXT);
     });
-    script.Then([] { return SheetOn<CStartDlg>() && StartText(ActivePage<CStartDlg>()) != QString::fromUtf8(kStartWaitingText); },
-                [] {});
+    script.Then(
+        [] {
+            return SheetOn<CStartDlg>() && StartText(ActivePage<CStartDlg>()) != QString::fromUtf8(kStartWaitingText);
+        },
+        [] {});
     (void)rig;
 }
 
@@ -77,27 +80,33 @@ TEST(StartPage, OpensTheCaptureAndPreparesOnceTheWaitingTextIsOnScreen)
     rig.app.GetHotKey(STEP) = CHotKey(STEP, MOD_CONTROL | MOD_SHIFT, 0x70, "截屏+拖曳");
 
     CModalScript script;
-    script.Then([] { return SheetOn<CStartDlg>() && StartText(ActivePage<CStartDlg>()) != QString::fromUtf8(kStartWaitingText); },
-                [&] {
-                    CPropertySheet* pSheet = ActiveSheet();
-                    EXPECT_EQ(pSheet->windowTitle(), QStringLiteral("开始抓图"));
-                    EXPECT_EQ(rig.doc.m_nMode, 1);
-                    EXPECT_EQ(rig.doc.m_nPosX, 0);
-                    EXPECT_EQ(rig.doc.m_nPosY, 0);
-                    EXPECT_EQ(rig.doc.m_nDirection, 1);
-                    EXPECT_EQ(rig.doc.m_nPendingDir, 0);
-                    EXPECT_EQ(rig.Registered(), kCaptureIds);
-                    EXPECT_EQ(rig.doc.m_image.GetWidth(), 3000);
-                    EXPECT_EQ(rig.doc.m_image.GetHeight(), 2000);
-                    EXPECT_EQ(StartText(ActivePage<CStartDlg>()),
-                              QStringLiteral("现在请切换到目标地图软件，将地图窗口设置为拖动模式(通常是点击形状为一只手的图标)，"
-                                             "先用鼠标将地图拖动到整张地图的左上角，然后用快捷键开始抓图。抓图期间请勿关闭本窗口\n\n"
-                                             "可使用的快捷键:\nF9 : 自动截屏+拖曳 开启\nF10 : 自动截屏+拖曳 关闭\n"
-                                             "Ctrl + Shift + F1 : 截屏+拖曳\nF8 : 截屏"));
-                    // The capture runs while the page is open: a step grabs and pastes a tile.
-                    rig.Hotkey(STEP);
-                    EXPECT_TRUE(rig.doc.IsModified());
-                })
+    script
+        .Then(
+            [] {
+                return SheetOn<CStartDlg>() &&
+                       StartText(ActivePage<CStartDlg>()) != QString::fromUtf8(kStartWaitingText);
+            },
+            [&] {
+                CPropertySheet* pSheet = ActiveSheet();
+                EXPECT_EQ(pSheet->windowTitle(), QStringLiteral("开始抓图"));
+                EXPECT_EQ(rig.doc.m_nMode, 1);
+                EXPECT_EQ(rig.doc.m_nPosX, 0);
+                EXPECT_EQ(rig.doc.m_nPosY, 0);
+                EXPECT_EQ(rig.doc.m_nDirection, 1);
+                EXPECT_EQ(rig.doc.m_nPendingDir, 0);
+                EXPECT_EQ(rig.Registered(), kCaptureIds);
+                EXPECT_EQ(rig.doc.m_image.GetWidth(), 3000);
+                EXPECT_EQ(rig.doc.m_image.GetHeight(), 2000);
+                EXPECT_EQ(StartText(ActivePage<CStartDlg>()),
+                          QStringLiteral(
+                              "现在请切换到目标地图软件，将地图窗口设置为拖动模式(通常是点击形状为一只手的图标)，"
+                              "先用鼠标将地图拖动到整张地图的左上角，然后用快捷键开始抓图。抓图期间请勿关闭本窗口\n\n"
+                              "可使用的快捷键:\nF9 : 自动截屏+拖曳 开启\nF10 : 自动截屏+拖曳 关闭\n"
+                              "Ctrl + Shift + F1 : 截屏+拖曳\nF8 : 截屏"));
+                // The capture runs while the page is open: a step grabs and pastes a tile.
+                rig.Hotkey(STEP);
+                EXPECT_TRUE(rig.doc.IsModified());
+            })
         .Then([] { return true; }, [] { QTest::qWait(30); })
         .Then([] { return true; }, [] { ActiveSheet()->PressButton(PSBTN_OK); });
     script.Start();
@@ -138,31 +147,32 @@ TEST(StartPage, FinishAsksBeforeItEndsAnUnfinishedCapture)
         const bool bNo = c.answer && QString::fromUtf8(c.answer).startsWith(QStringLiteral("否"));
         CModalScript script;
         WizardToStartPage(rig, script);
-        script.Then([] { return true; }, [&] {
-            CPropertySheet* pSheet = ActiveSheet();
-            EXPECT_TRUE(pSheet->GetButton(PSBTN_FINISH)->isVisible());
-            EXPECT_TRUE(pSheet->GetButton(PSBTN_FINISH)->isEnabled());
-            EXPECT_FALSE(pSheet->GetButton(PSBTN_NEXT)->isVisible());
-            EXPECT_FALSE(pSheet->GetButton(PSBTN_BACK)->isEnabled());
-            if (c.bModified)
-                rig.Hotkey(STEP); // a tile, and on to the next
-            if (c.bComplete) {
-                rig.doc.m_nPosX = 3000 - 800;
-                rig.doc.m_nPosY = 2000 - 600;
-            }
-            QTest::keyClick(pSheet, Qt::Key_Return);
-            if (bNo) {
-                // Still capturing: the page, the mode and the four hotkeys.
-                EXPECT_TRUE(pSheet->isVisible());
-                EXPECT_EQ(rig.doc.m_nMode, 1);
-                EXPECT_EQ(rig.Registered(), kCaptureIds);
-                const int grabs = rig.desktop.GetGrabCount();
-                rig.Hotkey(SNAP);
-                EXPECT_EQ(rig.desktop.GetGrabCount(), grabs + 1);
-                // Cancel ends it without a question.
-                pSheet->GetButton(PSBTN_CANCEL)->click();
-            }
-        });
+        script.Then([] { return true; },
+                    [&] {
+                        CPropertySheet* pSheet = ActiveSheet();
+                        EXPECT_TRUE(pSheet->GetButton(PSBTN_FINISH)->isVisible());
+                        EXPECT_TRUE(pSheet->GetButton(PSBTN_FINISH)->isEnabled());
+                        EXPECT_FALSE(pSheet->GetButton(PSBTN_NEXT)->isVisible());
+                        EXPECT_FALSE(pSheet->GetButton(PSBTN_BACK)->isEnabled());
+                        if (c.bModified)
+                            rig.Hotkey(STEP); // a tile, and on to the next
+                        if (c.bComplete) {
+                            rig.doc.m_nPosX = 3000 - 800;
+                            rig.doc.m_nPosY = 2000 - 600;
+                        }
+                        QTest::keyClick(pSheet, Qt::Key_Return);
+                        if (bNo) {
+                            // Still capturing: the page, the mode and the four hotkeys.
+                            EXPECT_TRUE(pSheet->isVisible());
+                            EXPECT_EQ(rig.doc.m_nMode, 1);
+                            EXPECT_EQ(rig.Registered(), kCaptureIds);
+                            const int grabs = rig.desktop.GetGrabCount();
+                            rig.Hotkey(SNAP);
+                            EXPECT_EQ(rig.desktop.GetGrabCount(), grabs + 1);
+                            // Cancel ends it without a question.
+                            pSheet->GetButton(PSBTN_CANCEL)->click();
+                        }
+                    });
         script.Start();
         RunCaptureWizard(rig.pView);
         EXPECT_TRUE(script.Finished());
@@ -214,7 +224,8 @@ TEST(StartPage, SaysSoWithTheMapSizeWhenNoMosaicCanBeHad)
             EXPECT_TRUE(rig.Registered().empty());
         };
         CModalScript script;
-        script.Then([&] { return !boxes.texts.empty() && ActiveSheet(); }, [] { ActiveSheet()->PressButton(PSBTN_CANCEL); });
+        script.Then([&] { return !boxes.texts.empty() && ActiveSheet(); },
+                    [] { ActiveSheet()->PressButton(PSBTN_CANCEL); });
         script.Start();
         if (bLimit) {
             rlimit lim = old;
@@ -227,7 +238,8 @@ TEST(StartPage, SaysSoWithTheMapSizeWhenNoMosaicCanBeHad)
         ASSERT_EQ(boxes.texts.size(), 1u);
         EXPECT_TRUE(boxes.texts[0].contains(QString::fromUtf8(c.sizeText))) << boxes.texts[0].toStdString();
         EXPECT_EQ(text, boxes.texts[0]) << "the page says the same";
-        EXPECT_EQ(boxes.texts[0], CStartDlg::GetMosaicProblemText(c.width == 60000 ? MosaicState::OutOfMemory : MosaicState::Unusable,
-                                                                   c.width, c.height));
+        EXPECT_EQ(boxes.texts[0],
+                  CStartDlg::GetMosaicProblemText(c.width == 60000 ? MosaicState::OutOfMemory : MosaicState::Unusable,
+                                                  c.width, c.height));
     }
 }

@@ -22,7 +22,8 @@ WizardState StateOf(CaptureDialogRig& rig)
             pSheet->GetButton(PSBTN_BACK)->isEnabled(),
             pSheet->GetButton(PSBTN_NEXT)->isVisible() && pSheet->GetButton(PSBTN_NEXT)->isEnabled(),
             pSheet->GetButton(PSBTN_FINISH)->isVisible() && pSheet->GetButton(PSBTN_FINISH)->isEnabled(),
-            rig.app.m_pWidthDlg != nullptr, rig.app.m_pHeightDlg != nullptr};
+            rig.app.m_pWidthDlg != nullptr,
+            rig.app.m_pHeightDlg != nullptr};
 }
 
 } // namespace
@@ -102,8 +103,9 @@ TEST(CaptureWizard, RegionWidthHeightCaptureWithoutBack)
         EXPECT_TRUE(seen[i].bWidthAnnounced);
         EXPECT_TRUE(seen[i].bHeightAnnounced);
     }
-    EXPECT_EQ(boxes.texts, (std::vector<QString>{QStringLiteral("请先指定抓图区域"), QStringLiteral("请先指定地图总宽度"),
-                                                 QStringLiteral("请输入一个整数。")}));
+    EXPECT_EQ(boxes.texts,
+              (std::vector<QString>{QStringLiteral("请先指定抓图区域"), QStringLiteral("请先指定地图总宽度"),
+                                    QStringLiteral("请输入一个整数。")}));
     EXPECT_EQ(rig.app.m_pWidthDlg, nullptr);
     EXPECT_EQ(rig.app.m_pHeightDlg, nullptr);
     EXPECT_EQ(rig.doc.m_nMode, 0);
@@ -124,15 +126,17 @@ TEST(CaptureWizard, CancellingTheFramingWindowStillMovesOnWhenThereIsARegion)
         CModalScript script;
         script.Then(SheetOn<CRegionDlg>, [] { ButtonOf(ActiveSheet()->GetActivePage(), IDC_REGION_SETUP)->click(); });
         script.When<CSetRegionDlg>([](CSetRegionDlg* pDlg) { QTest::keyClick(pDlg, Qt::Key_Escape); });
-        script.Then([] { return ActiveSheet() != nullptr; }, [&] {
-            EXPECT_EQ(SheetOn<CWidthDlg>(), bRegion);
-            EXPECT_EQ(SheetOn<CRegionDlg>(), !bRegion);
-            ActiveSheet()->PressButton(PSBTN_CANCEL);
-        });
+        script.Then([] { return ActiveSheet() != nullptr; },
+                    [&] {
+                        EXPECT_EQ(SheetOn<CWidthDlg>(), bRegion);
+                        EXPECT_EQ(SheetOn<CRegionDlg>(), !bRegion);
+                        ActiveSheet()->PressButton(PSBTN_CANCEL);
+                    });
         script.Start();
         RunCaptureWizard(rig.pView);
         EXPECT_TRUE(script.Finished());
-        EXPECT_EQ(boxes.texts, bRegion ? std::vector<QString>{} : std::vector<QString>{QStringLiteral("请先指定抓图区域")});
+        EXPECT_EQ(boxes.texts,
+                  bRegion ? std::vector<QString>{} : std::vector<QString>{QStringLiteral("请先指定抓图区域")});
     }
 }
 
@@ -149,7 +153,8 @@ TEST(CaptureWizard, CancelOnEveryStepEndsMeasuringAndCaptureAndKeepsWhatWasSet)
             for (int i = 0; i < step; ++i) {
                 if (auto* pPage = dynamic_cast<CMapSizeDlg*>(pSheet->GetActivePage())) {
                     ButtonOf(pPage, pPage->GetInfo().nTypedRadio)->click();
-                    EditOf(pPage, pPage->GetInfo().nTotalEdit)->setText(QString::number(pPage->GetInfo().bWidth ? 3000 : 2000));
+                    EditOf(pPage, pPage->GetInfo().nTotalEdit)
+                        ->setText(QString::number(pPage->GetInfo().bWidth ? 3000 : 2000));
                 }
                 pSheet->PressButton(PSBTN_NEXT);
             }
@@ -198,13 +203,14 @@ TEST(CaptureSheets, TheOpenPagesAreAnnouncedOnlyWhileTheirSheetRuns)
         rig.doc.m_nMapHeight = 2000;
         bool bWidth = false, bHeight = false;
         CModalScript script;
-        script.Then([] { return ActiveSheet() != nullptr; }, [&] {
-            bWidth = rig.app.m_pWidthDlg != nullptr;
-            bHeight = rig.app.m_pHeightDlg != nullptr;
-            EXPECT_EQ(ActiveSheet()->IsWizard(), std::string(c.name) == "wizard");
-            EXPECT_EQ(ActiveSheet()->parentWidget(), &rig.mainWnd);
-            ActiveSheet()->PressButton(PSBTN_CANCEL);
-        });
+        script.Then([] { return ActiveSheet() != nullptr; },
+                    [&] {
+                        bWidth = rig.app.m_pWidthDlg != nullptr;
+                        bHeight = rig.app.m_pHeightDlg != nullptr;
+                        EXPECT_EQ(ActiveSheet()->IsWizard(), std::string(c.name) == "wizard");
+                        EXPECT_EQ(ActiveSheet()->parentWidget(), &rig.mainWnd);
+                        ActiveSheet()->PressButton(PSBTN_CANCEL);
+                    });
         script.Start();
         c.run(rig.pView);
         EXPECT_TRUE(script.Finished());

@@ -6,18 +6,18 @@
 
 #include <QAction>
 #include <QEventLoop>
-#include <QTimer>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
 
-#include "framework/commandbars.h"
 #include "framework/cmdtarget.h"
+#include "framework/commandbars.h"
 
 namespace {
 

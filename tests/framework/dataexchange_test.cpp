@@ -63,10 +63,10 @@ TEST(DataExchange, RealNumbersAreDecimalInAnyLocale)
         double value;
     };
     const Case cases[] = {
-        {"1", true, 1.0},       {" 0.25 ", true, 0.25}, {".5", true, 0.5},   {"5.", true, 5.0},
+        {"1", true, 1.0},        {" 0.25 ", true, 0.25},  {".5", true, 0.5}, {"5.", true, 5.0},
         {"-1e3", true, -1000.0}, {"+2.5E-1", true, 0.25}, {"1e", false, 0},  {"1.2.3", false, 0},
-        {"abc", false, 0},      {"inf", false, 0},      {"nan", false, 0},   {"0x1p3", false, 0},
-        {"1,5", false, 0},      {"1e400", false, 0},    {"", false, 0},      {".", false, 0},
+        {"abc", false, 0},       {"inf", false, 0},       {"nan", false, 0}, {"0x1p3", false, 0},
+        {"1,5", false, 0},       {"1e400", false, 0},     {"", false, 0},    {".", false, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

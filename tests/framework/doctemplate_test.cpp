@@ -23,7 +23,8 @@
 
 namespace {
 
-const QString kStrings = QString::fromUtf8("Quorvel\n地图\n抓图\nTIFF文件 (*.tif)\n.tif\nTilmak.Document\nTilmak Document");
+const QString kStrings =
+    QString::fromUtf8("Quorvel\n地图\n抓图\nTIFF文件 (*.tif)\n.tif\nTilmak.Document\nTilmak Document");
 
 // A document that records what the framework does with it; saving succeeds unless told not to.
 class RecordingDoc : public CDocument {
@@ -125,8 +126,8 @@ TEST_F(DocTemplateTest, ModifiedDocumentIsAskedAboutBeforeNewOpenAndClose)
         std::deque<int> answers;
         std::deque<QString> files;
         bool bSaveSucceeds;
-        bool bGoesOn;       // the command went through
-        bool bSaved;        // the document was written
+        bool bGoesOn; // the command went through
+        bool bSaved;  // the document was written
         bool bStillModified;
         std::vector<QString> messages;
     };
@@ -143,8 +144,15 @@ TEST_F(DocTemplateTest, ModifiedDocumentIsAskedAboutBeforeNewOpenAndClose)
         {"new, yes, save fails", newDoc, {IDYES}, {File("a.tif")}, false, false, true, true, {ask, failed}},
         {"open, cancel", open, {IDCANCEL}, {QString::fromStdString(opened)}, true, false, false, true, {ask}},
         {"open, no", open, {IDNO}, {QString::fromStdString(opened)}, true, true, false, false, {ask}},
-        {"open, yes, save fails", open, {IDYES}, {QString::fromStdString(opened), File("b.tif")}, false, false, true,
-         true, {ask, failed}},
+        {"open, yes, save fails",
+         open,
+         {IDYES},
+         {QString::fromStdString(opened), File("b.tif")},
+         false,
+         false,
+         true,
+         true,
+         {ask, failed}},
         {"close, cancel", close, {IDCANCEL}, {}, true, false, false, true, {ask}},
         {"close, no", close, {IDNO}, {}, true, true, false, true, {ask}},
         {"close, yes", close, {IDYES}, {File("c.tif")}, true, true, true, false, {ask}},

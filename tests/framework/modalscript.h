@@ -34,8 +34,8 @@ public:
     // come. Without an answer the box's first button is pressed.
     void Answer(const QString& buttonText) { m_answers.push_back(buttonText); }
 
-    std::vector<QString> texts;                 // the boxes' texts, in order
-    std::function<void(QMessageBox*)> onShown;  // called while a box is up, before it is answered
+    std::vector<QString> texts;                // the boxes' texts, in order
+    std::function<void(QMessageBox*)> onShown; // called while a box is up, before it is answered
 
 private:
     void Poll()

@@ -25,7 +25,8 @@ using Log = std::vector<std::string>;
 // number from 0 to 10, checked when the page is left.
 class CLoggingPage : public CPropertyPage {
 public:
-    CLoggingPage(std::string name, Log& log, int nTemplate = 0) : CPropertyPage(nTemplate), m_name(std::move(name)), m_log(log)
+    CLoggingPage(std::string name, Log& log, int nTemplate = 0)
+        : CPropertyPage(nTemplate), m_name(std::move(name)), m_log(log)
     {
         SetTemplate(QString::fromStdString(m_name), 200, 100);
         AddStatic(IDC_STATIC, QStringLiteral("值"), 10, 10, 20, 8);
@@ -142,72 +143,70 @@ TEST(PropertySheetWizard, PagesHearEachStepAndMayRefuseIt)
     sheet.SetWizardMode();
     CMessageBoxWatcher boxes;
     CModalScript script;
-    script
-        .Then(SheetUp,
-              [&] {
-                  EXPECT_EQ(pages.Take(), (Log{"A:Init", "A:SetActive"}));
-                  EXPECT_EQ(sheet.windowTitle(), QStringLiteral("A")) << "no caption: the page's";
-                  EXPECT_FALSE(sheet.GetButton(PSBTN_BACK)->isEnabled());
-                  EXPECT_TRUE(sheet.GetButton(PSBTN_NEXT)->isEnabled());
-                  EXPECT_TRUE(sheet.GetButton(PSBTN_NEXT)->isVisible());
-                  EXPECT_FALSE(sheet.GetButton(PSBTN_FINISH)->isVisible());
-                  EXPECT_TRUE(sheet.GetButton(PSBTN_NEXT)->isDefault());
-                  EXPECT_EQ(sheet.GetButton(PSBTN_OK), nullptr);
-                  sheet.GetButton(PSBTN_NEXT)->click();
-                  // B sets no buttons: they stay as A left them.
-                  EXPECT_EQ(pages.Take(), (Log{"A:WizardNext", "A:KillActive", "B:Init", "B:SetActive"}));
-                  EXPECT_EQ(sheet.GetActiveIndex(), 1);
-                  EXPECT_EQ(sheet.windowTitle(), QStringLiteral("B"));
-                  EXPECT_FALSE(sheet.GetButton(PSBTN_BACK)->isEnabled());
+    script.Then(SheetUp, [&] {
+        EXPECT_EQ(pages.Take(), (Log{"A:Init", "A:SetActive"}));
+        EXPECT_EQ(sheet.windowTitle(), QStringLiteral("A")) << "no caption: the page's";
+        EXPECT_FALSE(sheet.GetButton(PSBTN_BACK)->isEnabled());
+        EXPECT_TRUE(sheet.GetButton(PSBTN_NEXT)->isEnabled());
+        EXPECT_TRUE(sheet.GetButton(PSBTN_NEXT)->isVisible());
+        EXPECT_FALSE(sheet.GetButton(PSBTN_FINISH)->isVisible());
+        EXPECT_TRUE(sheet.GetButton(PSBTN_NEXT)->isDefault());
+        EXPECT_EQ(sheet.GetButton(PSBTN_OK), nullptr);
+        sheet.GetButton(PSBTN_NEXT)->click();
+        // B sets no buttons: they stay as A left them.
+        EXPECT_EQ(pages.Take(), (Log{"A:WizardNext", "A:KillActive", "B:Init", "B:SetActive"}));
+        EXPECT_EQ(sheet.GetActiveIndex(), 1);
+        EXPECT_EQ(sheet.windowTitle(), QStringLiteral("B"));
+        EXPECT_FALSE(sheet.GetButton(PSBTN_BACK)->isEnabled());
 
-                  // The page refuses in OnWizardNext: no validation, no move.
-                  pages.b.nNextResult = -1;
-                  sheet.PressButton(PSBTN_NEXT);
-                  EXPECT_EQ(pages.Take(), (Log{"B:WizardNext"}));
-                  EXPECT_EQ(sheet.GetActiveIndex(), 1);
+        // The page refuses in OnWizardNext: no validation, no move.
+        pages.b.nNextResult = -1;
+        sheet.PressButton(PSBTN_NEXT);
+        EXPECT_EQ(pages.Take(), (Log{"B:WizardNext"}));
+        EXPECT_EQ(sheet.GetActiveIndex(), 1);
 
-                  // A value out of range: one prompt, the page stays, its edit has the focus.
-                  pages.b.nNextResult = 0;
-                  pages.b.Edit()->setText(QStringLiteral("11"));
-                  sheet.PressButton(PSBTN_NEXT);
-                  EXPECT_EQ(pages.Take(), (Log{"B:WizardNext", "B:KillActive"}));
-                  EXPECT_EQ(sheet.GetActiveIndex(), 1);
-                  EXPECT_EQ(boxes.texts, (std::vector<QString>{QStringLiteral("请输入一个在 0 和 10 之间的整数。")}));
-                  EXPECT_EQ(sheet.focusWidget(), pages.b.Edit());
-                  EXPECT_EQ(pages.b.Edit()->selectedText(), QStringLiteral("11"));
+        // A value out of range: one prompt, the page stays, its edit has the focus.
+        pages.b.nNextResult = 0;
+        pages.b.Edit()->setText(QStringLiteral("11"));
+        sheet.PressButton(PSBTN_NEXT);
+        EXPECT_EQ(pages.Take(), (Log{"B:WizardNext", "B:KillActive"}));
+        EXPECT_EQ(sheet.GetActiveIndex(), 1);
+        EXPECT_EQ(boxes.texts, (std::vector<QString>{QStringLiteral("请输入一个在 0 和 10 之间的整数。")}));
+        EXPECT_EQ(sheet.focusWidget(), pages.b.Edit());
+        EXPECT_EQ(pages.b.Edit()->selectedText(), QStringLiteral("11"));
 
-                  pages.b.Edit()->setText(QStringLiteral("7"));
-                  sheet.PressButton(PSBTN_NEXT);
-                  EXPECT_EQ(pages.Take(), (Log{"B:WizardNext", "B:KillActive", "C:Init", "C:SetActive"}));
-                  EXPECT_EQ(pages.b.m_nValue, 7);
-                  EXPECT_TRUE(sheet.GetButton(PSBTN_FINISH)->isVisible());
-                  EXPECT_TRUE(sheet.GetButton(PSBTN_FINISH)->isEnabled());
-                  EXPECT_TRUE(sheet.GetButton(PSBTN_FINISH)->isDefault());
-                  EXPECT_FALSE(sheet.GetButton(PSBTN_NEXT)->isVisible());
-                  EXPECT_TRUE(sheet.GetButton(PSBTN_BACK)->isEnabled());
+        pages.b.Edit()->setText(QStringLiteral("7"));
+        sheet.PressButton(PSBTN_NEXT);
+        EXPECT_EQ(pages.Take(), (Log{"B:WizardNext", "B:KillActive", "C:Init", "C:SetActive"}));
+        EXPECT_EQ(pages.b.m_nValue, 7);
+        EXPECT_TRUE(sheet.GetButton(PSBTN_FINISH)->isVisible());
+        EXPECT_TRUE(sheet.GetButton(PSBTN_FINISH)->isEnabled());
+        EXPECT_TRUE(sheet.GetButton(PSBTN_FINISH)->isDefault());
+        EXPECT_FALSE(sheet.GetButton(PSBTN_NEXT)->isVisible());
+        EXPECT_TRUE(sheet.GetButton(PSBTN_BACK)->isEnabled());
 
-                  // Back: B is shown again without a second OnInitDialog.
-                  sheet.GetButton(PSBTN_BACK)->click();
-                  EXPECT_EQ(pages.Take(), (Log{"C:WizardBack", "C:KillActive", "B:SetActive"}));
-                  sheet.PressButton(PSBTN_NEXT);
-                  EXPECT_EQ(pages.Take(), (Log{"B:WizardNext", "B:KillActive", "C:SetActive"}));
+        // Back: B is shown again without a second OnInitDialog.
+        sheet.GetButton(PSBTN_BACK)->click();
+        EXPECT_EQ(pages.Take(), (Log{"C:WizardBack", "C:KillActive", "B:SetActive"}));
+        sheet.PressButton(PSBTN_NEXT);
+        EXPECT_EQ(pages.Take(), (Log{"B:WizardNext", "B:KillActive", "C:SetActive"}));
 
-                  // A wizard page may name the page to go to by its template.
-                  pages.c.nBackResult = 201;
-                  sheet.PressButton(PSBTN_BACK);
-                  EXPECT_EQ(pages.Take(), (Log{"C:WizardBack", "C:KillActive", "A:SetActive"}));
-                  pages.a.nNextResult = 203;
-                  sheet.PressButton(PSBTN_NEXT);
-                  EXPECT_EQ(pages.Take(), (Log{"A:WizardNext", "A:KillActive", "C:SetActive"}));
+        // A wizard page may name the page to go to by its template.
+        pages.c.nBackResult = 201;
+        sheet.PressButton(PSBTN_BACK);
+        EXPECT_EQ(pages.Take(), (Log{"C:WizardBack", "C:KillActive", "A:SetActive"}));
+        pages.a.nNextResult = 203;
+        sheet.PressButton(PSBTN_NEXT);
+        EXPECT_EQ(pages.Take(), (Log{"A:WizardNext", "A:KillActive", "C:SetActive"}));
 
-                  // Finish refused, then taken: only the active page hears of it.
-                  pages.c.bAcceptFinish = false;
-                  sheet.GetButton(PSBTN_FINISH)->click();
-                  EXPECT_EQ(pages.Take(), (Log{"C:WizardFinish"}));
-                  EXPECT_TRUE(sheet.isVisible());
-                  pages.c.bAcceptFinish = true;
-                  sheet.GetButton(PSBTN_FINISH)->click();
-              });
+        // Finish refused, then taken: only the active page hears of it.
+        pages.c.bAcceptFinish = false;
+        sheet.GetButton(PSBTN_FINISH)->click();
+        EXPECT_EQ(pages.Take(), (Log{"C:WizardFinish"}));
+        EXPECT_TRUE(sheet.isVisible());
+        pages.c.bAcceptFinish = true;
+        sheet.GetButton(PSBTN_FINISH)->click();
+    });
     script.Start();
     EXPECT_EQ(sheet.DoModal(), ID_WIZFINISH);
     EXPECT_TRUE(script.Finished());
@@ -306,7 +305,8 @@ TEST(PropertySheetTabs, OkValidatesTheActivePageThenAppliesEveryCreatedPage)
         pages.a.Edit()->setText(QStringLiteral("3"));
         sheet.GetTabBar()->setCurrentIndex(1);
         EXPECT_EQ(sheet.GetActiveIndex(), 1);
-        EXPECT_EQ(pages.Take(), (Log{"A:Init", "A:SetActive", "A:KillActive", "A:KillActive", "B:Init", "B:SetActive"}));
+        EXPECT_EQ(pages.Take(),
+                  (Log{"A:Init", "A:SetActive", "A:KillActive", "A:KillActive", "B:Init", "B:SetActive"}));
 
         // OK with invalid data on the active page: one prompt, nothing applied.
         pages.b.Edit()->setText(QStringLiteral("-1"));

@@ -11,13 +11,15 @@
 
 namespace {
 
-RGBQUAD Rgb(int r, int g, int b) {
+RGBQUAD Rgb(int r, int g, int b)
+{
     return RGBQUAD{std::uint8_t(b), std::uint8_t(g), std::uint8_t(r), 0};
 }
 
 // The reduction written the plain way: a working copy of the source, every entry scanned for the
 // nearest colour, each spread addition truncated and clamped on its own.
-std::vector<std::uint8_t> ReferenceReduce(const CxImage& src, std::uint32_t nbit) {
+std::vector<std::uint8_t> ReferenceReduce(const CxImage& src, std::uint32_t nbit)
+{
     const int w = int(src.GetWidth()), h = int(src.GetHeight());
     const RGBQUAD* pal = StandardPalette(nbit);
     const std::uint32_t n = StandardPaletteSize(nbit);
@@ -30,7 +32,8 @@ std::vector<std::uint8_t> ReferenceReduce(const CxImage& src, std::uint32_t nbit
             ch[(std::size_t(y) * w + x) * 3 + 2] = c.rgbBlue;
         }
     auto add = [&](int x, int y, int k, int v) {
-        if (x < 0 || x >= w || y >= h) return;
+        if (x < 0 || x >= w || y >= h)
+            return;
         int& c = ch[(std::size_t(y) * w + x) * 3 + k];
         c = std::clamp(c + v, 0, 255);
     };
@@ -38,7 +41,8 @@ std::vector<std::uint8_t> ReferenceReduce(const CxImage& src, std::uint32_t nbit
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
             int s[3];
-            for (int k = 0; k < 3; ++k) s[k] = ch[(std::size_t(y) * w + x) * 3 + k];
+            for (int k = 0; k < 3; ++k)
+                s[k] = ch[(std::size_t(y) * w + x) * 3 + k];
             long best = -1;
             std::uint32_t bi = 0;
             for (std::uint32_t i = 0; i < n; ++i) {
@@ -49,7 +53,8 @@ std::vector<std::uint8_t> ReferenceReduce(const CxImage& src, std::uint32_t nbit
                     best = d;
                     bi = i;
                 }
-                if (d == 0) break;
+                if (d == 0)
+                    break;
             }
             out[std::size_t(y) * w + x] = std::uint8_t(bi);
             const int q[3] = {pal[bi].rgbRed, pal[bi].rgbGreen, pal[bi].rgbBlue};
@@ -64,42 +69,47 @@ std::vector<std::uint8_t> ReferenceReduce(const CxImage& src, std::uint32_t nbit
     return out;
 }
 
-std::vector<std::uint8_t> Indices(const CxImage& img) {
+std::vector<std::uint8_t> Indices(const CxImage& img)
+{
     std::vector<std::uint8_t> out;
     for (std::int64_t y = 0; y < img.GetHeight(); ++y)
-        for (std::int64_t x = 0; x < img.GetWidth(); ++x) out.push_back(img.GetPixelIndex(x, y));
+        for (std::int64_t x = 0; x < img.GetWidth(); ++x)
+            out.push_back(img.GetPixelIndex(x, y));
     return out;
 }
 
-}  // namespace
+} // namespace
 
-TEST(Reduction, EqualsThePlainRuleForEveryDepthAndShape) {
+TEST(Reduction, EqualsThePlainRuleForEveryDepthAndShape)
+{
     struct Shape {
         std::int64_t w, h;
     };
     // Widths around the point where the wide kernel takes over (17 and more), heights around the
     // groups of eight rows it works on together.
-    const Shape shapes[] = {{1, 1}, {1, 17}, {23, 1}, {2, 2}, {7, 5}, {16, 9}, {17, 9}, {18, 8},
-                            {13, 9}, {64, 33}, {101, 47}, {300, 17}};
+    const Shape shapes[] = {{1, 1},  {1, 17}, {23, 1}, {2, 2},   {7, 5},    {16, 9},
+                            {17, 9}, {18, 8}, {13, 9}, {64, 33}, {101, 47}, {300, 17}};
     for (ReductionKernel kernel : {ReductionKernel::Auto, ReductionKernel::Portable})
-    for (std::uint32_t nbit : {1u, 4u, 8u})
-        for (const Shape& s : shapes)
-            for (int kind = 0; kind < 2; ++kind) {
-                SetReductionKernel(kernel);
-                SCOPED_TRACE(testing::Message() << (kernel == ReductionKernel::Auto ? "fastest kernel, " : "portable kernel, ")
-                                                << nbit << " bits, " << s.w << "x" << s.h << (kind ? " noise" : " photo"));
-                CxImage img = kind ? MakeNoise(s.w, s.h, 77 + s.w) : MakePhotoLike(s.w, s.h, 5 + s.h);
-                const std::vector<std::uint8_t> want = ReferenceReduce(img, nbit);
-                ASSERT_TRUE(img.DecreaseBpp(nbit, true));
-                ASSERT_EQ(img.GetBpp(), nbit);
-                ASSERT_EQ(img.GetNumColors(), 1u << nbit);
-                EXPECT_TRUE(std::equal(img.GetPalette(), img.GetPalette() + (1u << nbit), StandardPalette(nbit)));
-                EXPECT_EQ(Indices(img), want);
-                SetReductionKernel(ReductionKernel::Auto);
-            }
+        for (std::uint32_t nbit : {1u, 4u, 8u})
+            for (const Shape& s : shapes)
+                for (int kind = 0; kind < 2; ++kind) {
+                    SetReductionKernel(kernel);
+                    SCOPED_TRACE(testing::Message()
+                                 << (kernel == ReductionKernel::Auto ? "fastest kernel, " : "portable kernel, ") << nbit
+                                 << " bits, " << s.w << "x" << s.h << (kind ? " noise" : " photo"));
+                    CxImage img = kind ? MakeNoise(s.w, s.h, 77 + s.w) : MakePhotoLike(s.w, s.h, 5 + s.h);
+                    const std::vector<std::uint8_t> want = ReferenceReduce(img, nbit);
+                    ASSERT_TRUE(img.DecreaseBpp(nbit, true));
+                    ASSERT_EQ(img.GetBpp(), nbit);
+                    ASSERT_EQ(img.GetNumColors(), 1u << nbit);
+                    EXPECT_TRUE(std::equal(img.GetPalette(), img.GetPalette() + (1u << nbit), StandardPalette(nbit)));
+                    EXPECT_EQ(Indices(img), want);
+                    SetReductionKernel(ReductionKernel::Auto);
+                }
 }
 
-TEST(Reduction, PaletteSourcesReduceThroughTheirColours) {
+TEST(Reduction, PaletteSourcesReduceThroughTheirColours)
+{
     CxImage img = MakePhotoLike(40, 30, 9);
     ASSERT_TRUE(img.DecreaseBpp(8, true));
     for (std::uint32_t nbit : {4u, 1u}) {
@@ -111,7 +121,8 @@ TEST(Reduction, PaletteSourcesReduceThroughTheirColours) {
     }
 }
 
-TEST(Reduction, WorkedCases) {
+TEST(Reduction, WorkedCases)
+{
     struct Case {
         std::vector<RGBQUAD> row;
         std::uint32_t nbit;
@@ -131,13 +142,15 @@ TEST(Reduction, WorkedCases) {
     for (const Case& c : cases) {
         CxImage img;
         ASSERT_TRUE(img.Create(std::int64_t(c.row.size()), 1, 24));
-        for (std::size_t i = 0; i < c.row.size(); ++i) img.SetPixelColor(std::int64_t(i), 0, c.row[i]);
+        for (std::size_t i = 0; i < c.row.size(); ++i)
+            img.SetPixelColor(std::int64_t(i), 0, c.row[i]);
         ASSERT_TRUE(img.DecreaseBpp(c.nbit, true));
         EXPECT_EQ(Indices(img), c.want);
     }
 }
 
-TEST(Reduction, RefusesWhatItCannotDoAndKeepsEqualDepths) {
+TEST(Reduction, RefusesWhatItCannotDoAndKeepsEqualDepths)
+{
     CxImage none;
     EXPECT_FALSE(none.DecreaseBpp(8, true));
     CxImage img = MakePhotoLike(5, 5, 3);
@@ -156,18 +169,21 @@ TEST(Reduction, RefusesWhatItCannotDoAndKeepsEqualDepths) {
     EXPECT_EQ(own.GetPaletteColor(200), (RGBQUAD{200, 200, 200, 0}));
 }
 
-TEST(Reduction, WithoutDiffusionEachPixelTakesItsNearestColour) {
+TEST(Reduction, WithoutDiffusionEachPixelTakesItsNearestColour)
+{
     CxImage img = MakeNoise(31, 7, 4);
     const CxImage src = img;
     ASSERT_TRUE(img.DecreaseBpp(8, false));
     for (std::int64_t y = 0; y < 7; ++y)
         for (std::int64_t x = 0; x < 31; ++x) {
             const RGBQUAD c = src.GetPixelColor(x, y);
-            ASSERT_EQ(img.GetPixelIndex(x, y), NearestIndexScan(StandardPalette(8), 256, c.rgbRed, c.rgbGreen, c.rgbBlue));
+            ASSERT_EQ(img.GetPixelIndex(x, y),
+                      NearestIndexScan(StandardPalette(8), 256, c.rgbRed, c.rgbGreen, c.rgbBlue));
         }
 }
 
-TEST(NearestTable, AgreesWithTheScanOverTheColourCube) {
+TEST(NearestTable, AgreesWithTheScanOverTheColourCube)
+{
     // Every colour for 16 entries; for 256 entries every red and green with a stride through blue
     // that still visits every position inside a table cell.
     NearestTable& t4 = NearestTable::ForStandard(4);
@@ -186,7 +202,8 @@ TEST(NearestTable, AgreesWithTheScanOverTheColourCube) {
                     << r << "," << g << "," << b;
 }
 
-TEST(Widening, CopiesIndicesOrTakesThePaletteColours) {
+TEST(Widening, CopiesIndicesOrTakesThePaletteColours)
+{
     CxImage src = MakePhotoLike(9, 4, 8);
     ASSERT_TRUE(src.DecreaseBpp(4, true));
     CxImage to8 = src;
@@ -200,12 +217,13 @@ TEST(Widening, CopiesIndicesOrTakesThePaletteColours) {
     CxImage to24 = src;
     ASSERT_TRUE(to24.IncreaseBpp(24));
     for (std::int64_t y = 0; y < 4; ++y)
-        for (std::int64_t x = 0; x < 9; ++x) ASSERT_EQ(to24.GetPixelColor(x, y), src.GetPixelColor(x, y));
+        for (std::int64_t x = 0; x < 9; ++x)
+            ASSERT_EQ(to24.GetPixelColor(x, y), src.GetPixelColor(x, y));
 
     CxImage one = MakePhotoLike(3, 3, 1);
     ASSERT_TRUE(one.DecreaseBpp(1, true));
     EXPECT_TRUE(one.IncreaseBpp(4));
-    EXPECT_TRUE(one.IncreaseBpp(4));  // equal depth: nothing to do
+    EXPECT_TRUE(one.IncreaseBpp(4)); // equal depth: nothing to do
     EXPECT_FALSE(one.IncreaseBpp(1));
     EXPECT_FALSE(one.IncreaseBpp(16));
     CxImage none;

@@ -10,7 +10,8 @@
 struct TestRng {
     std::uint64_t s;
     explicit TestRng(std::uint64_t seed) : s(seed * 0x9E3779B97F4A7C15ull + 1) {}
-    std::uint32_t Next() {
+    std::uint32_t Next()
+    {
         s ^= s << 13;
         s ^= s >> 7;
         s ^= s << 17;
@@ -20,7 +21,8 @@ struct TestRng {
 };
 
 // A 24-bit picture with gradients, flat runs and noise, like a scanned map or photo.
-inline CxImage MakePhotoLike(std::int64_t w, std::int64_t h, std::uint64_t seed) {
+inline CxImage MakePhotoLike(std::int64_t w, std::int64_t h, std::uint64_t seed)
+{
     CxImage img;
     img.Create(w, h, 24);
     TestRng rng(seed);
@@ -41,13 +43,15 @@ inline CxImage MakePhotoLike(std::int64_t w, std::int64_t h, std::uint64_t seed)
     return img;
 }
 
-inline CxImage MakeNoise(std::int64_t w, std::int64_t h, std::uint64_t seed) {
+inline CxImage MakeNoise(std::int64_t w, std::int64_t h, std::uint64_t seed)
+{
     CxImage img;
     img.Create(w, h, 24);
     TestRng rng(seed);
     for (std::int64_t y = 0; y < h; ++y) {
         std::uint8_t* row = img.GetBits(y);
-        for (std::int64_t x = 0; x < w * 3; ++x) row[x] = rng.Byte();
+        for (std::int64_t x = 0; x < w * 3; ++x)
+            row[x] = rng.Byte();
     }
     return img;
 }

@@ -25,17 +25,20 @@ namespace {
 
 class TempDir {
 public:
-    TempDir() {
+    TempDir()
+    {
         char tmpl[] = "/tmp/tilmak-tiff-XXXXXX";
         path_ = mkdtemp(tmpl);
     }
     ~TempDir() { std::system(("rm -rf '" + path_ + "'").c_str()); }
     std::string File(const std::string& name) const { return path_ + "/" + name; }
-    std::vector<std::string> Entries() const {
+    std::vector<std::string> Entries() const
+    {
         std::vector<std::string> out;
         if (DIR* d = opendir(path_.c_str())) {
             while (dirent* e = readdir(d))
-                if (std::string(e->d_name) != "." && std::string(e->d_name) != "..") out.push_back(e->d_name);
+                if (std::string(e->d_name) != "." && std::string(e->d_name) != "..")
+                    out.push_back(e->d_name);
             closedir(d);
         }
         return out;
@@ -45,7 +48,8 @@ private:
     std::string path_;
 };
 
-std::string ReadAll(const std::string& path) {
+std::string ReadAll(const std::string& path)
+{
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
@@ -56,14 +60,16 @@ struct ReadBack {
     std::uint32_t subfile = 99;
     float xres = 0, yres = 0;
     std::vector<std::uint16_t> red, green, blue;
-    std::vector<std::vector<std::uint8_t>> rows;  // top-down, as stored in the file
+    std::vector<std::vector<std::uint8_t>> rows; // top-down, as stored in the file
     bool big = false;
 };
 
-ReadBack Read(const std::string& path) {
+ReadBack Read(const std::string& path)
+{
     ReadBack rb;
     TIFF* tif = TIFFOpen(path.c_str(), "r");
-    if (!tif) return rb;
+    if (!tif)
+        return rb;
     rb.big = TIFFIsBigEndian(tif) == 0 && (TIFFIsBigTIFF(tif) != 0);
     TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &rb.width);
     TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &rb.height);
@@ -87,7 +93,8 @@ ReadBack Read(const std::string& path) {
     }
     std::vector<std::uint8_t> row(static_cast<std::size_t>(TIFFScanlineSize(tif)));
     for (std::uint32_t y = 0; y < rb.height; ++y) {
-        if (TIFFReadScanline(tif, row.data(), y, 0) < 0) break;
+        if (TIFFReadScanline(tif, row.data(), y, 0) < 0)
+            break;
         rb.rows.push_back(row);
     }
     TIFFClose(tif);
@@ -95,14 +102,16 @@ ReadBack Read(const std::string& path) {
 }
 
 // The picture's row t (from the top) as the file should hold it for a palette image.
-std::vector<std::uint8_t> StoredRow(const CxImage& img, std::int64_t t) {
+std::vector<std::uint8_t> StoredRow(const CxImage& img, std::int64_t t)
+{
     const std::uint8_t* p = img.GetBits(img.GetHeight() - 1 - t);
     return std::vector<std::uint8_t>(p, p + (img.GetWidth() * img.GetBpp() + 7) / 8);
 }
 
 // Bits past the last pixel of a row are padding; compare only the pixels.
 void ExpectSameRow(const std::vector<std::uint8_t>& got, const std::vector<std::uint8_t>& want, std::int64_t width,
-                   std::uint32_t bpp) {
+                   std::uint32_t bpp)
+{
     const std::int64_t bits = width * bpp;
     for (std::int64_t i = 0; i < bits; ++i) {
         const int a = (got[i >> 3] >> (7 - (i & 7))) & 1, b = (want[i >> 3] >> (7 - (i & 7))) & 1;
@@ -110,9 +119,10 @@ void ExpectSameRow(const std::vector<std::uint8_t>& got, const std::vector<std::
     }
 }
 
-}  // namespace
+} // namespace
 
-TEST(TiffSave, PaletteDepthsRoundTripExactlyWithTheirTags) {
+TEST(TiffSave, PaletteDepthsRoundTripExactlyWithTheirTags)
+{
     struct Case {
         std::uint32_t bpp;
         std::uint16_t compression, photometric;
@@ -158,11 +168,13 @@ TEST(TiffSave, PaletteDepthsRoundTripExactlyWithTheirTags) {
             ASSERT_EQ(rb.rows.size(), std::size_t(h));
             // After a 1-bit save the image holds (white, black) with its bits inverted, which is
             // exactly what the file holds.
-            for (std::int64_t t = 0; t < h; ++t) ExpectSameRow(rb.rows[t], StoredRow(img, t), w, c.bpp);
+            for (std::int64_t t = 0; t < h; ++t)
+                ExpectSameRow(rb.rows[t], StoredRow(img, t), w, c.bpp);
         }
 }
 
-TEST(TiffSave, OneBitSaveSwapsThePaletteOnceAndKeepsTheLook) {
+TEST(TiffSave, OneBitSaveSwapsThePaletteOnceAndKeepsTheLook)
+{
     TempDir dir;
     CxImage img = MakePhotoLike(17, 6, 3);
     ASSERT_TRUE(img.DecreaseBpp(1, true));
@@ -171,7 +183,8 @@ TEST(TiffSave, OneBitSaveSwapsThePaletteOnceAndKeepsTheLook) {
     EXPECT_EQ(img.GetPaletteColor(0), (RGBQUAD{255, 255, 255, 0}));
     EXPECT_EQ(img.GetPaletteColor(1), (RGBQUAD{0, 0, 0, 0}));
     for (std::int64_t y = 0; y < 6; ++y)
-        for (std::int64_t x = 0; x < 17; ++x) ASSERT_EQ(img.GetPixelColor(x, y), before.GetPixelColor(x, y));
+        for (std::int64_t x = 0; x < 17; ++x)
+            ASSERT_EQ(img.GetPixelColor(x, y), before.GetPixelColor(x, y));
     // A second save finds entry 0 lighter and writes the pixels as they are.
     ASSERT_TRUE(img.Save(dir.File("b.tif").c_str(), CXIMAGE_FORMAT_TIF));
     EXPECT_EQ(ReadAll(dir.File("a.tif")), ReadAll(dir.File("b.tif")));
@@ -180,12 +193,14 @@ TEST(TiffSave, OneBitSaveSwapsThePaletteOnceAndKeepsTheLook) {
     EXPECT_EQ(img.GetPixelColor(0, 0), (RGBQUAD{255, 255, 255, 0}));
 }
 
-TEST(TiffSave, GrayRampPalettesAreWrittenBlackIsZeroWithoutAColourMap) {
+TEST(TiffSave, GrayRampPalettesAreWrittenBlackIsZeroWithoutAColourMap)
+{
     TempDir dir;
     CxImage img;
     ASSERT_TRUE(img.Create(5, 3, 8));
     RGBQUAD ramp[256];
-    for (int i = 0; i < 256; ++i) ramp[i] = RGBQUAD{std::uint8_t(i), std::uint8_t(i), std::uint8_t(i), 0};
+    for (int i = 0; i < 256; ++i)
+        ramp[i] = RGBQUAD{std::uint8_t(i), std::uint8_t(i), std::uint8_t(i), 0};
     img.SetPalette(ramp, 256);
     img.SetPixelIndex(2, 1, 77);
     ASSERT_TRUE(img.Save(dir.File("g.tif").c_str(), CXIMAGE_FORMAT_TIF));
@@ -195,7 +210,8 @@ TEST(TiffSave, GrayRampPalettesAreWrittenBlackIsZeroWithoutAColourMap) {
     EXPECT_EQ(rb.rows[1][2], 77);
 }
 
-TEST(TiffSave, TwentyFourBitsIsRgbJpegCloseToThePicture) {
+TEST(TiffSave, TwentyFourBitsIsRgbJpegCloseToThePicture)
+{
     TempDir dir;
     const std::pair<std::int64_t, std::int64_t> sizes[] = {{1, 1}, {19, 3}, {640, 37}, {3000, 9}};
     for (auto [w, h] : sizes) {
@@ -222,7 +238,8 @@ TEST(TiffSave, TwentyFourBitsIsRgbJpegCloseToThePicture) {
     }
 }
 
-TEST(TiffSave, FailuresSetTheErrorTextAndCreateNothing) {
+TEST(TiffSave, FailuresSetTheErrorTextAndCreateNothing)
+{
     TempDir dir;
     CxImage none;
     EXPECT_FALSE(none.Save(dir.File("x.tif").c_str(), CXIMAGE_FORMAT_TIF));
@@ -235,7 +252,8 @@ TEST(TiffSave, FailuresSetTheErrorTextAndCreateNothing) {
     EXPECT_TRUE(dir.Entries().empty());
 }
 
-TEST(TiffSave, AFailedWriteLeavesThePreviousFileAsItWas) {
+TEST(TiffSave, AFailedWriteLeavesThePreviousFileAsItWas)
+{
     TempDir dir;
     const std::string path = dir.File("map.tif");
     CxImage first = MakePhotoLike(50, 40, 1);
@@ -248,7 +266,7 @@ TEST(TiffSave, AFailedWriteLeavesThePreviousFileAsItWas) {
     CxImage big = MakeNoise(600, 600, 9);
     ASSERT_TRUE(big.DecreaseBpp(8, true));
     signal(SIGXFSZ, SIG_IGN);
-    rlimit old {};
+    rlimit old{};
     getrlimit(RLIMIT_FSIZE, &old);
     rlimit lim = old;
     lim.rlim_cur = 64 * 1024;
@@ -258,7 +276,7 @@ TEST(TiffSave, AFailedWriteLeavesThePreviousFileAsItWas) {
     EXPECT_FALSE(saved);
     EXPECT_STREQ(big.GetLastError(), "Error saving TIFF file");
     EXPECT_EQ(ReadAll(path), before);
-    EXPECT_EQ(dir.Entries(), std::vector<std::string>{"map.tif"});  // no temporary file left
+    EXPECT_EQ(dir.Entries(), std::vector<std::string>{"map.tif"}); // no temporary file left
 
     // A successful save replaces it and keeps its permissions.
     ASSERT_TRUE(big.Save(path.c_str(), CXIMAGE_FORMAT_TIF));
@@ -269,7 +287,8 @@ TEST(TiffSave, AFailedWriteLeavesThePreviousFileAsItWas) {
     EXPECT_EQ(dir.Entries(), std::vector<std::string>{"map.tif"});
 }
 
-TEST(TiffSave, SavingThroughASymlinkReplacesTheFileItPointsTo) {
+TEST(TiffSave, SavingThroughASymlinkReplacesTheFileItPointsTo)
+{
     TempDir dir;
     CxImage img = MakePhotoLike(8, 8, 4);
     ASSERT_TRUE(img.Save(dir.File("real.tif").c_str(), CXIMAGE_FORMAT_TIF));
@@ -282,7 +301,8 @@ TEST(TiffSave, SavingThroughASymlinkReplacesTheFileItPointsTo) {
     EXPECT_EQ(Read(dir.File("real.tif")).compression, COMPRESSION_PACKBITS);
 }
 
-TEST(TiffSave, MosaicsBeyondClassicOffsetsAreWrittenAsBigTiff) {
+TEST(TiffSave, MosaicsBeyondClassicOffsetsAreWrittenAsBigTiff)
+{
     TempDir dir;
     struct Case {
         const char* what;
@@ -313,7 +333,8 @@ TEST(TiffSave, MosaicsBeyondClassicOffsetsAreWrittenAsBigTiff) {
         const ReadBack rb = Read(dir.File("big.tif"));
         EXPECT_TRUE(rb.big);
         ASSERT_EQ(rb.rows.size(), 1024u);
-        for (std::int64_t t = 0; t < 1024; t += 97) ExpectSameRow(rb.rows[t], StoredRow(img, t), 1024, c.bpp);
+        for (std::int64_t t = 0; t < 1024; t += 97)
+            ExpectSameRow(rb.rows[t], StoredRow(img, t), 1024, c.bpp);
         // An ordinary save of the same image stays classic TIFF.
         ASSERT_TRUE(img.Save(dir.File("small.tif").c_str(), CXIMAGE_FORMAT_TIF));
         EXPECT_FALSE(Read(dir.File("small.tif")).big);

@@ -37,9 +37,9 @@ TEST(SimDesktop, GrabIsTheScreenClippedToItsEdges)
         {CRect(90, 40, 210, 140), true, CRect(90, 40, 210, 140)},
         {CRect(-30, -10, 120, 60), true, CRect(0, 0, 120, 60)},
         {CRect(600, 400, 700, 500), true, CRect(600, 400, 640, 480)},
-        {CRect(700, 0, 800, 10), false, {}},  // wholly beyond the right edge
-        {CRect(-50, 0, -10, 10), false, {}},  // wholly left of the screen
-        {CRect(10, 10, 10, 20), false, {}},   // empty
+        {CRect(700, 0, 800, 10), false, {}}, // wholly beyond the right edge
+        {CRect(-50, 0, -10, 10), false, {}}, // wholly left of the screen
+        {CRect(10, 10, 10, 20), false, {}},  // empty
     };
     for (const Case& c : cases) {
         auto bmp = desk.Grab(c.rc);

@@ -47,8 +47,7 @@ class FakeHotKeys : public IHotKeyService {
 public:
     int RegisterHotKey(int id, int modifiers, int vk) override
     {
-        calls.push_back("register " + std::to_string(id) + " " + std::to_string(modifiers) + " " +
-                        std::to_string(vk));
+        calls.push_back("register " + std::to_string(id) + " " + std::to_string(modifiers) + " " + std::to_string(vk));
         return refuse ? 0 : 1;
     }
     void UnregisterHotKey(int id) override { calls.push_back("unregister " + std::to_string(id)); }
@@ -97,8 +96,8 @@ protected:
 TEST_F(FilterTest, EachHotKeyReachesItsOperationInEveryCaptureMode)
 {
     const char* expected[13] = {
-        nullptr,  "Move 1", "Move 2", "Move 3", "Move 4", "Move 5", "Move 6", "Move 7", "Move 8",
-        "StartAutoCapture", "StopAutoCapture", "Step", "Snap",
+        nullptr,  "Move 1", "Move 2",           "Move 3",          "Move 4", "Move 5", "Move 6",
+        "Move 7", "Move 8", "StartAutoCapture", "StopAutoCapture", "Step",   "Snap",
     };
     for (int mode : {1, 2, 3}) {
         doc.m_nMode = mode;

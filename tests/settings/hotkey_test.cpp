@@ -40,7 +40,7 @@ TEST(HotKeyDisplay, NamesCombinationsAsAnEnglishLayoutDoes)
         {0, 0x6A, "Num *"},
         {0, 0x6B, "Num +"},
         {0, 0x6D, "Num -"},
-        {0, 0x6F, "/"},     // shares the main block's scan code; only the ten keys above get the flag
+        {0, 0x6F, "/"}, // shares the main block's scan code; only the ten keys above get the flag
         {0, 0x0D, "Enter"},
         {0, 0x1B, "Esc"},
         {0, 0x08, "Backspace"},
@@ -70,14 +70,14 @@ TEST(HotKeyDisplay, NamesCombinationsAsAnEnglishLayoutDoes)
         {0, 0xA1, "Right Shift"},
         {0, 0x11, "Ctrl"},
         {0, 0x12, "Alt"},
-        {0, 0, ""},           // a cleared binding shows nothing
-        {2, 0, "Ctrl + "},    // modifiers without a key show alone
+        {0, 0, ""},        // a cleared binding shows nothing
+        {2, 0, "Ctrl + "}, // modifiers without a key show alone
         {6, 0, "Ctrl + Shift + "},
-        {1, 0xFF, "Alt + "},  // no key with that code
-        {0, 0x5B, ""},        // a key without a name of its own in this lookup
-        {0, 0x127, ""},       // out of range codes from a hand-edited file
+        {1, 0xFF, "Alt + "}, // no key with that code
+        {0, 0x5B, ""},       // a key without a name of its own in this lookup
+        {0, 0x127, ""},      // out of range codes from a hand-edited file
         {0, -1, ""},
-        {8, 65, "A"},         // bits other than 1, 2, 4 show nothing
+        {8, 65, "A"}, // bits other than 1, 2, 4 show nothing
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("modifiers " + std::to_string(c.modifiers) + " vk " + std::to_string(c.vk));
@@ -108,11 +108,10 @@ TEST(HotKeyDisplay, DedicatedBlockAndKeypadAreTold)
         const char* padName;
     };
     const Pair pairs[] = {
-        {0x21, "Page Up", 0x69, "Num 9"},   {0x22, "Page Down", 0x63, "Num 3"},
-        {0x23, "End", 0x61, "Num 1"},       {0x24, "Home", 0x67, "Num 7"},
-        {0x25, "Left", 0x64, "Num 4"},      {0x26, "Up", 0x68, "Num 8"},
-        {0x27, "Right", 0x66, "Num 6"},     {0x28, "Down", 0x62, "Num 2"},
-        {0x2D, "Insert", 0x60, "Num 0"},    {0x2E, "Delete", 0x6E, "Num Del"},
+        {0x21, "Page Up", 0x69, "Num 9"},  {0x22, "Page Down", 0x63, "Num 3"}, {0x23, "End", 0x61, "Num 1"},
+        {0x24, "Home", 0x67, "Num 7"},     {0x25, "Left", 0x64, "Num 4"},      {0x26, "Up", 0x68, "Num 8"},
+        {0x27, "Right", 0x66, "Num 6"},    {0x28, "Down", 0x62, "Num 2"},      {0x2D, "Insert", 0x60, "Num 0"},
+        {0x2E, "Delete", 0x6E, "Num Del"},
     };
     for (const Pair& p : pairs) {
         SCOPED_TRACE(p.name);

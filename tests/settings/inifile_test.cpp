@@ -2,10 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
-#include <cstdlib>
-#include <locale.h>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <locale.h>
 #include <string>
 #include <vector>
 
@@ -84,18 +84,18 @@ TEST_F(IniFileTest, ReadIntFollowsTheUnsignedConversionIn32Bits)
         {"ff", 16, 255},
         {"0x1F", 16, 31},
         {"0X1f", 16, 31},
-        {"0x1F", 10, 0},    // the prefix only counts in radix 16
-        {"12", 3, 12},      // unsupported radixes convert in radix 10
-        {"19", 0, 19},      // radix 0 is no auto-detection here: "010" stays decimal
+        {"0x1F", 10, 0}, // the prefix only counts in radix 16
+        {"12", 3, 12},   // unsupported radixes convert in radix 10
+        {"19", 0, 19},   // radix 0 is no auto-detection here: "010" stays decimal
         {"010", 0, 10},
         {"777", 8, 511},
         {"1010", 2, 10},
-        {"102", 2, 2},      // stops at the first non-digit of the radix
+        {"102", 2, 2}, // stops at the first non-digit of the radix
         {"-5", 10, -5},
         {"+7", 10, 7},
         {" \t 42", 10, 42},
         {"12abc", 10, 12},
-        {"abc", 10, 0},     // present but no number: 0, not the default
+        {"abc", 10, 0}, // present but no number: 0, not the default
         {"-", 10, 0},
         {"0x", 16, 0},
         {"4294967295", 10, -1},
@@ -121,8 +121,8 @@ TEST_F(IniFileTest, ReadFloatFollowsTheStandardConversion)
         double expected;
     };
     const Case cases[] = {
-        {"1.5", 1.5}, {"  -2.5e1x", -25.0}, {".25", 0.25}, {"3", 3.0},
-        {"1.000000", 1.0}, {"abc", 0.0}, {"1,5", 1.0}, {"+0.2", 0.2},
+        {"1.5", 1.5},      {"  -2.5e1x", -25.0}, {".25", 0.25}, {"3", 3.0},
+        {"1.000000", 1.0}, {"abc", 0.0},         {"1,5", 1.0},  {"+0.2", 0.2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

@@ -41,29 +41,25 @@ TEST_F(IniStoreTest, WriteChangesOnlyWhatItMust)
     };
     const Case cases[] = {
         {"replace in place, keeping comments, blank lines, unknown keys, case, spacing, CR LF",
-         "\xEF\xBB\xBF; tilmak\r\n\r\n[params]\r\n  Delay = 1.0\r\nunknown=x\r\nBPP=8\r\n\r\n[ShortCut]\r\nSTEP_VK=122\r\n",
+         "\xEF\xBB\xBF; tilmak\r\n\r\n[params]\r\n  Delay = "
+         "1.0\r\nunknown=x\r\nBPP=8\r\n\r\n[ShortCut]\r\nSTEP_VK=122\r\n",
          "Params", "delay",
-         "\xEF\xBB\xBF; tilmak\r\n\r\n[params]\r\n  Delay = NEW\r\nunknown=x\r\nBPP=8\r\n\r\n[ShortCut]\r\nSTEP_VK=122\r\n"},
+         "\xEF\xBB\xBF; tilmak\r\n\r\n[params]\r\n  Delay = "
+         "NEW\r\nunknown=x\r\nBPP=8\r\n\r\n[ShortCut]\r\nSTEP_VK=122\r\n"},
         {"new key goes after the section's last key, before the blank line",
          "[Params]\nBPP=8\n; about keys\n\n[ShortCut]\nX=1\n", "Params", "delay",
          "[Params]\nBPP=8\ndelay=NEW\n; about keys\n\n[ShortCut]\nX=1\n"},
-        {"new key in a section that has none yet",
-         "[A]\n[B]\nz=1\n", "A", "k", "[A]\nk=NEW\n[B]\nz=1\n"},
-        {"new key after an unterminated last line",
-         "[A]\nx=1", "A", "y", "[A]\nx=1\ny=NEW\n"},
-        {"new section after an unterminated last line",
-         "[A]\nx=1", "B", "y", "[A]\nx=1\n[B]\ny=NEW\n"},
-        {"new section in a CR LF file uses CR LF",
-         "[A]\r\nx=1\r\n", "B", "y", "[A]\r\nx=1\r\n[B]\r\ny=NEW\r\n"},
+        {"new key in a section that has none yet", "[A]\n[B]\nz=1\n", "A", "k", "[A]\nk=NEW\n[B]\nz=1\n"},
+        {"new key after an unterminated last line", "[A]\nx=1", "A", "y", "[A]\nx=1\ny=NEW\n"},
+        {"new section after an unterminated last line", "[A]\nx=1", "B", "y", "[A]\nx=1\n[B]\ny=NEW\n"},
+        {"new section in a CR LF file uses CR LF", "[A]\r\nx=1\r\n", "B", "y", "[A]\r\nx=1\r\n[B]\r\ny=NEW\r\n"},
         {"empty file", "", "S", "k", "[S]\nk=NEW\n"},
-        {"only the first of two same-named sections counts",
-         "[A]\nx=1\n[a]\nx=2\ny=3\n", "A", "y", "[A]\nx=1\ny=NEW\n[a]\nx=2\ny=3\n"},
-        {"only the first of two same keys is replaced",
-         "[A]\nk=1\nk=2\n", "A", "K", "[A]\nk=NEW\nk=2\n"},
-        {"garbage after a NUL in the old value goes with the value",
-         "[A]\nk=ab\0cd\nz=1\n"s, "A", "k", "[A]\nk=NEW\nz=1\n"},
-        {"a key before any section belongs to none",
-         "k=1\n", "S", "k", "k=1\n[S]\nk=NEW\n"},
+        {"only the first of two same-named sections counts", "[A]\nx=1\n[a]\nx=2\ny=3\n", "A", "y",
+         "[A]\nx=1\ny=NEW\n[a]\nx=2\ny=3\n"},
+        {"only the first of two same keys is replaced", "[A]\nk=1\nk=2\n", "A", "K", "[A]\nk=NEW\nk=2\n"},
+        {"garbage after a NUL in the old value goes with the value", "[A]\nk=ab\0cd\nz=1\n"s, "A", "k",
+         "[A]\nk=NEW\nz=1\n"},
+        {"a key before any section belongs to none", "k=1\n", "S", "k", "k=1\n[S]\nk=NEW\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -28,12 +28,10 @@ struct Binding {
 
 // The defaults, in id order.
 const Binding kDefaults[12] = {
-    {1, 2, 39, "向地图右侧拖曳1屏"},     {2, 2, 37, "向地图左侧拖曳1屏"},
-    {3, 2, 40, "向地图下方拖曳1屏"},     {4, 2, 38, "向地图上方拖曳1屏"},
-    {5, 6, 39, "向地图右侧拖曳1/10屏"},  {6, 6, 37, "向地图左侧拖曳1/10屏"},
-    {7, 6, 40, "向地图下方拖曳1/10屏"},  {8, 6, 38, "向地图上方拖曳1/10屏"},
-    {9, 0, 120, "自动截屏+拖曳 开启"},   {10, 0, 121, "自动截屏+拖曳 关闭"},
-    {11, 0, 122, "截屏+拖曳"},           {12, 0, 119, "截屏"},
+    {1, 2, 39, "向地图右侧拖曳1屏"},    {2, 2, 37, "向地图左侧拖曳1屏"},    {3, 2, 40, "向地图下方拖曳1屏"},
+    {4, 2, 38, "向地图上方拖曳1屏"},    {5, 6, 39, "向地图右侧拖曳1/10屏"}, {6, 6, 37, "向地图左侧拖曳1/10屏"},
+    {7, 6, 40, "向地图下方拖曳1/10屏"}, {8, 6, 38, "向地图上方拖曳1/10屏"}, {9, 0, 120, "自动截屏+拖曳 开启"},
+    {10, 0, 121, "自动截屏+拖曳 关闭"}, {11, 0, 122, "截屏+拖曳"},          {12, 0, 119, "截屏"},
 };
 
 // What a load should give: the settings values and the twelve bindings.
@@ -65,24 +63,23 @@ void ExpectSettings(const CTilmakAppCore& app, const Expected& e)
     }
 }
 
-const char kDefaultFile[] =
-    "[Params]\n"
-    "delay=1.000000\n"
-    "BPP=8\n"
-    "overlap=0.200000\n"
-    "[ShortCut]\n"
-    "CAPDIR_RIGHT_MOD=2\nCAPDIR_RIGHT_VK=39\n"
-    "CAPDIR_LEFT_MOD=2\nCAPDIR_LEFT_VK=37\n"
-    "CAPDIR_DOWN_MOD=2\nCAPDIR_DOWN_VK=40\n"
-    "CAPDIR_UP_MOD=2\nCAPDIR_UP_VK=38\n"
-    "CAPDIR_RIGHT10_MOD=6\nCAPDIR_RIGHT10_VK=39\n"
-    "CAPDIR_LEFT10_MOD=6\nCAPDIR_LEFT10_VK=37\n"
-    "CAPDIR_DOWN10_MOD=6\nCAPDIR_DOWN10_VK=40\n"
-    "CAPDIR_UP10_MOD=6\nCAPDIR_UP10_VK=38\n"
-    "AUTOSTART_MOD=0\nAUTOSTART_VK=120\n"
-    "AUTOSTOP_MOD=0\nAUTOSTOP_VK=121\n"
-    "STEP_MOD=0\nSTEP_VK=122\n"
-    "SNAP_MOD=0\nSNAP_VK=119\n";
+const char kDefaultFile[] = "[Params]\n"
+                            "delay=1.000000\n"
+                            "BPP=8\n"
+                            "overlap=0.200000\n"
+                            "[ShortCut]\n"
+                            "CAPDIR_RIGHT_MOD=2\nCAPDIR_RIGHT_VK=39\n"
+                            "CAPDIR_LEFT_MOD=2\nCAPDIR_LEFT_VK=37\n"
+                            "CAPDIR_DOWN_MOD=2\nCAPDIR_DOWN_VK=40\n"
+                            "CAPDIR_UP_MOD=2\nCAPDIR_UP_VK=38\n"
+                            "CAPDIR_RIGHT10_MOD=6\nCAPDIR_RIGHT10_VK=39\n"
+                            "CAPDIR_LEFT10_MOD=6\nCAPDIR_LEFT10_VK=37\n"
+                            "CAPDIR_DOWN10_MOD=6\nCAPDIR_DOWN10_VK=40\n"
+                            "CAPDIR_UP10_MOD=6\nCAPDIR_UP10_VK=38\n"
+                            "AUTOSTART_MOD=0\nAUTOSTART_VK=120\n"
+                            "AUTOSTOP_MOD=0\nAUTOSTOP_VK=121\n"
+                            "STEP_MOD=0\nSTEP_VK=122\n"
+                            "SNAP_MOD=0\nSNAP_VK=119\n";
 
 class SettingsTest : public ::testing::Test {
 protected:
@@ -213,8 +210,8 @@ TEST_F(SettingsTest, SavingStopsAtTheFirstFailedWrite)
 
     TestApp app(path);
     app.LoadSettings();
-    app.delay = 1.0f;       // "1.5" -> "1.000000": 5 bytes more, fits
-    app.BPP = 123456789;    // "8" -> "123456789": 8 bytes more, does not
+    app.delay = 1.0f;    // "1.5" -> "1.000000": 5 bytes more, fits
+    app.BPP = 123456789; // "8" -> "123456789": 8 bytes more, does not
     {
         FileSizeLimit limit(before.size() + 6);
         EXPECT_EQ(app.SaveSettings(), 0);

@@ -20,11 +20,12 @@ namespace fs = std::filesystem;
 namespace {
 
 struct RunResult {
-    int status = -1;  // exit status, -1 when the tool died of a signal
+    int status = -1; // exit status, -1 when the tool died of a signal
     std::string out, err;
 };
 
-std::string Slurp(const fs::path& p) {
+std::string Slurp(const fs::path& p)
+{
     std::ifstream in(p, std::ios::binary);
     std::stringstream ss;
     ss << in.rdbuf();
@@ -37,7 +38,8 @@ struct Rgb {
 
 class TilmakConvert : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         TIFFSetWarningHandler(nullptr);
         std::string templ = (fs::temp_directory_path() / "tilmak-convert-test-XXXXXX").string();
         ASSERT_NE(mkdtemp(templ.data()), nullptr);
@@ -47,38 +49,45 @@ protected:
 
     fs::path Path(const std::string& name) const { return m_dir / name; }
 
-    RunResult Run(const std::vector<std::string>& args) const {
+    RunResult Run(const std::vector<std::string>& args) const
+    {
         const fs::path outFile = Path("stdout.txt"), errFile = Path("stderr.txt");
         const pid_t pid = fork();
         if (pid == 0) {
-            if (!freopen(outFile.c_str(), "w", stdout) || !freopen(errFile.c_str(), "w", stderr)) _exit(127);
+            if (!freopen(outFile.c_str(), "w", stdout) || !freopen(errFile.c_str(), "w", stderr))
+                _exit(127);
             std::vector<char*> argv;
             std::string exe = TILMAK_CONVERT_EXE;
             argv.push_back(exe.data());
             std::vector<std::string> copy = args;
-            for (std::string& a : copy) argv.push_back(a.data());
+            for (std::string& a : copy)
+                argv.push_back(a.data());
             argv.push_back(nullptr);
             execv(exe.c_str(), argv.data());
             _exit(127);
         }
         RunResult r;
         int ws = 0;
-        if (pid > 0 && waitpid(pid, &ws, 0) == pid && WIFEXITED(ws)) r.status = WEXITSTATUS(ws);
+        if (pid > 0 && waitpid(pid, &ws, 0) == pid && WIFEXITED(ws))
+            r.status = WEXITSTATUS(ws);
         r.out = Slurp(outFile);
         r.err = Slurp(errFile);
         return r;
     }
 
     // Writes a PPM with the given header text followed by the pixels (red, green, blue).
-    fs::path WritePpm(const std::string& name, const std::string& header, const std::vector<Rgb>& px) const {
+    fs::path WritePpm(const std::string& name, const std::string& header, const std::vector<Rgb>& px) const
+    {
         const fs::path p = Path(name);
         std::ofstream f(p, std::ios::binary);
         f << header;
-        for (const Rgb& c : px) f.put(static_cast<char>(c.r)).put(static_cast<char>(c.g)).put(static_cast<char>(c.b));
+        for (const Rgb& c : px)
+            f.put(static_cast<char>(c.r)).put(static_cast<char>(c.g)).put(static_cast<char>(c.b));
         return p;
     }
 
-    fs::path WriteFile(const std::string& name, const std::string& bytes) const {
+    fs::path WriteFile(const std::string& name, const std::string& bytes) const
+    {
         const fs::path p = Path(name);
         std::ofstream(p, std::ios::binary) << bytes;
         return p;
@@ -89,13 +98,14 @@ protected:
 
 // Colours that the 1-bit, 4-bit and 8-bit standard palettes hold exactly: a picture made of them
 // is reduced without any diffused error, so it must come back from the file unchanged.
-const std::vector<Rgb> kPaletteColours = {{0, 0, 0},       {255, 255, 255}, {255, 0, 0},   {0, 255, 0},
-                                          {0, 0, 255},     {255, 255, 0},   {128, 128, 128}, {192, 192, 192},
-                                          {0, 255, 255},   {255, 0, 255}};
+const std::vector<Rgb> kPaletteColours = {{0, 0, 0},     {255, 255, 255}, {255, 0, 0},     {0, 255, 0},
+                                          {0, 0, 255},   {255, 255, 0},   {128, 128, 128}, {192, 192, 192},
+                                          {0, 255, 255}, {255, 0, 255}};
 
 // An asymmetric pattern (no mirror or flip maps it onto itself, red and blue both present), so a
 // picture stored upside down, mirrored or with red and blue exchanged cannot pass.
-std::vector<Rgb> Pattern(int w, int h, std::size_t ncolours) {
+std::vector<Rgb> Pattern(int w, int h, std::size_t ncolours)
+{
     std::vector<Rgb> px;
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
@@ -103,17 +113,22 @@ std::vector<Rgb> Pattern(int w, int h, std::size_t ncolours) {
     return px;
 }
 
-std::string Header(int w, int h) { return "P6\n" + std::to_string(w) + " " + std::to_string(h) + "\n255\n"; }
+std::string Header(int w, int h)
+{
+    return "P6\n" + std::to_string(w) + " " + std::to_string(h) + "\n255\n";
+}
 
 struct TiffPicture {
     std::uint32_t width = 0, height = 0;
     std::uint16_t bps = 0, spp = 0;
-    std::vector<Rgb> px;  // top row first
+    std::vector<Rgb> px; // top row first
 };
 
-bool ReadTiff(const fs::path& p, TiffPicture& pic) {
+bool ReadTiff(const fs::path& p, TiffPicture& pic)
+{
     TIFF* tif = TIFFOpen(p.c_str(), "r");
-    if (!tif) return false;
+    if (!tif)
+        return false;
     TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &pic.width);
     TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &pic.height);
     TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &pic.bps);
@@ -127,15 +142,16 @@ bool ReadTiff(const fs::path& p, TiffPicture& pic) {
     return ok;
 }
 
-TEST_F(TilmakConvert, BadArgumentsExitWithStatus2AndSayWhy) {
+TEST_F(TilmakConvert, BadArgumentsExitWithStatus2AndSayWhy)
+{
     const std::string in = WritePpm("in.ppm", Header(3, 2), Pattern(3, 2, 10)).string();
     const std::string out = Path("out.tif").string();
     const std::vector<std::vector<std::string>> cases = {
         {},
-        {in, out},                               // no depth
-        {"--bpp", in, out},                      // depth swallowed the input name
-        {"--bpp"},                               // depth without value
-        {"--bpp", "3", in, out},                 // not a depth we write
+        {in, out},               // no depth
+        {"--bpp", in, out},      // depth swallowed the input name
+        {"--bpp"},               // depth without value
+        {"--bpp", "3", in, out}, // not a depth we write
         {"--bpp", "16", in, out},
         {"--bpp", "8x", in, out},
         {"--bpp=", in, out},
@@ -145,7 +161,8 @@ TEST_F(TilmakConvert, BadArgumentsExitWithStatus2AndSayWhy) {
     };
     for (const auto& args : cases) {
         std::string shown;
-        for (const auto& a : args) shown += a + " ";
+        for (const auto& a : args)
+            shown += a + " ";
         SCOPED_TRACE("tilmak-convert " + shown);
         const RunResult r = Run(args);
         EXPECT_EQ(r.status, 2);
@@ -159,7 +176,8 @@ TEST_F(TilmakConvert, BadArgumentsExitWithStatus2AndSayWhy) {
     EXPECT_NE(help.out.find("usage:"), std::string::npos);
 }
 
-TEST_F(TilmakConvert, UnreadableInputExitsWithStatus2AndNamesTheFile) {
+TEST_F(TilmakConvert, UnreadableInputExitsWithStatus2AndNamesTheFile)
+{
     struct Case {
         const char* what;
         std::string bytes;
@@ -199,7 +217,8 @@ TEST_F(TilmakConvert, UnreadableInputExitsWithStatus2AndNamesTheFile) {
     EXPECT_NE(missing.err.find("nowhere.ppm"), std::string::npos) << missing.err;
 }
 
-TEST_F(TilmakConvert, FailedSaveExitsWithStatus1AndGivesTheReason) {
+TEST_F(TilmakConvert, FailedSaveExitsWithStatus1AndGivesTheReason)
+{
     const fs::path in = WritePpm("in.ppm", Header(3, 2), Pattern(3, 2, 10));
     const std::string out = (m_dir / "no-such-folder" / "out.tif").string();
     const RunResult r = Run({"--bpp", "8", in.string(), out});
@@ -211,13 +230,14 @@ TEST_F(TilmakConvert, FailedSaveExitsWithStatus1AndGivesTheReason) {
 }
 
 // Every depth: the file has the depth asked for, and palette pictures come back exactly.
-TEST_F(TilmakConvert, PicturesComeBackFromEveryDepth) {
+TEST_F(TilmakConvert, PicturesComeBackFromEveryDepth)
+{
     struct Case {
         int bpp;
         std::uint16_t bps, spp;
-        std::size_t colours;  // how many of kPaletteColours the picture uses
+        std::size_t colours; // how many of kPaletteColours the picture uses
     };
-    const int w = 13, h = 5;  // width not a multiple of 8 or 2: partial bytes at 1 and 4 bits
+    const int w = 13, h = 5; // width not a multiple of 8 or 2: partial bytes at 1 and 4 bits
     for (const Case& c : {Case{1, 1, 1, 2}, Case{4, 4, 1, 10}, Case{8, 8, 1, 10}}) {
         SCOPED_TRACE("bpp " + std::to_string(c.bpp));
         const std::vector<Rgb> px = Pattern(w, h, c.colours);
@@ -267,7 +287,8 @@ TEST_F(TilmakConvert, PicturesComeBackFromEveryDepth) {
 
 // Comments and any whitespace between the header fields are part of the format; the pixels start
 // right after the single whitespace character (or comment line) that follows the maxval.
-TEST_F(TilmakConvert, HeaderCommentsAndWhitespaceAreRead) {
+TEST_F(TilmakConvert, HeaderCommentsAndWhitespaceAreRead)
+{
     const int w = 13, h = 5;
     const std::vector<Rgb> px = Pattern(w, h, 10);
     const std::vector<std::string> headers = {
@@ -293,7 +314,8 @@ TEST_F(TilmakConvert, HeaderCommentsAndWhitespaceAreRead) {
     }
 }
 
-TEST_F(TilmakConvert, TimingPrintsOneLineOfMilliseconds) {
+TEST_F(TilmakConvert, TimingPrintsOneLineOfMilliseconds)
+{
     const fs::path in = WritePpm("in.ppm", Header(64, 48), Pattern(64, 48, 10));
     const fs::path out = Path("out.tif");
     const RunResult r = Run({"--timing", "--bpp", "4", in.string(), out.string()});
@@ -302,4 +324,4 @@ TEST_F(TilmakConvert, TimingPrintsOneLineOfMilliseconds) {
     EXPECT_TRUE(fs::exists(out));
 }
 
-}  // namespace
+} // namespace

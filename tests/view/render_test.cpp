@@ -64,14 +64,27 @@ TEST(MosaicRenderer, EveryScreenPixelShowsItsNearestMosaicPixel)
     constexpr std::int64_t w = 37, h = 23;
     const Case cases[] = {
         // natural size, whole and a part starting inside
-        {24, w, h, 0, 0, 37, 23}, {8, w, h, 0, 0, 37, 23}, {4, w, h, 0, 0, 37, 23}, {1, w, h, 0, 0, 37, 23},
-        {8, w, h, 5, 3, 20, 11},  {4, w, h, 3, 2, 31, 9},  {1, w, h, 9, 1, 17, 20}, {24, w, h, 36, 22, 1, 1},
+        {24, w, h, 0, 0, 37, 23},
+        {8, w, h, 0, 0, 37, 23},
+        {4, w, h, 0, 0, 37, 23},
+        {1, w, h, 0, 0, 37, 23},
+        {8, w, h, 5, 3, 20, 11},
+        {4, w, h, 3, 2, 31, 9},
+        {1, w, h, 9, 1, 17, 20},
+        {24, w, h, 36, 22, 1, 1},
         // enlarged 4 and 16 times, and by a size that is no multiple
-        {24, w * 4, h * 4, 7, 5, 120, 80}, {8, w * 16, h * 16, 100, 37, 300, 200}, {4, w * 4, h * 4, 0, 0, 148, 92},
-        {1, w * 16, h * 16, 3, 3, 500, 300}, {8, 50, 31, 0, 0, 50, 31}, {1, 50, 31, 13, 4, 30, 20},
+        {24, w * 4, h * 4, 7, 5, 120, 80},
+        {8, w * 16, h * 16, 100, 37, 300, 200},
+        {4, w * 4, h * 4, 0, 0, 148, 92},
+        {1, w * 16, h * 16, 3, 3, 500, 300},
+        {8, 50, 31, 0, 0, 50, 31},
+        {1, 50, 31, 13, 4, 30, 20},
         // reduced: a quarter (truncated sizes) and a sixteenth
-        {24, w / 4, h / 4, 0, 0, 9, 5}, {8, w / 4, h / 4, 2, 1, 6, 4}, {4, w / 4, h / 4, 0, 0, 9, 5},
-        {1, w / 4, h / 4, 0, 0, 9, 5}, {8, 2, 1, 0, 0, 2, 1},
+        {24, w / 4, h / 4, 0, 0, 9, 5},
+        {8, w / 4, h / 4, 2, 1, 6, 4},
+        {4, w / 4, h / 4, 0, 0, 9, 5},
+        {1, w / 4, h / 4, 0, 0, 9, 5},
+        {8, 2, 1, 0, 0, 2, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.bpp << " bits to " << c.scaledW << "x" << c.scaledH << " at " << c.x0

@@ -66,10 +66,7 @@ protected:
     }
 
     // What the view shows now.
-    QImage Shot()
-    {
-        return view->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
-    }
+    QImage Shot() { return view->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32); }
 
     void Send(QEvent::Type type, QPoint pt, Qt::MouseButton button, Qt::MouseButtons buttons)
     {
@@ -78,7 +75,10 @@ protected:
         QApplication::sendEvent(view->viewport(), &event);
     }
     void Press(QPoint pt) { Send(QEvent::MouseButtonPress, pt, Qt::LeftButton, Qt::LeftButton); }
-    void Move(QPoint pt, Qt::MouseButtons buttons = Qt::LeftButton) { Send(QEvent::MouseMove, pt, Qt::NoButton, buttons); }
+    void Move(QPoint pt, Qt::MouseButtons buttons = Qt::LeftButton)
+    {
+        Send(QEvent::MouseMove, pt, Qt::NoButton, buttons);
+    }
     void Release(QPoint pt) { Send(QEvent::MouseButtonRelease, pt, Qt::LeftButton, Qt::NoButton); }
 
     // Map totals and a fresh view update, as the size pages leave them.
@@ -182,8 +182,9 @@ TEST_F(ViewTest, ScrollSizesComeFromTheMapSizeTimesTheZoom)
         QSize total; // expected; 100 x 100 means left as the initial update set it
     };
     const Case cases[] = {
-        {1001, 10, 0.5f, {500, 5}},        {1000, 800, 16.0f, {16000, 12800}}, {333, 77, 0.0625f, {20, 4}},
-        {0, 0, 1.0f, {100, 100}},          {1000, 0, 1.0f, {100, 100}},        {10, 10, 0.0625f, {100, 100}},
+        {1001, 10, 0.5f, {500, 5}},           {1000, 800, 16.0f, {16000, 12800}},
+        {333, 77, 0.0625f, {20, 4}},          {0, 0, 1.0f, {100, 100}},
+        {1000, 0, 1.0f, {100, 100}},          {10, 10, 0.0625f, {100, 100}},
         {20000, 20000, 1.0f, {20000, 20000}},
     };
     for (const Case& c : cases) {
@@ -284,8 +285,8 @@ TEST_F(ViewTest, DrawsEachZoomNearestNeighbourAndNothingBesideThePicture)
         QSize picture; // drawn extent
     };
     const Case cases[] = {
-        {1.0f, {0, 0}, {40, 30}},   {4.0f, {0, 0}, {160, 120}}, {4.0f, {13, 7}, {160, 120}},
-        {0.25f, {0, 0}, {10, 7}},   {16.0f, {5, 3}, {640, 480}},
+        {1.0f, {0, 0}, {40, 30}}, {4.0f, {0, 0}, {160, 120}},  {4.0f, {13, 7}, {160, 120}},
+        {0.25f, {0, 0}, {10, 7}}, {16.0f, {5, 3}, {640, 480}},
     };
     MakeIndexedMosaic(doc.m_image, 40, 30);
     for (const Case& c : cases) {
@@ -379,7 +380,7 @@ TEST_F(ViewTest, DragKeepsASideAtZeroWhereThePictureFitsTheFrame)
 
 TEST_F(ViewTest, CommandsFollowTheirRules)
 {
-    const int commands[] = {ID_VIEW_ZOOMIN, ID_VIEW_ZOOMOUT, ID_EDIT_CLEAR, ID_CAPTURE_REGION,
+    const int commands[] = {ID_VIEW_ZOOMIN,    ID_VIEW_ZOOMOUT,  ID_EDIT_CLEAR,     ID_CAPTURE_REGION,
                             ID_CAPTURE_WIZARD, ID_CAPTURE_WIDTH, ID_CAPTURE_HEIGHT, ID_CAPTURE_START};
     struct Case {
         const char* what;
@@ -393,7 +394,13 @@ TEST_F(ViewTest, CommandsFollowTheirRules)
         {"new document", [](CTilmakDoc&) {}, true, {0, 0, 0, 1, 1, 0, 0, 0}},
         {"mosaic", mosaic, true, {1, 1, 1, 1, 1, 0, 0, 0}},
         {"region", region, true, {0, 0, 0, 1, 1, 1, 1, 0}},
-        {"region and width", [&](CTilmakDoc& d) { region(d); d.m_nMapWidth = 2000; }, true, {0, 0, 0, 1, 1, 1, 1, 0}},
+        {"region and width",
+         [&](CTilmakDoc& d) {
+             region(d);
+             d.m_nMapWidth = 2000;
+         },
+         true,
+         {0, 0, 0, 1, 1, 1, 1, 0}},
         {"region and both totals",
          [&](CTilmakDoc& d) {
              region(d);
@@ -409,7 +416,10 @@ TEST_F(ViewTest, CommandsFollowTheirRules)
          },
          true,
          {0, 0, 0, 1, 1, 0, 0, 0}},
-        {"inverted region", [](CTilmakDoc& d) { d.m_rcRegion = CRect(800, 10, 10, 610); }, true, {0, 0, 0, 1, 1, 0, 0, 0}},
+        {"inverted region",
+         [](CTilmakDoc& d) { d.m_rcRegion = CRect(800, 10, 10, 610); },
+         true,
+         {0, 0, 0, 1, 1, 0, 0, 0}},
         {"everything, but nothing opens the sheets",
          [&](CTilmakDoc& d) {
              mosaic(d);

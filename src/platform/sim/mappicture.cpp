@@ -12,8 +12,7 @@ std::uint32_t IMapPicture::GetPixel(std::int64_t x, std::int64_t y) const
 CStoredMapPicture::CStoredMapPicture(std::int64_t width, std::int64_t height, std::uint32_t fill)
     : m_width(width), m_height(height),
       m_pixels(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), fill)
-{
-}
+{}
 
 void CStoredMapPicture::ReadRow(std::int64_t x, std::int64_t y, std::int64_t n, std::uint32_t* out) const
 {

@@ -46,8 +46,8 @@ private:
 class CPatternMapPicture : public IMapPicture {
 public:
     // colours: the palette the map is drawn in (copied); blockSize: the side of a flat block.
-    CPatternMapPicture(std::int64_t width, std::int64_t height, std::vector<RGBQUAD> colours,
-                       std::uint32_t seed = 1, int blockSize = 3);
+    CPatternMapPicture(std::int64_t width, std::int64_t height, std::vector<RGBQUAD> colours, std::uint32_t seed = 1,
+                       int blockSize = 3);
     std::int64_t GetWidth() const override { return m_width; }
     std::int64_t GetHeight() const override { return m_height; }
     void ReadRow(std::int64_t x, std::int64_t y, std::int64_t n, std::uint32_t* out) const override;

@@ -4,8 +4,7 @@
 
 CSimDesktop::CSimDesktop(ScreenSize screen, const CRect& window, const IMapPicture* picture)
     : m_screen(screen), m_window(window), m_picture(picture)
-{
-}
+{}
 
 void CSimDesktop::SetOffset(std::int64_t x, std::int64_t y)
 {
@@ -80,8 +79,8 @@ std::unique_ptr<CScreenBitmap> CSimDesktop::Grab(const CRect& rc)
             std::fill(span, span + n, m_background);
             continue;
         }
-        const std::int64_t a = std::clamp<std::int64_t>(-px0, 0, n);                           // first picture pixel
-        const std::int64_t b = std::clamp<std::int64_t>(m_picture->GetWidth() - px0, a, n);   // end of picture
+        const std::int64_t a = std::clamp<std::int64_t>(-px0, 0, n);                        // first picture pixel
+        const std::int64_t b = std::clamp<std::int64_t>(m_picture->GetWidth() - px0, a, n); // end of picture
         std::fill(span, span + a, m_background);
         if (b > a)
             m_picture->ReadRow(px0 + a, py, b - a, span + a);

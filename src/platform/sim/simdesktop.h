@@ -59,7 +59,11 @@ public:
     // Drags are counted from 0 in the order their button goes down.
     void SetDragFault(int dragIndex, DragFault fault) { m_faults[dragIndex] = fault; }
     // The same fault for every drag from now on.
-    void SetDragFaultForAll(DragFault fault) { m_allFault = fault; m_hasAllFault = true; }
+    void SetDragFaultForAll(DragFault fault)
+    {
+        m_allFault = fault;
+        m_hasAllFault = true;
+    }
     // Makes every grab fail, as a window system that refuses them.
     void SetGrabRefused(bool bRefused) { m_bGrabRefused = bRefused; }
 

@@ -7,8 +7,7 @@
 CQtMainWindow::CQtMainWindow(QWidget* pWindow, std::shared_ptr<CX11Connection> connection,
                              const CX11HotKeyService* pHotKeys)
     : m_pWindow(pWindow), m_connection(std::move(connection)), m_pHotKeys(pHotKeys)
-{
-}
+{}
 
 void CQtMainWindow::BringToFront()
 {
@@ -23,7 +22,8 @@ void CQtMainWindow::BringToFront()
     // The mosaic has changed behind the map program. Without a window manager the window is
     // raised but never activated, so it would not repaint on activation: ask for it here.
     pWindow->update();
-    for (QWidget* pChild : pWindow->findChildren<QWidget*>()) pChild->update();
+    for (QWidget* pChild : pWindow->findChildren<QWidget*>())
+        pChild->update();
     if (m_connection)
         X11ActivateWindow(*m_connection, static_cast<unsigned long>(pWindow->winId()),
                           m_pHotKeys ? m_pHotKeys->GetLastPressTime() : 0);

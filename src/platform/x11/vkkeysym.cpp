@@ -8,6 +8,7 @@
 
 namespace {
 
+// clang-format off
 constexpr std::pair<int, unsigned long> kNamedKeys[] = {
     {0x03, XK_Break},       {0x08, XK_BackSpace},  {0x09, XK_Tab},        {0x0C, XK_KP_Begin},
     {0x0D, XK_Return},      {0x10, XK_Shift_L},    {0x11, XK_Control_L},  {0x12, XK_Alt_L},
@@ -34,6 +35,7 @@ constexpr std::pair<int, unsigned long> kNamedKeys[] = {
     {0xBE, XK_period},      {0xBF, XK_slash},      {0xC0, XK_grave},      {0xDB, XK_bracketleft},
     {0xDC, XK_backslash},   {0xDD, XK_bracketright}, {0xDE, XK_apostrophe}, {0xE2, XK_less},
 };
+// clang-format on
 
 constexpr std::array<unsigned long, 256> MakeTable()
 {

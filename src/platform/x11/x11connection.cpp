@@ -109,7 +109,8 @@ std::string GetX11ProblemText(const X11Diagnosis& diag)
                "请在 X11 桌面中启动本程序；从终端或远程登录启动时，请先设置 DISPLAY，"
                "例如 DISPLAY=:0。";
     case X11Problem::CannotOpenDisplay:
-        return "无法连接到 X 显示" + name + "。\n\n"
+        return "无法连接到 X 显示" + name +
+               "。\n\n"
                "请确认该 X 服务器正在运行，并且允许当前用户连接"
                "（检查 DISPLAY 和 XAUTHORITY 的设置）。";
     case X11Problem::WaylandWithoutXWayland:
@@ -119,7 +120,8 @@ std::string GetX11ProblemText(const X11Diagnosis& diag)
                "（例如“GNOME on Xorg”）再运行本程序；或者启用 XWayland，"
                "并让地图程序也以 X11 方式运行。";
     case X11Problem::NoXTest:
-        return "X 显示" + name + "不支持 XTEST 扩展，无法向地图程序发送鼠标拖曳。\n\n"
+        return "X 显示" + name +
+               "不支持 XTEST 扩展，无法向地图程序发送鼠标拖曳。\n\n"
                "请在启用了 XTEST 的 X 服务器上运行本程序"
                "（Xorg 默认启用；Xvfb 不要加 -extension XTEST 或 -tst 参数）。";
     }

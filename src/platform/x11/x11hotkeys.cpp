@@ -13,7 +13,8 @@
 
 namespace {
 
-constexpr unsigned kModifierBits = ShiftMask | LockMask | ControlMask | Mod1Mask | Mod2Mask | Mod3Mask | Mod4Mask | Mod5Mask;
+constexpr unsigned kModifierBits =
+    ShiftMask | LockMask | ControlMask | Mod1Mask | Mod2Mask | Mod3Mask | Mod4Mask | Mod5Mask;
 
 // The server's keyboard mapping: the keysyms of every keycode.
 struct KeyboardMapping {
@@ -25,8 +26,8 @@ struct KeyboardMapping {
     explicit KeyboardMapping(Display* pDisplay)
     {
         XDisplayKeycodes(pDisplay, &minKeycode, &maxKeycode);
-        KeySym* raw = XGetKeyboardMapping(pDisplay, static_cast<KeyCode>(minKeycode), maxKeycode - minKeycode + 1,
-                                          &perKeycode);
+        KeySym* raw =
+            XGetKeyboardMapping(pDisplay, static_cast<KeyCode>(minKeycode), maxKeycode - minKeycode + 1, &perKeycode);
         if (raw) {
             keysyms.assign(raw, raw + static_cast<std::size_t>(maxKeycode - minKeycode + 1) * perKeycode);
             XFree(raw);
@@ -152,7 +153,8 @@ CX11HotKeyService::Modifiers CX11HotKeyService::ReadModifiers() const
     if (!result.alt)
         result.alt = meta ? meta : Mod1Mask;
     // A lock key put on Shift, Ctrl or Alt would make those ignored: it is not a lock then.
-    std::erase_if(result.locks, [&](unsigned bit) { return bit == ShiftMask || bit == ControlMask || bit == result.alt; });
+    std::erase_if(result.locks,
+                  [&](unsigned bit) { return bit == ShiftMask || bit == ControlMask || bit == result.alt; });
     return result;
 }
 

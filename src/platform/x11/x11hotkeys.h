@@ -51,8 +51,8 @@ private:
         int id = 0;
         int modifiers = 0;
         int vk = 0;
-        unsigned mask = 0;      // the X modifiers of the combination
-        unsigned lockMask = 0;  // the lock modifiers that are ignored when a press is matched
+        unsigned mask = 0;     // the X modifiers of the combination
+        unsigned lockMask = 0; // the lock modifiers that are ignored when a press is matched
         std::vector<unsigned char> keycodes;
         std::vector<std::pair<unsigned char, unsigned>> grabs; // (keycode, modifiers) held
     };

@@ -60,8 +60,8 @@ CX11PixelConverter::CX11PixelConverter(const X11PixelLayout& layout) : m_layout(
         !MakeChannel(layout.blueMask, m_blue))
         return;
     m_bSupported = true;
-    m_bBgrx = bpp == 32 && !layout.bMsbFirst && layout.redMask == 0x00FF0000 &&
-              layout.greenMask == 0x0000FF00 && layout.blueMask == 0x000000FF;
+    m_bBgrx = bpp == 32 && !layout.bMsbFirst && layout.redMask == 0x00FF0000 && layout.greenMask == 0x0000FF00 &&
+              layout.blueMask == 0x000000FF;
 
     if (bpp <= 16) {
         m_table.resize(std::size_t(1) << bpp);

@@ -38,8 +38,8 @@ public:
 private:
     struct Channel {
         std::uint32_t mask = 0;
-        int shift = 0; // position of the mask's lowest bit
-        int bits = 0;  // width of the mask
+        int shift = 0;                // position of the mask's lowest bit
+        int bits = 0;                 // width of the mask
         std::uint8_t widen[256] = {}; // channel value -> 8 bits, for channels of up to 8 bits
     };
 

@@ -9,8 +9,7 @@
 
 CX11Pointer::CX11Pointer(std::shared_ptr<CX11Connection> connection, std::chrono::milliseconds settle)
     : m_connection(std::move(connection)), m_settle(settle)
-{
-}
+{}
 
 void CX11Pointer::Settle() const
 {

@@ -22,8 +22,7 @@ public:
 
     // The connection must have XTest (CX11Connection::Open with bNeedXTest). settle: the pause
     // before and after a button press.
-    explicit CX11Pointer(std::shared_ptr<CX11Connection> connection,
-                         std::chrono::milliseconds settle = kDefaultSettle);
+    explicit CX11Pointer(std::shared_ptr<CX11Connection> connection, std::chrono::milliseconds settle = kDefaultSettle);
 
     void MoveTo(int x, int y) override;
     void LeftButtonDown() override;

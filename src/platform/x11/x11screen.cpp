@@ -52,8 +52,7 @@ int BitsPerPixelOfDepth(Display* pDisplay, int depth)
 
 } // namespace
 
-CX11Screen::CX11Screen(std::shared_ptr<CX11Connection> connection, Method method)
-    : m_connection(std::move(connection))
+CX11Screen::CX11Screen(std::shared_ptr<CX11Connection> connection, Method method) : m_connection(std::move(connection))
 {
     Display* pDisplay = m_connection->GetDisplay();
     const int screen = m_connection->GetScreenNumber();
@@ -147,8 +146,8 @@ std::shared_ptr<CX11Screen::Segment> CX11Screen::AcquireSegment(int width, int h
                                      &segment->info, static_cast<unsigned>(width), static_cast<unsigned>(height));
     if (!segment->image)
         return nullptr;
-    const std::size_t bytes = static_cast<std::size_t>(segment->image->bytes_per_line) *
-                              static_cast<std::size_t>(segment->image->height);
+    const std::size_t bytes =
+        static_cast<std::size_t>(segment->image->bytes_per_line) * static_cast<std::size_t>(segment->image->height);
     segment->info.shmid = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
     if (segment->info.shmid < 0)
         return nullptr; // no segment of that size now; this grab goes through XGetImage

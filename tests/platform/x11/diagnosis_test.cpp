@@ -70,8 +70,8 @@ TEST(X11Diagnosis, EachMissingDisplayIsNamedWithWhatToDo)
         {"empty DISPLAY", "", nullptr, "x11", X11Problem::NoDisplay, "DISPLAY"},
         {"Wayland, no XWayland", nullptr, "wayland-0", "wayland", X11Problem::WaylandWithoutXWayland, "X11"},
         {"Wayland by session type only", nullptr, nullptr, "wayland", X11Problem::WaylandWithoutXWayland, "Wayland"},
-        {"Wayland, XWayland not answering", unused.c_str(), "wayland-0", nullptr,
-         X11Problem::WaylandWithoutXWayland, "XWayland"},
+        {"Wayland, XWayland not answering", unused.c_str(), "wayland-0", nullptr, X11Problem::WaylandWithoutXWayland,
+         "XWayland"},
         {"a display nobody serves", unused.c_str(), nullptr, nullptr, X11Problem::CannotOpenDisplay, unused.c_str()},
     };
     for (const Case& c : cases) {

@@ -87,8 +87,8 @@ struct Rig {
 };
 
 struct Drag {
-    int code;       // DragMap direction
-    int dx, dy;     // how the picture's offset moves: one step (640 x 480) or a tenth (80 x 60)
+    int code;   // DragMap direction
+    int dx, dy; // how the picture's offset moves: one step (640 x 480) or a tenth (80 x 60)
 };
 
 // Around the picture and back, every direction by a step and by a tenth, staying inside the picture.

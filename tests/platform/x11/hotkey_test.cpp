@@ -112,8 +112,12 @@ TEST(X11HotKeys, PressedCombinationsArriveWithTheirIdWhateverLocksAreOn)
         const char* keys; // as xdotool presses it
     };
     const Binding bindings[] = {
-        {1, 2, VK_RIGHT, "ctrl+Right"},      {5, 6, VK_RIGHT, "ctrl+shift+Right"}, {9, 0, VK_F9, "F9"},
-        {12, 7, 'A', "ctrl+alt+shift+a"},     {3, 1, '1', "alt+1"},                 {11, 0, VK_ADD, "KP_Add"},
+        {1, 2, VK_RIGHT, "ctrl+Right"},
+        {5, 6, VK_RIGHT, "ctrl+shift+Right"},
+        {9, 0, VK_F9, "F9"},
+        {12, 7, 'A', "ctrl+alt+shift+a"},
+        {3, 1, '1', "alt+1"},
+        {11, 0, VK_ADD, "KP_Add"},
         {7, 4, VK_DELETE, "shift+Delete"},
     };
     for (const Binding& b : bindings)

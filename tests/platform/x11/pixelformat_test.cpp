@@ -88,8 +88,8 @@ TEST(X11PixelFormat, DirectColourLayoutsGiveTheServersColours)
             const bool ok = p[0] == Expand(values[i], c.b) && p[1] == Expand(values[i], c.g) &&
                             p[2] == Expand(values[i], c.r) && (c.bgrx || p[3] == 0);
             if (!ok && wrong++ == 0)
-                ADD_FAILURE() << "pixel value 0x" << std::hex << values[i] << " gave " << int(p[2]) << ","
-                              << int(p[1]) << "," << int(p[0]);
+                ADD_FAILURE() << "pixel value 0x" << std::hex << values[i] << " gave " << int(p[2]) << "," << int(p[1])
+                              << "," << int(p[0]);
         }
         EXPECT_EQ(wrong, 0u);
         EXPECT_EQ(dst[n * 4], 0x5A) << "wrote past the row";

@@ -239,8 +239,8 @@ TEST(QtMainWindow, AWindowManagerIsAskedOnTheUsersBehalf)
         while (XPending(wm.d)) {
             XEvent event;
             XNextEvent(wm.d, &event);
-            if (event.type == ClientMessage && event.xclient.message_type == activate &&
-                event.xclient.window == ours && event.xclient.data.l[0] == 2 &&
+            if (event.type == ClientMessage && event.xclient.message_type == activate && event.xclient.window == ours &&
+                event.xclient.data.l[0] == 2 &&
                 static_cast<unsigned long>(event.xclient.data.l[1]) == hotkeys->GetLastPressTime())
                 bAsked = true;
         }

@@ -172,8 +172,8 @@ struct PatternWindow {
         if (IsIndexed()) {
             cells.resize(64);
             unsigned long planes = 0;
-            while (!cells.empty() &&
-                   !XAllocColorCells(d, Colormap(), False, &planes, 0, cells.data(), static_cast<unsigned>(cells.size())))
+            while (!cells.empty() && !XAllocColorCells(d, Colormap(), False, &planes, 0, cells.data(),
+                                                       static_cast<unsigned>(cells.size())))
                 cells.resize(cells.size() / 2);
             EXPECT_FALSE(cells.empty()) << "no colour map cells to draw with";
             StoreColours();
@@ -334,8 +334,8 @@ public:
             ADD_FAILURE() << "cannot write " << m_path;
             return;
         }
-        const std::string geometry = std::to_string(w) + "x" + std::to_string(h) + "+" + std::to_string(x) + "+" +
-                                     std::to_string(y);
+        const std::string geometry =
+            std::to_string(w) + "x" + std::to_string(h) + "+" + std::to_string(x) + "+" + std::to_string(y);
         std::vector<std::string> args = {"feh", "--geometry", geometry, "--zoom", "100", "--no-menus", m_path};
         std::vector<char*> argv;
         for (std::string& a : args)

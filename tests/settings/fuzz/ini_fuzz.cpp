@@ -23,10 +23,11 @@ struct Name {
 
 // The program's own keys, plus names that differ only in case or blanks, or are not ASCII.
 const Name kNames[] = {
-    {"Params", "delay"},          {"Params", "BPP"},           {"Params", "overlap"},
-    {"ShortCut", "STEP_VK"},      {"ShortCut", "STEP_MOD"},    {"ShortCut", "CAPDIR_UP10_VK"},
-    {"shortcut", "snap_vk"},      {" Params ", " bpp "},       {"设置", "键"},
-    {"S", "k"},
+    {"Params", "delay"},      {"Params", "BPP"},
+    {"Params", "overlap"},    {"ShortCut", "STEP_VK"},
+    {"ShortCut", "STEP_MOD"}, {"ShortCut", "CAPDIR_UP10_VK"},
+    {"shortcut", "snap_vk"},  {" Params ", " bpp "},
+    {"设置", "键"},           {"S", "k"},
 };
 constexpr std::size_t kNameCount = sizeof kNames / sizeof kNames[0];
 
@@ -55,8 +56,10 @@ bool SameName(std::string_view a, std::string_view b)
         return false;
     for (std::size_t i = 0; i < a.size(); ++i) {
         char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
+        if (x >= 'A' && x <= 'Z')
+            x = static_cast<char>(x - 'A' + 'a');
+        if (y >= 'A' && y <= 'Z')
+            y = static_cast<char>(y - 'A' + 'a');
         if (x != y)
             return false;
     }
@@ -78,8 +81,8 @@ void WriteInput(const std::uint8_t* data, std::size_t size)
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     // Memory-backed when the system offers it: every input is written and read back many times.
-    std::string tmpl = ::access("/dev/shm", W_OK) == 0 ? "/dev/shm/tilmak-ini-fuzz-XXXXXX"
-                                                        : "/tmp/tilmak-ini-fuzz-XXXXXX";
+    std::string tmpl =
+        ::access("/dev/shm", W_OK) == 0 ? "/dev/shm/tilmak-ini-fuzz-XXXXXX" : "/tmp/tilmak-ini-fuzz-XXXXXX";
     int fd = ::mkstemp(tmpl.data());
     if (fd < 0)
         Fail("cannot create the input file");
@@ -97,8 +100,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     //    its reads, on the input written as a file.
     for (const Name& n : kNames) {
         std::string_view found;
-        if (IniFindValue(content, n.section, n.key, found)
-            && found.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos)
+        if (IniFindValue(content, n.section, n.key, found) &&
+            found.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos)
             Fail("a value holds a line break or a NUL");
     }
     WriteInput(data, size);
