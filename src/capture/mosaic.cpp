@@ -4,6 +4,8 @@
 //
 // The mosaic is stored bottom-up, as every image is (its row 0 is the picture's bottom row); the
 // document reasons top-down and converts where it hands coordinates to the image.
+#include <algorithm>
+
 #include "capture/geometry.h"
 #include "capture/mosaicmemory.h"
 #include "capture/tilmakdoc.h"
@@ -123,25 +125,29 @@ int CTilmakDoc::PrepareMosaic(MosaicState* pState)
             ConvertToSettingsBpp(m_image);
     }
 
-    // Enlarge to the map's size with the old pixels centred. A mosaic of exactly that size stays
-    // as it is (enlarging it would only copy it); a larger one keeps its size.
-    bool grew = false;
-    if (m_image.IsValid() && (m_image.GetWidth() != W || m_image.GetHeight() != H))
-        grew = m_image.Expand(W, H, kBlack);
-    if (grew)
-        AdviseMosaicMemory(m_image);
+    // Bring an older mosaic to exactly the map's size, its pixels centred: cut what lies beyond
+    // the map where it is larger, then add black where it is smaller. A mosaic of exactly that
+    // size stays as it is (resizing it would only copy it). A larger mosaic must not stay: the
+    // saved file would be larger than the map, and one that is larger one way and smaller the
+    // other could hold the map neither way.
+    if (m_image.IsValid() && W > 0 && H > 0) {
+        const std::int64_t w = m_image.GetWidth(), h = m_image.GetHeight();
+        if (w > W || h > H) {
+            const std::int64_t keptW = std::min(w, W), keptH = std::min(h, H);
+            const std::int64_t left = (w - keptW) / 2, top = (h - keptH) / 2;
+            m_image.Crop(left, top, left + keptW, top + keptH);
+        }
+        if ((m_image.GetWidth() < W || m_image.GetHeight() < H) && m_image.Expand(W, H, kBlack))
+            AdviseMosaicMemory(m_image);
+    }
 
     if (pState) {
-        const bool valid = m_image.IsValid();
-        const std::int64_t w = m_image.GetWidth(), h = m_image.GetHeight();
-        if (W < 0 || H < 0 || !valid)
+        if (W < 0 || H < 0 || !m_image.IsValid())
             *pState = MosaicState::Unusable;
-        else if (w >= W && h >= H)
+        else if (m_image.GetWidth() == W && m_image.GetHeight() == H)
             *pState = MosaicState::Ready;
-        else if (W >= w && H >= h)
-            *pState = MosaicState::OutOfMemory; // it could grow, but the memory was not there
         else
-            *pState = MosaicState::Unusable;
+            *pState = MosaicState::OutOfMemory; // it could be made, but the memory was not there
     }
     return 1;
 }

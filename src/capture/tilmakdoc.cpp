@@ -53,6 +53,7 @@ bool CTilmakDoc::OnNewDocument()
     if (!CDocument::OnNewDocument())
         return false;
     ResetNewFields();
+    m_image.Destroy();
     return true;
 }
 
@@ -136,6 +137,9 @@ void CTilmakDoc::OnViewZoomOut()
 
 void CTilmakDoc::OnEditClear()
 {
-    // No view update: the view shows the cleared mosaic at its next repaint.
+    // Freed, not only blacked out: a mosaic of the old map's size could not hold a map of another
+    // shape, and its memory would stay taken until the program ends.
     DeleteContents();
+    m_image.Destroy();
+    UpdateAllViews(nullptr, 0);
 }

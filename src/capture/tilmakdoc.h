@@ -33,9 +33,8 @@ enum class MosaicState {
     Ready,       // the mosaic covers the whole map
     NoMapSize,   // a map total is 0: nothing was prepared (the result is 0)
     OutOfMemory, // no memory for a mosaic of the map's size: tiles would be lost
-    Unusable,    // the mosaic cannot hold the map for another reason: a negative map total, no
-                 // pixel from the screen to start it from, or an older mosaic that is larger one
-                 // way and smaller the other
+    Unusable,    // the mosaic cannot hold the map for another reason: a negative map total or no
+                 // pixel from the screen to start it from
 };
 
 class CTilmakDoc : public CDocument, public ICaptureTarget {
@@ -57,8 +56,8 @@ public:
     // The capture state back to the start and every byte of the mosaic to 0 (black), keeping its
     // size and depth; the region, the map totals and the zoom stay.
     void DeleteContents() override;
-    // After the framework's own work, every field takes its value for a new document. The
-    // mosaic keeps its (cleared) pixels.
+    // After the framework's own work, every field takes its value for a new document and the
+    // mosaic is freed: the next map may have another size and depth.
     bool OnNewDocument() override;
     // Writes the mosaic as a TIFF file; on success the document is no longer modified.
     bool OnSaveDocument(const std::string& path) override;
@@ -76,9 +75,9 @@ public:
     // --- Mosaic ---
     // Non-zero when the region is not empty and both map totals are non-zero.
     int CanStartCapture() const;
-    // Makes the mosaic ready for a capture: a black canvas of the map's total size at the
-    // colour depth of the settings (an existing mosaic keeps its content and depth and only
-    // grows). Returns 0 when a map total is 0 and nothing was done, else 1. pState, when given,
+    // Makes the mosaic ready for a capture: a black canvas of exactly the map's total size at the
+    // colour depth of the settings (an existing mosaic keeps its depth and its content, centred,
+    // as far as it fits). Returns 0 when a map total is 0 and nothing was done, else 1. pState, when given,
     // says whether the mosaic really covers the map, so the caller can warn the user before tiles
     // get lost.
     int PrepareMosaic(MosaicState* pState = nullptr);
@@ -111,7 +110,7 @@ public:
     // --- View commands the document answers ---
     void OnViewZoomIn();  // doubles the zoom up to 16
     void OnViewZoomOut(); // halves the zoom down to 1/16
-    void OnEditClear();   // DeleteContents
+    void OnEditClear();   // DeleteContents, then frees the mosaic and tells the views
 
     // --- Fields (other parts of the program read and write them directly) ---
     float m_fZoom = 1.0f; // zoom factor of the view

@@ -7,6 +7,8 @@
 #include "framework/dataexchange.h"
 #include "framework/messagebox.h"
 #include "framework/propertysheet.h"
+#include "settings/appmessage.h"
+#include "settings/mainwindowtimer.h"
 #include "settings/tilmakappcore.h"
 
 namespace {
@@ -46,6 +48,11 @@ bool CStartDlg::OnInitDialog()
         m_pDoc->m_nPosY = 0;
         m_pDoc->m_nDirection = CAPDIR_RIGHT;
         m_pDoc->m_nPendingDir = 0;
+        // An earlier automatic capture that ended by itself leaves the state running, and the
+        // automatic-start hotkey would then do nothing; a tick it left armed must not step here.
+        m_pDoc->m_nAutoState = 2;
+        if (IMainWindowTimer* pTimer = pApp ? pApp->GetMainWindowTimer() : nullptr)
+            pTimer->KillTimer(kAutoCaptureTimerId);
     }
     SetDlgItemText(IDC_START_TEXT, QString::fromUtf8(kStartWaitingText));
     SetTimer(kPrepareTimerId, 1);

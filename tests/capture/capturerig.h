@@ -65,7 +65,7 @@ struct CaptureRig {
     void Hotkey(int id) { app.PreTranslateMessage(TilmakMessage::HotKey(id)); }
 
     // What the start page does when it opens: capture mode from the top-left tile, rightwards,
-    // and the mosaic prepared.
+    // automatic capture off, and the mosaic prepared.
     MosaicState OpenStartPage()
     {
         doc.m_nMode = 1;
@@ -73,6 +73,7 @@ struct CaptureRig {
         doc.m_nPosY = 0;
         doc.m_nDirection = 1;
         doc.m_nPendingDir = 0;
+        doc.m_nAutoState = 2;
         MosaicState state = MosaicState::NoMapSize;
         doc.PrepareMosaic(&state);
         return state;

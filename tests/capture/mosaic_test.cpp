@@ -249,38 +249,70 @@ TEST(PrepareMosaic, BlackCanvasAtTheSettingsDepthWithTheSeedPixelInTheMiddle)
     }
 }
 
-TEST(PrepareMosaic, ASecondCaptureKeepsTheMosaicAndOnlyGrowsIt)
+TEST(PrepareMosaic, ASecondCaptureGetsAMosaicOfExactlyTheMapsSize)
 {
+    // An older 400 x 300 mosaic at another depth, marked at its centre (200, 150) and in its
+    // top-left corner. It keeps its depth and its content, centred, as far as the new map holds it.
     struct Case {
         const char* name;
         int W, H;
-        int expectW, expectH;
-        MosaicState state;
-        int markX, markY; // where the old top-left pixel is afterwards
+        int centreX, centreY; // where the old centre pixel is afterwards
+        bool cornerKept;
     };
     const Case cases[] = {
-        {"same size", 400, 300, 400, 300, MosaicState::Ready, 0, 0},
-        {"larger map: old content centred", 600, 401, 600, 401, MosaicState::Ready, 100, 50},
-        {"smaller map: the mosaic stays larger", 200, 100, 400, 300, MosaicState::Ready, 0, 0},
-        {"wider but lower: it cannot hold the map", 600, 200, 400, 300, MosaicState::Unusable, 0, 0},
+        {"same size", 400, 300, 200, 150, true},
+        {"larger map", 600, 401, 300, 200, true},
+        {"smaller map", 200, 100, 100, 50, false},
+        {"wider but lower", 600, 200, 300, 100, false},
+        {"narrower but taller", 300, 500, 150, 250, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         CaptureRig rig(std::make_unique<CPatternMapPicture>(100, 100, MapColours(8)), CRect(0, 0, 80, 60), 8);
-        rig.doc.m_image.Create(400, 300, 4); // an older capture at another depth
+        rig.doc.m_image.Create(400, 300, 4);
         rig.doc.m_image.SetPalette(StandardPalette(4), 16);
         rig.doc.m_image.SetPixelIndex(0, 299, 9);
+        rig.doc.m_image.SetPixelIndex(200, 299 - 150, 5);
+        const std::uint8_t* before = rig.doc.m_image.GetBits(0);
         rig.doc.m_nMapWidth = c.W;
         rig.doc.m_nMapHeight = c.H;
         MosaicState state = MosaicState::NoMapSize;
         EXPECT_EQ(rig.doc.PrepareMosaic(&state), 1);
-        EXPECT_EQ(state, c.state);
-        EXPECT_EQ(rig.doc.m_image.GetWidth(), c.expectW);
-        EXPECT_EQ(rig.doc.m_image.GetHeight(), c.expectH);
+        EXPECT_EQ(state, MosaicState::Ready);
+        ASSERT_EQ(rig.doc.m_image.GetWidth(), c.W);
+        ASSERT_EQ(rig.doc.m_image.GetHeight(), c.H);
         EXPECT_EQ(rig.doc.m_image.GetBpp(), 4u);
-        EXPECT_EQ(rig.doc.m_image.GetPixelIndex(c.markX, c.expectH - 1 - c.markY), 9);
+        EXPECT_EQ(rig.doc.m_image.GetPixelIndex(c.centreX, c.H - 1 - c.centreY), 5);
+        const int cornerX = c.centreX - 200, cornerY = c.centreY - 150;
+        if (c.cornerKept)
+            EXPECT_EQ(rig.doc.m_image.GetPixelIndex(cornerX, c.H - 1 - cornerY), 9);
+        if (c.W == 400 && c.H == 300)
+            EXPECT_EQ(rig.doc.m_image.GetBits(0), before) << "an equal mosaic is not copied";
         EXPECT_EQ(rig.desktop->GetGrabCount(), 0);
     }
+}
+
+TEST(PrepareMosaic, ASecondCaptureOfASmallerMapIsSavedAtItsOwnSize)
+{
+    // Two captures in one document, saved between them; the second map is the first one's
+    // top-left 700 x 500. The second file holds that map and nothing of the first beyond it.
+    CaptureRig rig(std::make_unique<CPatternMapPicture>(1500, 1000, MapColours(8)), CRect(0, 0, 400, 300), 8);
+    TempFile file("second.tif");
+    for (auto [W, H] : {std::pair{1500, 1000}, std::pair{700, 500}}) {
+        rig.doc.m_nMapWidth = W;
+        rig.doc.m_nMapHeight = H;
+        ASSERT_EQ(rig.OpenStartPage(), MosaicState::Ready);
+        rig.AutoCapture();
+        rig.doc.m_nMode = 0;
+        ASSERT_TRUE(rig.doc.OnSaveDocument(file.path));
+    }
+    TiffPixels back;
+    ASSERT_TRUE(ReadTiff(file.path, back));
+    ASSERT_EQ(back.width, 700);
+    ASSERT_EQ(back.height, 500);
+    for (std::int64_t y = 0; y < 500; y += 7)
+        for (std::int64_t x = 0; x < 700; x += 5)
+            ASSERT_EQ(back.At(x, y), rig.picture->GetPixel(x, y)) << x << "," << y;
 }
 
 TEST(PrepareMosaic, ReportsANegativeTotalAndAScreenThatCannotBeGrabbed)
@@ -412,7 +444,7 @@ TEST(CaptureDocument, DeleteContentsResetsTheCaptureAndBlacksOutTheMosaic)
     EXPECT_EQ(nonzero, 0u);
 }
 
-TEST(CaptureDocument, NewDocumentResetsEveryFieldAndKeepsTheClearedMosaic)
+TEST(CaptureDocument, NewDocumentResetsEveryFieldAndFreesTheMosaic)
 {
     CTilmakDoc doc;
     doc.m_image.Create(30, 20, 8);
@@ -444,9 +476,7 @@ TEST(CaptureDocument, NewDocumentResetsEveryFieldAndKeepsTheClearedMosaic)
     EXPECT_EQ(doc.m_rcRegion, CRect());
     EXPECT_FALSE(doc.IsModified());
     EXPECT_TRUE(doc.GetPathName().empty());
-    EXPECT_TRUE(doc.m_image.IsValid());
-    EXPECT_EQ(doc.m_image.GetWidth(), 30);
-    EXPECT_EQ(doc.m_image.GetPixelIndex(3, 3), 0);
+    EXPECT_FALSE(doc.m_image.IsValid());
 }
 
 TEST(CaptureDocument, SaveClearsTheModifiedFlagOnlyWhenItWorked)
@@ -500,9 +530,6 @@ TEST(CaptureDocument, ZoomStaysBetweenASixteenthAndSixteenAndTellsTheViews)
         doc.OnViewZoomOut();
     EXPECT_EQ(doc.m_fZoom, 0.0625f);
     EXPECT_EQ(view.hints.size(), 8u);
-    view.hints.clear();
-    doc.OnEditClear();
-    EXPECT_TRUE(view.hints.empty());
     doc.RemoveView(&view);
 }
 

@@ -243,3 +243,40 @@ TEST(StartPage, SaysSoWithTheMapSizeWhenNoMosaicCanBeHad)
                                                   c.width, c.height));
     }
 }
+
+TEST(StartPage, AutomaticStartWorksOnTheNextPageAfterACaptureThatEndedByItself)
+{
+    // The first page: an automatic capture walks the whole map; the last step ends the chain
+    // and leaves the page. The next page of the same document must start one with the hotkey.
+    CaptureDialogRig rig;
+    SetUpCapture(rig);
+    int grabsOnSecondPage = -1;
+    for (int page = 0; page < 2; ++page) {
+        SCOPED_TRACE(page);
+        CModalScript script;
+        script.Then(
+            [] {
+                return SheetOn<CStartDlg>() &&
+                       StartText(ActivePage<CStartDlg>()) != QString::fromUtf8(kStartWaitingText);
+            },
+            [&] {
+                const int grabs = rig.desktop.GetGrabCount();
+                rig.Hotkey(AUTOSTART);
+                if (page == 0) {
+                    // No main-window timer in this rig: the step hotkey stands in for the ticks,
+                    // 20 tiles and more; past the last tile a step drags nothing.
+                    for (int i = 0; i < 40; ++i)
+                        rig.Hotkey(STEP);
+                    EXPECT_EQ(rig.doc.m_nAutoState, 1);
+                    EXPECT_TRUE(rig.doc.IsCaptureComplete());
+                } else {
+                    grabsOnSecondPage = rig.desktop.GetGrabCount() - grabs;
+                }
+                ActiveSheet()->PressButton(PSBTN_OK);
+            });
+        script.Start();
+        RunStartSheet(rig.pView);
+        EXPECT_TRUE(script.Finished());
+    }
+    EXPECT_EQ(grabsOnSecondPage, 1) << "the automatic-start hotkey grabs the first tile";
+}

@@ -443,16 +443,15 @@ TEST_F(ViewTest, CommandsFollowTheirRules)
     }
 }
 
-TEST_F(ViewTest, ClearBlacksOutTheMosaicWithoutAnUpdate)
+TEST_F(ViewTest, ClearFreesTheMosaicAndUpdatesTheView)
 {
     MakeIndexedMosaic(doc.m_image, 16, 16);
     doc.SetModifiedFlag(true);
     hints.hints.clear();
     EXPECT_TRUE(ExecuteCommand([this](int id, CCmdUI* p) { return view->OnCmdMsg(id, p); }, ID_EDIT_CLEAR));
-    EXPECT_TRUE(hints.hints.empty());
+    EXPECT_EQ(hints.hints, std::vector<int>{0}) << "new scroll sizes for no mosaic";
     EXPECT_FALSE(doc.IsModified());
-    EXPECT_EQ(doc.m_image.GetWidth(), 16);
-    for (int y = 0; y < 16; ++y)
-        for (int x = 0; x < 16; ++x)
-            ASSERT_EQ(doc.m_image.GetBits(y)[x], 0);
+    EXPECT_FALSE(doc.m_image.IsValid());
+    EXPECT_FALSE(Enabled(ID_EDIT_CLEAR));
+    view->grab(); // paints without a mosaic
 }
