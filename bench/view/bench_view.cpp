@@ -70,16 +70,23 @@ struct Rig {
     }
 };
 
+// The rigs hold widgets, which must be gone before the application object is: main releases
+// them. Function-local statics would be destroyed after main returns, on a dead application.
+std::unique_ptr<Rig> g_rig;
+std::unique_ptr<Rig> g_previewRig;
+
 Rig& GetRig()
 {
-    static Rig rig(kMap, kMap);
-    return rig;
+    if (!g_rig)
+        g_rig = std::make_unique<Rig>(kMap, kMap);
+    return *g_rig;
 }
 
 Rig& GetPreviewRig()
 {
-    static Rig rig(10000, 9999);
-    return rig;
+    if (!g_previewRig)
+        g_previewRig = std::make_unique<Rig>(10000, 9999);
+    return *g_previewRig;
 }
 
 float Zoom(int power)
@@ -146,5 +153,7 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    g_rig.reset();
+    g_previewRig.reset();
     return 0;
 }
