@@ -1,4 +1,5 @@
 #include "app/aboutdlg.h"
+#include "framework/uilanguage.h"
 
 #include <QIcon>
 #include <QLabel>
@@ -8,7 +9,7 @@
 
 CAboutDlg::CAboutDlg(QWidget* pParent) : QDialog(pParent)
 {
-    setWindowTitle(QStringLiteral("关于 Tilmak"));
+    setWindowTitle(Tr::tr("关于 Tilmak"));
     setFont(GetDialogFont());
     const CDialogUnits du(font());
     setFixedSize(du.MapSize(235, 55));
@@ -18,10 +19,10 @@ CAboutDlg::CAboutDlg(QWidget* pParent) : QDialog(pParent)
     pIcon->setGeometry(rcIcon);
     pIcon->setPixmap(QIcon(QStringLiteral(":/tilmak.svg")).pixmap(rcIcon.size()));
 
-    auto* pText = new QLabel(QStringLiteral("Quorvel 1.0 版"), this);
+    auto* pText = new QLabel(Tr::tr("Quorvel 1.0 版"), this);
     pText->setGeometry(du.MapRect(40, 10, 119, 8).adjusted(0, 0, 0, du.MapY(2)));
 
-    auto* pOk = new QPushButton(QStringLiteral("确定"), this);
+    auto* pOk = new QPushButton(Tr::tr("确定"), this);
     pOk->setGeometry(du.MapRect(178, 7, 50, 14));
     pOk->setDefault(true);
     connect(pOk, &QPushButton::clicked, this, &QDialog::accept);

@@ -35,14 +35,14 @@ std::span<const int> GetToolBarButtons();
 // String 128: window title, document name, new file type, filter name, filter extension, file
 // type id and file type name.
 inline constexpr char kDocTemplateStrings[] =
-    "Quorvel\n地图\n抓图\nTIFF文件 (*.tif)\n.tif\nTilmak.Document\nTilmak Document";
+    QT_TRANSLATE_NOOP("Tr", "Quorvel\n地图\n抓图\nTIFF文件 (*.tif)\n.tif\nTilmak.Document\nTilmak Document");
 
 // The message pane's text when nothing else is shown (string 57345).
-inline constexpr char kIdleMessage[] = "就绪";
+inline constexpr char kIdleMessage[] = QT_TRANSLATE_NOOP("Tr", "就绪");
 // The lock indicators (0xE701 to 0xE703).
-inline constexpr char kIndicatorCaps[] = "大写";
-inline constexpr char kIndicatorNum[] = "数字";
-inline constexpr char kIndicatorScroll[] = "滚动";
+inline constexpr char kIndicatorCaps[] = QT_TRANSLATE_NOOP("Tr", "大写");
+inline constexpr char kIndicatorNum[] = QT_TRANSLATE_NOOP("Tr", "数字");
+inline constexpr char kIndicatorScroll[] = QT_TRANSLATE_NOOP("Tr", "滚动");
 
 // Toolbar buttons are this big (their pictures scale with the screen).
 inline constexpr int kToolBarButtonWidth = 16;

@@ -1,6 +1,7 @@
 // CHelpWindow: the program's help, a window of its own beside the main window. The help pages
-// (HTML, in Chinese) ship with the program, in "help" beside the executable or in the installed
-// data folder; the window opens at index.htm and follows the pages' links.
+// (HTML) ship with the program, in "help" beside the executable or in the installed data folder:
+// the Chinese ones there, the English ones in its folder en/, shown when the interface speaks
+// English. The window opens at index.htm and follows the pages' links.
 #pragma once
 
 #include <QMainWindow>

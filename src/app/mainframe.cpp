@@ -1,4 +1,5 @@
 #include "app/mainframe.h"
+#include "framework/uilanguage.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -23,7 +24,7 @@ QLabel* MakeIndicator(const char* label, QWidget* pParent)
     auto* pPane = new QLabel(pParent);
     pPane->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     pPane->setAlignment(Qt::AlignCenter);
-    const QString text = QString::fromUtf8(label);
+    const QString text = Tr::tr(label);
     pPane->setAccessibleName(text);
     pPane->setMinimumWidth(pPane->fontMetrics().horizontalAdvance(text) + 2 * pPane->fontMetrics().averageCharWidth());
     return pPane;
@@ -53,8 +54,7 @@ bool CMainFrame::Create(CCmdTarget* pAppTarget, std::unique_ptr<CSingleDocTempla
 {
     m_pAppTarget = pAppTarget;
     m_pDoc = std::make_unique<CTilmakDoc>();
-    m_pTemplate =
-        pTemplate ? std::move(pTemplate) : std::make_unique<CSingleDocTemplate>(QString::fromUtf8(kDocTemplateStrings));
+    m_pTemplate = pTemplate ? std::move(pTemplate) : std::make_unique<CSingleDocTemplate>(Tr::tr(kDocTemplateStrings));
     m_pTemplate->SetDocument(m_pDoc.get());
     m_pTemplate->SetFrame(this);
     m_pTemplate->onTitleChanged = [this] { OnUpdateFrameTitle(); };
@@ -85,8 +85,8 @@ bool CMainFrame::Create(CCmdTarget* pAppTarget, std::unique_ptr<CSingleDocTempla
 
 bool CMainFrame::CreateToolBar()
 {
-    m_pToolBar = m_pBars->CreateToolBar(QStringLiteral("工具栏"), GetToolBarButtons(),
-                                        QSize(kToolBarButtonWidth, kToolBarButtonHeight));
+    m_pToolBar =
+        m_pBars->CreateToolBar(Tr::tr("工具栏"), GetToolBarButtons(), QSize(kToolBarButtonWidth, kToolBarButtonHeight));
     if (!m_pToolBar)
         return false;
     m_pToolBar->setObjectName(QStringLiteral("toolbar_0xE800"));
@@ -102,7 +102,7 @@ bool CMainFrame::CreateStatusBar()
     if (!pBar)
         return false;
     pBar->setObjectName(QStringLiteral("statusbar_0xE801"));
-    m_pMessagePane = new QLabel(QString::fromUtf8(kIdleMessage), pBar);
+    m_pMessagePane = new QLabel(Tr::tr(kIdleMessage), pBar);
     m_pMessagePane->setObjectName(QStringLiteral("messagepane"));
     pBar->addWidget(m_pMessagePane, 1);
     const char* labels[3] = {kIndicatorCaps, kIndicatorNum, kIndicatorScroll};
@@ -136,7 +136,7 @@ void CMainFrame::UpdateIndicators()
     const bool on[3] = {state.bCaps, state.bNum, state.bScroll};
     const char* labels[3] = {kIndicatorCaps, kIndicatorNum, kIndicatorScroll};
     for (int i = 0; i < 3; ++i) {
-        const QString text = on[i] ? QString::fromUtf8(labels[i]) : QString();
+        const QString text = on[i] ? Tr::tr(labels[i]) : QString();
         if (m_pIndicators[i]->text() != text)
             m_pIndicators[i]->setText(text);
     }

@@ -4,9 +4,7 @@
 
 #include <QApplication>
 #include <QIcon>
-#include <QLibraryInfo>
 #include <QTimer>
-#include <QTranslator>
 
 #include "app/aboutdlg.h"
 #include "app/commandtable.h"
@@ -16,6 +14,7 @@
 #include "capture/tilmakdoc.h"
 #include "framework/doctemplate.h"
 #include "framework/messagebox.h"
+#include "framework/uilanguage.h"
 #include "platform/x11/qtmainwindow.h"
 #include "platform/x11/qtmainwindowtimer.h"
 #include "platform/x11/x11hotkeys.h"
@@ -24,15 +23,6 @@
 #include "view/tilmakview.h"
 
 namespace {
-
-// The program speaks Chinese whatever the session's language: the framework's own dialogs (the
-// file dialogs above all) too.
-void InstallTranslations(QApplication& app)
-{
-    static QTranslator translator;
-    if (translator.load(QStringLiteral("qtbase_zh_CN"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        app.installTranslator(&translator);
-}
 
 void Complain(const std::string& text)
 {
@@ -87,13 +77,17 @@ int CTilmakApp::Run(int& argc, char** argv)
     X11Diagnosis diag;
     std::shared_ptr<CX11Connection> connection = CX11Connection::Open(true, &diag);
     if (!connection) {
-        const std::string text = GetX11ProblemText(diag);
-        Complain(text);
         if (diag.problem == X11Problem::NoXTest) {
             // The display itself works: the user sees the message where they started the program.
             QApplication app(argc, argv);
-            InstallTranslations(app);
+            InstallUiLanguage(UiLanguageFromEnvironment());
+            const std::string text = GetX11ProblemText(diag);
+            Complain(text);
             AfxMessageBox(QString::fromStdString(text), MB_OK | MB_ICONSTOP);
+        } else {
+            QCoreApplication app(argc, argv);
+            InstallUiLanguage(UiLanguageFromEnvironment());
+            Complain(GetX11ProblemText(diag));
         }
         return 1;
     }
@@ -107,7 +101,8 @@ int CTilmakApp::Run(int& argc, char** argv)
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/tilmak.svg")));
     // The program ends with its main window, even while the help window is open.
     QApplication::setQuitOnLastWindowClosed(false);
-    InstallTranslations(app);
+    // The locale at start chooses the language: zh_* Chinese, anything else English.
+    InstallUiLanguage(UiLanguageFromEnvironment());
 
     QStringList arguments = QCoreApplication::arguments();
     if (!arguments.isEmpty())
@@ -136,7 +131,7 @@ bool CTilmakApp::InitPlatform()
     m_pX11->Create(m_pX11->connection, &diag);
     if (!m_pX11->hotKeys) {
         // Captures are driven by hotkeys: without them the user must know at once.
-        const std::string text = "无法注册全局热键。\n\n" + GetX11ProblemText(diag);
+        const std::string text = Tr::tr("无法注册全局热键。").toStdString() + "\n\n" + GetX11ProblemText(diag);
         Complain(text);
         QTimer::singleShot(0, [text] { AfxMessageBox(QString::fromStdString(text), MB_OK | MB_ICONSTOP); });
     }

@@ -1,4 +1,5 @@
 #include "framework/commandbars.h"
+#include "framework/uilanguage.h"
 
 #include <QAbstractEventDispatcher>
 #include <QAction>
@@ -16,11 +17,11 @@ CCommandBars::CCommandBars(QMainWindow* pFrame, std::span<const CommandDef> tabl
     for (const CommandDef& def : table) {
         auto* pAction = new QAction(pFrame);
         const char* text = def.menuText ? def.menuText : (def.tooltip ? def.tooltip : def.prompt);
-        pAction->setText(QString::fromUtf8(text));
-        pAction->setStatusTip(QString::fromUtf8(def.prompt));
+        pAction->setText(Tr::tr(text));
+        pAction->setStatusTip(Tr::tr(def.prompt));
         // Without a tooltip of its own a button would show its menu text; the table's rows on the
         // toolbar all have one.
-        pAction->setToolTip(QString::fromUtf8(def.tooltip ? def.tooltip : ""));
+        pAction->setToolTip(def.tooltip ? Tr::tr(def.tooltip) : QString());
         QList<QKeySequence> keys;
         for (const char* key : def.keys)
             if (key)
@@ -38,7 +39,7 @@ CCommandBars::CCommandBars(QMainWindow* pFrame, std::span<const CommandDef> tabl
 
         if (!def.menu)
             continue;
-        const QString title = QString::fromUtf8(def.menu);
+        const QString title = Tr::tr(def.menu);
         QMenu*& pMenu = menus[title];
         if (!pMenu) {
             pMenu = pFrame->menuBar()->addMenu(title);

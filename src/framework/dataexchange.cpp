@@ -1,4 +1,5 @@
 #include "framework/dataexchange.h"
+#include "framework/uilanguage.h"
 
 #include <cctype>
 #include <cfloat>
@@ -67,7 +68,7 @@ void Prompt(const QString& text)
 
 QString RangePrompt(const char* format, const QString& minText, const QString& maxText)
 {
-    return QString::fromUtf8(format).arg(minText, maxText);
+    return Tr::tr(format).arg(minText, maxText);
 }
 
 QString FormatG(double value, int nDigits)
@@ -172,7 +173,7 @@ void ExchangeNumber(CDataExchange* pDX, int nIDC, T& value, Format format, Parse
         return;
     }
     if (!parse(pDX->m_pDlg->GetDlgItemText(nIDC), value)) {
-        Prompt(QString::fromUtf8(prompt));
+        Prompt(Tr::tr(prompt));
         pDX->Fail();
     }
 }
@@ -291,7 +292,7 @@ void DDV_MaxChars(CDataExchange* pDX, const QString& value, int nChars)
         return;
     }
     if (value.size() > nChars) {
-        Prompt(QString::fromUtf8(kPromptStringSize).arg(nChars));
+        Prompt(Tr::tr(kPromptStringSize).arg(nChars));
         pDX->Fail();
     }
 }

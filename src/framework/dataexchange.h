@@ -15,12 +15,12 @@ class CDialogItems;
 class QWidget;
 
 // The standard prompts of failed exchanges; %1 and %2 stand for the ends of a range.
-inline constexpr char kPromptParseInt[] = "请输入一个整数。";
-inline constexpr char kPromptParseUInt[] = "请输入一个正整数。";
-inline constexpr char kPromptParseReal[] = "请输入一个数字。";
-inline constexpr char kPromptIntRange[] = "请输入一个在 %1 和 %2 之间的整数。";
-inline constexpr char kPromptRealRange[] = "请输入一个在 %1 和 %2 之间的数字。";
-inline constexpr char kPromptStringSize[] = "请输入不超过 %1 个字符。";
+inline constexpr char kPromptParseInt[] = QT_TRANSLATE_NOOP("Tr", "请输入一个整数。");
+inline constexpr char kPromptParseUInt[] = QT_TRANSLATE_NOOP("Tr", "请输入一个正整数。");
+inline constexpr char kPromptParseReal[] = QT_TRANSLATE_NOOP("Tr", "请输入一个数字。");
+inline constexpr char kPromptIntRange[] = QT_TRANSLATE_NOOP("Tr", "请输入一个在 %1 和 %2 之间的整数。");
+inline constexpr char kPromptRealRange[] = QT_TRANSLATE_NOOP("Tr", "请输入一个在 %1 和 %2 之间的数字。");
+inline constexpr char kPromptStringSize[] = QT_TRANSLATE_NOOP("Tr", "请输入不超过 %1 个字符。");
 
 class CDataExchange {
 public:

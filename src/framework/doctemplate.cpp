@@ -1,4 +1,5 @@
 #include "framework/doctemplate.h"
+#include "framework/uilanguage.h"
 
 #include <unistd.h>
 
@@ -87,7 +88,7 @@ bool CSingleDocTemplate::OpenDocumentFile(const QString& path)
     if (!m_pDoc->OnOpenDocument(fullPath.toStdString())) {
         // The file could not be read, so the document was not touched: it stays as it was.
         m_pDoc->SetModifiedFlag(bWasModified);
-        MessageBox(QString::fromUtf8(doctexts::kFailedToOpen), MB_OK);
+        MessageBox(Tr::tr(doctexts::kFailedToOpen), MB_OK);
         return false;
     }
     TitleChanged();
@@ -103,8 +104,8 @@ bool CSingleDocTemplate::SaveModified()
     const QString path = FromStd(m_pDoc->GetPathName());
     QString name = path.isEmpty() ? FromStd(m_pDoc->GetTitle()) : FileTitle(path);
     if (name.isEmpty())
-        name = QStringLiteral("无标题");
-    switch (MessageBox(QString::fromUtf8(doctexts::kAskToSave).arg(name), MB_YESNOCANCEL)) {
+        name = Tr::tr("无标题");
+    switch (MessageBox(Tr::tr(doctexts::kAskToSave).arg(name), MB_YESNOCANCEL)) {
     case IDCANCEL:
         return false;
     case IDYES:
@@ -154,7 +155,7 @@ bool CSingleDocTemplate::DoSave(const QString& path, bool bReplace)
     // A failed save replaces nothing: the image is written to a new file that takes the old
     // one's place only once complete, so an existing file is left as it was.
     if (!m_pDoc->OnSaveDocument(newName.toStdString())) {
-        MessageBox(QString::fromUtf8(doctexts::kFailedToSave), MB_OK);
+        MessageBox(Tr::tr(doctexts::kFailedToSave), MB_OK);
         return false;
     }
     if (bReplace) {
@@ -166,11 +167,11 @@ bool CSingleDocTemplate::DoSave(const QString& path, bool bReplace)
 
 bool CSingleDocTemplate::DoPromptFileName(QString& fileName, bool bOpen)
 {
-    QFileDialog dialog(m_pFrame, QString::fromUtf8(bOpen ? doctexts::kOpenTitle : doctexts::kSaveTitle));
+    QFileDialog dialog(m_pFrame, Tr::tr(bOpen ? doctexts::kOpenTitle : doctexts::kSaveTitle));
     dialog.setAcceptMode(bOpen ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
     dialog.setFileMode(bOpen ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
     // "*.*" means every file where names have extensions; here a name may have none.
-    dialog.setNameFilters({GetDocString(filterName), QString::fromUtf8(doctexts::kAllFilter).replace("*.*", "*")});
+    dialog.setNameFilters({GetDocString(filterName), Tr::tr(doctexts::kAllFilter).replace("*.*", "*")});
     QString ext = GetDocString(filterExt);
     if (ext.startsWith('.'))
         ext.remove(0, 1);

@@ -82,10 +82,10 @@ private:
 
 // Texts of the file commands, as a Chinese program shows them.
 namespace doctexts {
-inline constexpr char kAskToSave[] = "将改动保存到 %1？";
-inline constexpr char kFailedToSave[] = "保存文档失败。";
-inline constexpr char kFailedToOpen[] = "打开文档失败。";
-inline constexpr char kAllFilter[] = "所有文件 (*.*)";
-inline constexpr char kOpenTitle[] = "打开";
-inline constexpr char kSaveTitle[] = "另存为";
+inline constexpr char kAskToSave[] = QT_TRANSLATE_NOOP("Tr", "将改动保存到 %1？");
+inline constexpr char kFailedToSave[] = QT_TRANSLATE_NOOP("Tr", "保存文档失败。");
+inline constexpr char kFailedToOpen[] = QT_TRANSLATE_NOOP("Tr", "打开文档失败。");
+inline constexpr char kAllFilter[] = QT_TRANSLATE_NOOP("Tr", "所有文件 (*.*)");
+inline constexpr char kOpenTitle[] = QT_TRANSLATE_NOOP("Tr", "打开");
+inline constexpr char kSaveTitle[] = QT_TRANSLATE_NOOP("Tr", "另存为");
 } // namespace doctexts

@@ -1,4 +1,5 @@
 #include "framework/messagebox.h"
+#include "framework/uilanguage.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -41,7 +42,7 @@ int AfxMessageBox(const QString& text, unsigned nType, QWidget* pParent)
         pParent = QApplication::activeWindow();
 
     QMessageBox box(pParent);
-    box.setWindowTitle(QString::fromUtf8(kAppTitle));
+    box.setWindowTitle(Tr::tr(kAppTitle));
     box.setTextFormat(Qt::PlainText);
     box.setText(text);
     box.setIcon(IconFor(nType));
@@ -53,24 +54,24 @@ int AfxMessageBox(const QString& text, unsigned nType, QWidget* pParent)
     Choice choices[3] = {};
     int nCount = 0;
     auto add = [&](const char* label, QMessageBox::ButtonRole role, int nResult) {
-        choices[nCount++] = {box.addButton(QString::fromUtf8(label), role), nResult};
+        choices[nCount++] = {box.addButton(Tr::tr(label), role), nResult};
     };
     switch (nType & MB_TYPEMASK) {
     case MB_OKCANCEL:
-        add("确定", QMessageBox::AcceptRole, IDOK);
-        add("取消", QMessageBox::RejectRole, IDCANCEL);
+        add(QT_TRANSLATE_NOOP("Tr", "确定"), QMessageBox::AcceptRole, IDOK);
+        add(QT_TRANSLATE_NOOP("Tr", "取消"), QMessageBox::RejectRole, IDCANCEL);
         break;
     case MB_YESNOCANCEL:
-        add("是(&Y)", QMessageBox::YesRole, IDYES);
-        add("否(&N)", QMessageBox::NoRole, IDNO);
-        add("取消", QMessageBox::RejectRole, IDCANCEL);
+        add(QT_TRANSLATE_NOOP("Tr", "是(&Y)"), QMessageBox::YesRole, IDYES);
+        add(QT_TRANSLATE_NOOP("Tr", "否(&N)"), QMessageBox::NoRole, IDNO);
+        add(QT_TRANSLATE_NOOP("Tr", "取消"), QMessageBox::RejectRole, IDCANCEL);
         break;
     case MB_YESNO:
-        add("是(&Y)", QMessageBox::YesRole, IDYES);
-        add("否(&N)", QMessageBox::NoRole, IDNO);
+        add(QT_TRANSLATE_NOOP("Tr", "是(&Y)"), QMessageBox::YesRole, IDYES);
+        add(QT_TRANSLATE_NOOP("Tr", "否(&N)"), QMessageBox::NoRole, IDNO);
         break;
     default:
-        add("确定", QMessageBox::AcceptRole, IDOK);
+        add(QT_TRANSLATE_NOOP("Tr", "确定"), QMessageBox::AcceptRole, IDOK);
         break;
     }
 

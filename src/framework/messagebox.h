@@ -39,7 +39,7 @@ enum : int {
 };
 
 // The application's title (string 57344): caption of every message box.
-inline constexpr char kAppTitle[] = "抓图";
+inline constexpr char kAppTitle[] = QT_TRANSLATE_NOOP("Tr", "抓图");
 
 // Shows text modally over pParent (by default the active modal dialog or the active window) and
 // returns the button chosen. Closing the box counts as Cancel where there is one, else as the

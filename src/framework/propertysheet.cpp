@@ -1,4 +1,5 @@
 #include "framework/propertysheet.h"
+#include "framework/uilanguage.h"
 
 #include <algorithm>
 
@@ -23,7 +24,7 @@ constexpr int kTabPadding = 4;
 
 QPushButton* MakeButton(const char* text, QWidget* pParent)
 {
-    auto* pButton = new QPushButton(QString::fromUtf8(text), pParent);
+    auto* pButton = new QPushButton(Tr::tr(text), pParent);
     pButton->setAutoDefault(true);
     return pButton;
 }

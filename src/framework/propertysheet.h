@@ -52,11 +52,11 @@ enum : int {
 constexpr int ID_WIZFINISH = 12325;
 
 // The buttons' labels.
-inline constexpr char kSheetBack[] = "< 上一步(&B)";
-inline constexpr char kSheetNext[] = "下一步(&N) >";
-inline constexpr char kSheetFinish[] = "完成";
-inline constexpr char kSheetOk[] = "确定";
-inline constexpr char kSheetCancel[] = "取消";
+inline constexpr char kSheetBack[] = QT_TRANSLATE_NOOP("Tr", "< 上一步(&B)");
+inline constexpr char kSheetNext[] = QT_TRANSLATE_NOOP("Tr", "下一步(&N) >");
+inline constexpr char kSheetFinish[] = QT_TRANSLATE_NOOP("Tr", "完成");
+inline constexpr char kSheetOk[] = QT_TRANSLATE_NOOP("Tr", "确定");
+inline constexpr char kSheetCancel[] = QT_TRANSLATE_NOOP("Tr", "取消");
 
 class CPropertySheet : public QDialog {
 public:

@@ -6,6 +6,7 @@
 #include "settings/capturetarget.h"
 #include "settings/hotkeyservice.h"
 #include "settings/mainwindowtimer.h"
+#include "text/uitext.h"
 
 namespace {
 
@@ -23,20 +24,21 @@ struct BindingDefault {
     const char* description;
 };
 
-// The twelve bindings in id order, with the keys that store them and their defaults.
+// The twelve bindings in id order, with the keys that store them and their defaults. The
+// descriptions stay Chinese in the bindings and are translated where a page shows them.
 constexpr BindingDefault kBindings[kHotKeyCount] = {
-    {CAPDIR_RIGHT, "CAPDIR_RIGHT_MOD", "CAPDIR_RIGHT_VK", 2, 39, "向地图右侧拖曳1屏"},
-    {CAPDIR_LEFT, "CAPDIR_LEFT_MOD", "CAPDIR_LEFT_VK", 2, 37, "向地图左侧拖曳1屏"},
-    {CAPDIR_DOWN, "CAPDIR_DOWN_MOD", "CAPDIR_DOWN_VK", 2, 40, "向地图下方拖曳1屏"},
-    {CAPDIR_UP, "CAPDIR_UP_MOD", "CAPDIR_UP_VK", 2, 38, "向地图上方拖曳1屏"},
-    {CAPDIR_RIGHT10, "CAPDIR_RIGHT10_MOD", "CAPDIR_RIGHT10_VK", 6, 39, "向地图右侧拖曳1/10屏"},
-    {CAPDIR_LEFT10, "CAPDIR_LEFT10_MOD", "CAPDIR_LEFT10_VK", 6, 37, "向地图左侧拖曳1/10屏"},
-    {CAPDIR_DOWN10, "CAPDIR_DOWN10_MOD", "CAPDIR_DOWN10_VK", 6, 40, "向地图下方拖曳1/10屏"},
-    {CAPDIR_UP10, "CAPDIR_UP10_MOD", "CAPDIR_UP10_VK", 6, 38, "向地图上方拖曳1/10屏"},
-    {AUTOSTART, "AUTOSTART_MOD", "AUTOSTART_VK", 0, 120, "自动截屏+拖曳 开启"},
-    {AUTOSTOP, "AUTOSTOP_MOD", "AUTOSTOP_VK", 0, 121, "自动截屏+拖曳 关闭"},
-    {STEP, "STEP_MOD", "STEP_VK", 0, 122, "截屏+拖曳"},
-    {SNAP, "SNAP_MOD", "SNAP_VK", 0, 119, "截屏"},
+    {CAPDIR_RIGHT, "CAPDIR_RIGHT_MOD", "CAPDIR_RIGHT_VK", 2, 39, QT_TRANSLATE_NOOP("Tr", "向地图右侧拖曳1屏")},
+    {CAPDIR_LEFT, "CAPDIR_LEFT_MOD", "CAPDIR_LEFT_VK", 2, 37, QT_TRANSLATE_NOOP("Tr", "向地图左侧拖曳1屏")},
+    {CAPDIR_DOWN, "CAPDIR_DOWN_MOD", "CAPDIR_DOWN_VK", 2, 40, QT_TRANSLATE_NOOP("Tr", "向地图下方拖曳1屏")},
+    {CAPDIR_UP, "CAPDIR_UP_MOD", "CAPDIR_UP_VK", 2, 38, QT_TRANSLATE_NOOP("Tr", "向地图上方拖曳1屏")},
+    {CAPDIR_RIGHT10, "CAPDIR_RIGHT10_MOD", "CAPDIR_RIGHT10_VK", 6, 39, QT_TRANSLATE_NOOP("Tr", "向地图右侧拖曳1/10屏")},
+    {CAPDIR_LEFT10, "CAPDIR_LEFT10_MOD", "CAPDIR_LEFT10_VK", 6, 37, QT_TRANSLATE_NOOP("Tr", "向地图左侧拖曳1/10屏")},
+    {CAPDIR_DOWN10, "CAPDIR_DOWN10_MOD", "CAPDIR_DOWN10_VK", 6, 40, QT_TRANSLATE_NOOP("Tr", "向地图下方拖曳1/10屏")},
+    {CAPDIR_UP10, "CAPDIR_UP10_MOD", "CAPDIR_UP10_VK", 6, 38, QT_TRANSLATE_NOOP("Tr", "向地图上方拖曳1/10屏")},
+    {AUTOSTART, "AUTOSTART_MOD", "AUTOSTART_VK", 0, 120, QT_TRANSLATE_NOOP("Tr", "自动截屏+拖曳 开启")},
+    {AUTOSTOP, "AUTOSTOP_MOD", "AUTOSTOP_VK", 0, 121, QT_TRANSLATE_NOOP("Tr", "自动截屏+拖曳 关闭")},
+    {STEP, "STEP_MOD", "STEP_VK", 0, 122, QT_TRANSLATE_NOOP("Tr", "截屏+拖曳")},
+    {SNAP, "SNAP_MOD", "SNAP_VK", 0, 119, QT_TRANSLATE_NOOP("Tr", "截屏")},
 };
 
 // The stored overlap default is the float 0.2 as the settings carry it, not the double 0.2.

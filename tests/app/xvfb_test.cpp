@@ -307,6 +307,11 @@ TEST_F(ProgramOnXvfb, ShowsToolbarStatusBarAndLocksAndEndsFromItsMenu)
 int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
+    // The program chooses its language from the locale; these tests check its Chinese texts.
+    setenv("LANG", "zh_CN.UTF-8", 1);
+    unsetenv("LC_ALL");
+    unsetenv("LC_MESSAGES");
+    unsetenv("LANGUAGE");
     std::unique_ptr<QApplication> app;
     if (const char* file = std::getenv("TILMAK_TEST_XVFB")) {
         std::ifstream in(file);

@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "text/uitext.h"
+
 #include <X11/Xlib.h>
 #include <X11/extensions/XShm.h>
 #include <X11/extensions/XTest.h>
@@ -99,38 +101,39 @@ int CX11Connection::GetFileDescriptor() const
 
 std::string GetX11ProblemText(const X11Diagnosis& diag)
 {
-    const std::string name = "“" + diag.displayName + "”";
     switch (diag.problem) {
     case X11Problem::Ok:
         return {};
     case X11Problem::NoDisplay:
-        return "找不到 X 显示：环境变量 DISPLAY 没有设置。\n\n"
-               "抓图需要读取屏幕内容并向地图程序发送鼠标拖曳，只能在 X11 桌面会话中运行。"
-               "请在 X11 桌面中启动本程序；从终端或远程登录启动时，请先设置 DISPLAY，"
-               "例如 DISPLAY=:0。";
+        return TrText(QT_TRANSLATE_NOOP("Tr",
+                                        "找不到 X 显示：环境变量 DISPLAY 没有设置。\n\n"
+                                        "抓图需要读取屏幕内容并向地图程序发送鼠标拖曳，只能在 X11 桌面会话中运行。"
+                                        "请在 X11 桌面中启动本程序；从终端或远程登录启动时，请先设置 DISPLAY，"
+                                        "例如 DISPLAY=:0。"));
     case X11Problem::CannotOpenDisplay:
-        return "无法连接到 X 显示" + name +
-               "。\n\n"
-               "请确认该 X 服务器正在运行，并且允许当前用户连接"
-               "（检查 DISPLAY 和 XAUTHORITY 的设置）。";
+        return ArgText(TrText(QT_TRANSLATE_NOOP("Tr", "无法连接到 X 显示“%1”。\n\n"
+                                                      "请确认该 X 服务器正在运行，并且允许当前用户连接"
+                                                      "（检查 DISPLAY 和 XAUTHORITY 的设置）。")),
+                       diag.displayName);
     case X11Problem::WaylandWithoutXWayland:
-        return "当前是 Wayland 会话，但没有可用的 X 显示（XWayland）。\n\n"
-               "Wayland 不允许一个程序读取其他程序的画面、模拟鼠标或注册全局热键，"
-               "因此抓图无法在其中工作。请注销后在登录界面选择 X11 会话"
-               "（例如“GNOME on Xorg”）再运行本程序；或者启用 XWayland，"
-               "并让地图程序也以 X11 方式运行。";
+        return TrText(QT_TRANSLATE_NOOP("Tr", "当前是 Wayland 会话，但没有可用的 X 显示（XWayland）。\n\n"
+                                              "Wayland 不允许一个程序读取其他程序的画面、模拟鼠标或注册全局热键，"
+                                              "因此抓图无法在其中工作。请注销后在登录界面选择 X11 会话"
+                                              "（例如“GNOME on Xorg”）再运行本程序；或者启用 XWayland，"
+                                              "并让地图程序也以 X11 方式运行。"));
     case X11Problem::NoXTest:
-        return "X 显示" + name +
-               "不支持 XTEST 扩展，无法向地图程序发送鼠标拖曳。\n\n"
-               "请在启用了 XTEST 的 X 服务器上运行本程序"
-               "（Xorg 默认启用；Xvfb 不要加 -extension XTEST 或 -tst 参数）。";
+        return ArgText(
+            TrText(QT_TRANSLATE_NOOP("Tr", "X 显示“%1”不支持 XTEST 扩展，无法向地图程序发送鼠标拖曳。\n\n"
+                                           "请在启用了 XTEST 的 X 服务器上运行本程序"
+                                           "（Xorg 默认启用；Xvfb 不要加 -extension XTEST 或 -tst 参数）。")),
+            diag.displayName);
     }
     return {};
 }
 
 std::string GetXWaylandNoteText()
 {
-    return "当前的 X 显示由 XWayland 提供：只能抓取以 X11 方式运行的地图程序。"
-           "Wayland 程序的窗口在截图中是黑色的，也收不到模拟的鼠标拖曳。"
-           "请让地图程序以 X11 方式运行，或改用 X11 会话。";
+    return TrText(QT_TRANSLATE_NOOP("Tr", "当前的 X 显示由 XWayland 提供：只能抓取以 X11 方式运行的地图程序。"
+                                          "Wayland 程序的窗口在截图中是黑色的，也收不到模拟的鼠标拖曳。"
+                                          "请让地图程序以 X11 方式运行，或改用 X11 会话。"));
 }

@@ -30,6 +30,16 @@ extern char** environ;
 
 namespace x11test {
 
+// The program chooses its language from the locale, and the tests check its Chinese texts: they
+// run it in Chinese whatever the session's locale is. A test of another language sets its own.
+inline void UseChineseLocale()
+{
+    setenv("LANG", "zh_CN.UTF-8", 1);
+    unsetenv("LC_ALL");
+    unsetenv("LC_MESSAGES");
+    unsetenv("LANGUAGE");
+}
+
 // Points DISPLAY at the Xvfb named by TILMAK_TEST_XVFB (a file the fixture wrote). Never falls
 // back to the user's display: without the file the tests do not run.
 inline bool UseTestDisplay()
@@ -46,6 +56,7 @@ inline bool UseTestDisplay()
     setenv("DISPLAY", display.c_str(), 1);
     unsetenv("WAYLAND_DISPLAY");
     unsetenv("XDG_SESSION_TYPE");
+    UseChineseLocale();
     return true;
 }
 

@@ -1,0 +1,491 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en" sourcelanguage="zh_CN">
+<context>
+    <name>Tr</name>
+    <message>
+        <source>关于 Tilmak</source>
+        <translation>About Tilmak</translation>
+    </message>
+    <message>
+        <source>Quorvel 1.0 版</source>
+        <translation>Quorvel Version 1.0</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>文件(&amp;F)</source>
+        <translation>&amp;File</translation>
+    </message>
+    <message>
+        <source>编辑(&amp;E)</source>
+        <translation>&amp;Edit</translation>
+    </message>
+    <message>
+        <source>查看(&amp;V)</source>
+        <translation>&amp;View</translation>
+    </message>
+    <message>
+        <source>抓图</source>
+        <translation>Capture</translation>
+    </message>
+    <message>
+        <source>帮助(&amp;H)</source>
+        <translation>&amp;Help</translation>
+    </message>
+    <message>
+        <source>新建(&amp;N)	Ctrl+N</source>
+        <translation>&amp;New	Ctrl+N</translation>
+    </message>
+    <message>
+        <source>建立新文档</source>
+        <translation>Create a new document</translation>
+    </message>
+    <message>
+        <source>新建</source>
+        <translation>New</translation>
+    </message>
+    <message>
+        <source>打开一个现有文档</source>
+        <translation>Open an existing document</translation>
+    </message>
+    <message>
+        <source>打开</source>
+        <translation>Open</translation>
+    </message>
+    <message>
+        <source>保存(&amp;S)	Ctrl+S</source>
+        <translation>&amp;Save	Ctrl+S</translation>
+    </message>
+    <message>
+        <source>保存活动文档</source>
+        <translation>Save the active document</translation>
+    </message>
+    <message>
+        <source>保存</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>另存为(&amp;A)...</source>
+        <translation>Save &amp;As...</translation>
+    </message>
+    <message>
+        <source>将活动文档以一个新文件名保存</source>
+        <translation>Save the active document with a new name</translation>
+    </message>
+    <message>
+        <source>另存为</source>
+        <translation>Save As</translation>
+    </message>
+    <message>
+        <source>最近文件</source>
+        <translation>Recent File</translation>
+    </message>
+    <message>
+        <source>打开该文档</source>
+        <translation>Open this document</translation>
+    </message>
+    <message>
+        <source>退出(&amp;X)</source>
+        <translation>E&amp;xit</translation>
+    </message>
+    <message>
+        <source>退出应用程序；提示保存文档</source>
+        <translation>Quit the application; prompts to save documents</translation>
+    </message>
+    <message>
+        <source>退出</source>
+        <translation>Exit</translation>
+    </message>
+    <message>
+        <source>剪切(&amp;T)	Ctrl+X</source>
+        <translation>Cu&amp;t	Ctrl+X</translation>
+    </message>
+    <message>
+        <source>剪切被选对象并将其置于剪贴板上</source>
+        <translation>Cut the selection and put it on the Clipboard</translation>
+    </message>
+    <message>
+        <source>剪切</source>
+        <translation>Cut</translation>
+    </message>
+    <message>
+        <source>复制(&amp;C)	Ctrl+C</source>
+        <translation>&amp;Copy	Ctrl+C</translation>
+    </message>
+    <message>
+        <source>复制被选对象并将其置于剪贴板上</source>
+        <translation>Copy the selection and put it on the Clipboard</translation>
+    </message>
+    <message>
+        <source>复制</source>
+        <translation>Copy</translation>
+    </message>
+    <message>
+        <source>粘贴(&amp;P)	Ctrl+V</source>
+        <translation>&amp;Paste	Ctrl+V</translation>
+    </message>
+    <message>
+        <source>插入剪贴板内容</source>
+        <translation>Insert Clipboard contents</translation>
+    </message>
+    <message>
+        <source>粘贴</source>
+        <translation>Paste</translation>
+    </message>
+    <message>
+        <source>清除</source>
+        <translation>Clear</translation>
+    </message>
+    <message>
+        <source>清除所有内容</source>
+        <translation>Clear everything</translation>
+    </message>
+    <message>
+        <source>撤消最后一步操作</source>
+        <translation>Undo the last action</translation>
+    </message>
+    <message>
+        <source>撤消</source>
+        <translation>Undo</translation>
+    </message>
+    <message>
+        <source>切换到下一个窗格</source>
+        <translation>Switch to the next window pane</translation>
+    </message>
+    <message>
+        <source>下一窗格</source>
+        <translation>Next Pane</translation>
+    </message>
+    <message>
+        <source>切换回前一个窗格</source>
+        <translation>Switch back to the previous window pane</translation>
+    </message>
+    <message>
+        <source>前一窗格</source>
+        <translation>Previous Pane</translation>
+    </message>
+    <message>
+        <source>工具栏(&amp;T)</source>
+        <translation>&amp;Toolbar</translation>
+    </message>
+    <message>
+        <source>显示或隐藏工具栏</source>
+        <translation>Show or hide the toolbar</translation>
+    </message>
+    <message>
+        <source>显隐工具栏</source>
+        <translation>Toggle Toolbar</translation>
+    </message>
+    <message>
+        <source>状态栏(&amp;S)</source>
+        <translation>&amp;Status Bar</translation>
+    </message>
+    <message>
+        <source>显示或隐藏状态栏</source>
+        <translation>Show or hide the status bar</translation>
+    </message>
+    <message>
+        <source>显隐状态栏</source>
+        <translation>Toggle Status Bar</translation>
+    </message>
+    <message>
+        <source>放大</source>
+        <translation>Zoom In</translation>
+    </message>
+    <message>
+        <source>放大地图</source>
+        <translation>Zoom in on the map</translation>
+    </message>
+    <message>
+        <source>缩小</source>
+        <translation>Zoom Out</translation>
+    </message>
+    <message>
+        <source>缩小地图</source>
+        <translation>Zoom out of the map</translation>
+    </message>
+    <message>
+        <source>抓图向导</source>
+        <translation>Capture Wizard</translation>
+    </message>
+    <message>
+        <source>引导您完成全部抓图操作</source>
+        <translation>Guides you through the whole capture</translation>
+    </message>
+    <message>
+        <source>向导</source>
+        <translation>Wizard</translation>
+    </message>
+    <message>
+        <source>区域设定</source>
+        <translation>Set Region</translation>
+    </message>
+    <message>
+        <source>设定抓图区域</source>
+        <translation>Set the capture region</translation>
+    </message>
+    <message>
+        <source>宽度设定</source>
+        <translation>Set Width</translation>
+    </message>
+    <message>
+        <source>设定地图总宽度</source>
+        <translation>Set the map's total width</translation>
+    </message>
+    <message>
+        <source>高度设定</source>
+        <translation>Set Height</translation>
+    </message>
+    <message>
+        <source>设定地图总高度</source>
+        <translation>Set the map's total height</translation>
+    </message>
+    <message>
+        <source>开始抓图</source>
+        <translation>Start Capture</translation>
+    </message>
+    <message>
+        <source>选项</source>
+        <translation>Options</translation>
+    </message>
+    <message>
+        <source>设定参数和快捷键</source>
+        <translation>Set the parameters and hotkeys</translation>
+    </message>
+    <message>
+        <source>目录</source>
+        <translation>Contents</translation>
+    </message>
+    <message>
+        <source>显示帮助文件</source>
+        <translation>Show the help</translation>
+    </message>
+    <message>
+        <source>关于(&amp;A)...</source>
+        <translation>&amp;About...</translation>
+    </message>
+    <message>
+        <source>显示程序信息，版本号和版权</source>
+        <translation>Display program information, version number and copyright</translation>
+    </message>
+    <message>
+        <source>关于</source>
+        <translation>About</translation>
+    </message>
+    <message>
+        <source>Quorvel
+地图
+抓图
+TIFF文件 (*.tif)
+.tif
+Tilmak.Document
+Tilmak Document</source>
+        <translation>Quorvel
+Map
+Capture
+TIFF Files (*.tif)
+.tif
+Tilmak.Document
+Tilmak Document</translation>
+    </message>
+    <message>
+        <source>就绪</source>
+        <translation>Ready</translation>
+    </message>
+    <message>
+        <source>大写</source>
+        <translation>CAP</translation>
+    </message>
+    <message>
+        <source>数字</source>
+        <translation>NUM</translation>
+    </message>
+    <message>
+        <source>滚动</source>
+        <translation>SCRL</translation>
+    </message>
+    <message>
+        <source>抓图 帮助</source>
+        <translation>Capture Help</translation>
+    </message>
+    <message>
+        <source>帮助</source>
+        <translation>Help</translation>
+    </message>
+    <message>
+        <source>后退</source>
+        <translation>Back</translation>
+    </message>
+    <message>
+        <source>前进</source>
+        <translation>Forward</translation>
+    </message>
+    <message>
+        <source>&lt;h3&gt;找不到帮助文件&lt;/h3&gt;&lt;p&gt;没有找到帮助页 %1。帮助页应位于程序所在目录的 help 文件夹中，或安装目录的 share/tilmak/help 中。&lt;/p&gt;</source>
+        <translation>&lt;h3&gt;Help not found&lt;/h3&gt;&lt;p&gt;The help page %1 was not found. The help pages belong in the folder help beside the program, or in share/tilmak/help of the installation.&lt;/p&gt;</translation>
+    </message>
+    <message>
+        <source>工具栏</source>
+        <translation>Toolbar</translation>
+    </message>
+    <message>
+        <source>无法注册全局热键。</source>
+        <translation>The system-wide hotkeys cannot be registered.</translation>
+    </message>
+    <message>
+        <source>请输入一个整数。</source>
+        <translation>Please enter an integer.</translation>
+    </message>
+    <message>
+        <source>请输入一个正整数。</source>
+        <translation>Please enter a positive integer.</translation>
+    </message>
+    <message>
+        <source>请输入一个数字。</source>
+        <translation>Please enter a number.</translation>
+    </message>
+    <message>
+        <source>请输入一个在 %1 和 %2 之间的整数。</source>
+        <translation>Please enter an integer between %1 and %2.</translation>
+    </message>
+    <message>
+        <source>请输入一个在 %1 和 %2 之间的数字。</source>
+        <translation>Please enter a number between %1 and %2.</translation>
+    </message>
+    <message>
+        <source>请输入不超过 %1 个字符。</source>
+        <translation>Please enter no more than %1 characters.</translation>
+    </message>
+    <message>
+        <source>无标题</source>
+        <translation>Untitled</translation>
+    </message>
+    <message>
+        <source>将改动保存到 %1？</source>
+        <translation>Save changes to %1?</translation>
+    </message>
+    <message>
+        <source>保存文档失败。</source>
+        <translation>Failed to save document.</translation>
+    </message>
+    <message>
+        <source>打开文档失败。</source>
+        <translation>Failed to open document.</translation>
+    </message>
+    <message>
+        <source>所有文件 (*.*)</source>
+        <translation>All Files (*.*)</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>是(&amp;Y)</source>
+        <translation>&amp;Yes</translation>
+    </message>
+    <message>
+        <source>否(&amp;N)</source>
+        <translation>&amp;No</translation>
+    </message>
+    <message>
+        <source>&lt; 上一步(&amp;B)</source>
+        <translation>&lt; &amp;Back</translation>
+    </message>
+    <message>
+        <source>下一步(&amp;N) &gt;</source>
+        <translation>&amp;Next &gt;</translation>
+    </message>
+    <message>
+        <source>完成</source>
+        <translation>Finish</translation>
+    </message>
+    <message>
+        <source>找不到 X 显示：环境变量 DISPLAY 没有设置。
+
+抓图需要读取屏幕内容并向地图程序发送鼠标拖曳，只能在 X11 桌面会话中运行。请在 X11 桌面中启动本程序；从终端或远程登录启动时，请先设置 DISPLAY，例如 DISPLAY=:0。</source>
+        <translation>No X display: the environment variable DISPLAY is not set.
+
+The capture reads the screen and sends mouse drags to the map program, so it runs only in an X11 desktop session. Start the program in an X11 desktop; when you start it from a terminal or a remote login, set DISPLAY first, for example DISPLAY=:0.</translation>
+    </message>
+    <message>
+        <source>无法连接到 X 显示“%1”。
+
+请确认该 X 服务器正在运行，并且允许当前用户连接（检查 DISPLAY 和 XAUTHORITY 的设置）。</source>
+        <translation>Cannot connect to the X display "%1".
+
+Make sure that this X server is running and lets the current user connect (check DISPLAY and XAUTHORITY).</translation>
+    </message>
+    <message>
+        <source>当前是 Wayland 会话，但没有可用的 X 显示（XWayland）。
+
+Wayland 不允许一个程序读取其他程序的画面、模拟鼠标或注册全局热键，因此抓图无法在其中工作。请注销后在登录界面选择 X11 会话（例如“GNOME on Xorg”）再运行本程序；或者启用 XWayland，并让地图程序也以 X11 方式运行。</source>
+        <translation>This is a Wayland session without an X display (XWayland).
+
+Wayland lets no program read the pictures of other programs, fake the mouse or register system-wide hotkeys, so the capture cannot work there. Log out and choose an X11 session on the login screen (for example "GNOME on Xorg") before you run the program again; or enable XWayland and run the map program as an X11 program too.</translation>
+    </message>
+    <message>
+        <source>X 显示“%1”不支持 XTEST 扩展，无法向地图程序发送鼠标拖曳。
+
+请在启用了 XTEST 的 X 服务器上运行本程序（Xorg 默认启用；Xvfb 不要加 -extension XTEST 或 -tst 参数）。</source>
+        <translation>The X display "%1" does not support the XTEST extension, so no mouse drags can be sent to the map program.
+
+Run the program on an X server with XTEST enabled (Xorg enables it by default; do not give Xvfb the arguments -extension XTEST or -tst).</translation>
+    </message>
+    <message>
+        <source>当前的 X 显示由 XWayland 提供：只能抓取以 X11 方式运行的地图程序。Wayland 程序的窗口在截图中是黑色的，也收不到模拟的鼠标拖曳。请让地图程序以 X11 方式运行，或改用 X11 会话。</source>
+        <translation>This X display is provided by XWayland: only map programs that run as X11 programs can be captured. Windows of Wayland programs are black in a screen grab and receive no faked mouse drags. Run the map program as an X11 program, or use an X11 session.</translation>
+    </message>
+    <message>
+        <source>向地图右侧拖曳1屏</source>
+        <translation>Drag 1 screen toward the map's right</translation>
+    </message>
+    <message>
+        <source>向地图左侧拖曳1屏</source>
+        <translation>Drag 1 screen toward the map's left</translation>
+    </message>
+    <message>
+        <source>向地图下方拖曳1屏</source>
+        <translation>Drag 1 screen toward the map's bottom</translation>
+    </message>
+    <message>
+        <source>向地图上方拖曳1屏</source>
+        <translation>Drag 1 screen toward the map's top</translation>
+    </message>
+    <message>
+        <source>向地图右侧拖曳1/10屏</source>
+        <translation>Drag 1/10 screen toward the map's right</translation>
+    </message>
+    <message>
+        <source>向地图左侧拖曳1/10屏</source>
+        <translation>Drag 1/10 screen toward the map's left</translation>
+    </message>
+    <message>
+        <source>向地图下方拖曳1/10屏</source>
+        <translation>Drag 1/10 screen toward the map's bottom</translation>
+    </message>
+    <message>
+        <source>向地图上方拖曳1/10屏</source>
+        <translation>Drag 1/10 screen toward the map's top</translation>
+    </message>
+    <message>
+        <source>自动截屏+拖曳 开启</source>
+        <translation>Automatic grab + drag on</translation>
+    </message>
+    <message>
+        <source>自动截屏+拖曳 关闭</source>
+        <translation>Automatic grab + drag off</translation>
+    </message>
+    <message>
+        <source>截屏+拖曳</source>
+        <translation>Grab + drag</translation>
+    </message>
+    <message>
+        <source>截屏</source>
+        <translation>Grab</translation>
+    </message>
+</context>
+</TS>
