@@ -1,7 +1,9 @@
 #include "capture/document.h"
 
 #include <algorithm>
-#include <fstream>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 bool CDocument::OnNewDocument()
 {
@@ -13,8 +15,18 @@ bool CDocument::OnNewDocument()
 
 bool CDocument::OnOpenDocument(const std::string& path)
 {
-    std::ifstream file(path, std::ios::binary);
-    if (!file)
+    // Only a plain file can be a document. A pipe would hold the open until another program
+    // writes into it, a folder or a device is no picture: none of them is opened at all. The
+    // open itself cannot block either, should a pipe take the file's place in between.
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return false;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return false;
+    const bool bPlain = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    ::close(fd);
+    if (!bPlain)
         return false;
     DeleteContents();
     SetModifiedFlag(false);

@@ -1,10 +1,15 @@
 // The document file commands: the question before a modified document is replaced or closed,
 // what each answer does, Save and Save As with their proposals and the TIFF filter, Open taking
 // only the file's name, and failures that are reported and keep the document modified.
+#include <atomic>
+#include <chrono>
 #include <deque>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -205,6 +210,55 @@ TEST_F(DocTemplateTest, OpenTakesTheFileNameAndReadsNothing)
     EXPECT_EQ(tmpl.messages, (std::vector<QString>{"将改动保存到 世界地图.tif？", "打开文档失败。"}));
     EXPECT_TRUE(doc.IsModified());
     EXPECT_EQ(doc.GetTitle(), "世界地图.tif");
+}
+
+// Only a plain file (or a link to one) becomes the document. A pipe, a folder or a device is
+// refused with the open-failure message and never opened: a pipe would hang the program until
+// someone wrote into it. A helper thread notices any open of the pipe by opening its other end,
+// which would also free a blocked open and turn the hang into a failure.
+TEST_F(DocTemplateTest, OnlyAPlainFileIsOpened)
+{
+    const QString plain = File("map.tif");
+    std::ofstream(plain.toStdString()) << "x";
+    const QString pipe = File("pipe");
+    ASSERT_EQ(::mkfifo(pipe.toStdString().c_str(), 0600), 0);
+    const QString folder = File("folder.tif");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_EQ(::symlink(plain.toStdString().c_str(), File("to-map.tif").toStdString().c_str()), 0);
+    ASSERT_EQ(::symlink(pipe.toStdString().c_str(), File("to-pipe").toStdString().c_str()), 0);
+
+    std::atomic<bool> bDone{false}, bPipeOpened{false};
+    std::thread watcher([&] {
+        while (!bDone) {
+            const int fd = ::open(pipe.toStdString().c_str(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0) { // only possible while somebody has the pipe open for reading
+                bPipeOpened = true;
+                ::close(fd);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    });
+    struct Case {
+        QString path;
+        bool bOpened;
+    };
+    const Case cases[] = {
+        {pipe, false},
+        {File("to-pipe"), false},
+        {folder, false},
+        {QStringLiteral("/dev/null"), false},
+        {File("to-map.tif"), true},
+        {plain, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        tmpl.messages.clear();
+        EXPECT_EQ(tmpl.OpenDocumentFile(c.path), c.bOpened);
+        EXPECT_EQ(tmpl.messages, c.bOpened ? std::vector<QString>{} : std::vector<QString>{"打开文档失败。"});
+    }
+    bDone = true;
+    watcher.join();
+    EXPECT_FALSE(bPipeOpened);
 }
 
 TEST_F(DocTemplateTest, SaveAsksForAFileOnlyWhenThereIsNoneToWrite)
