@@ -5,8 +5,11 @@
 #include <QLabel>
 #include <QLineEdit>
 
+#include "dialogs/paramsdlg.h"
 #include "dialogs/qtkeyvk.h"
 #include "framework/dataexchange.h"
+#include "framework/messagebox.h"
+#include "framework/propertysheet.h"
 #include "settings/tilmakappcore.h"
 
 namespace {
@@ -123,9 +126,21 @@ void CShortCutDlg::OnOK()
     if (CTilmakAppCore* pApp = CTilmakAppCore::GetCurrent()) {
         for (const ShortCutRow& row : kRows)
             pApp->GetHotKey(row.binding) = this->*(row.pWorking);
-        pApp->SaveSettings();
+        if (!pApp->SaveSettings() && !ParamsPageSavesLater())
+            AfxMessageBox(QString::fromUtf8(kSaveSettingsFailed), MB_OK);
     }
     CPropertyPage::OnOK();
+}
+
+bool CShortCutDlg::ParamsPageSavesLater() const
+{
+    CPropertySheet* pSheet = GetParentSheet();
+    if (!pSheet)
+        return false;
+    for (int i = pSheet->GetPageIndex(this) + 1; i < pSheet->GetPageCount(); ++i)
+        if (const auto* pParams = dynamic_cast<const CParamsDlg*>(pSheet->GetPage(i)); pParams && pParams->IsCreated())
+            return true;
+    return false;
 }
 
 CHotKey* CShortCutDlg::GetWorkingBinding(int nEditID)

@@ -58,8 +58,9 @@ public:
     virtual bool PreTranslateMessage(QKeyEvent* pEvent);
     // Descriptions, combinations, and the working copies of the application's bindings.
     bool OnInitDialog() override;
-    // The working bindings to the application, then the settings file (its result is not
-    // looked at: this page reports no failure).
+    // The working bindings to the application, then the settings file; a failed save is told
+    // to the user as the parameters page tells it (once: when that page confirms in the same
+    // sheet after this one, it saves the whole set again and reports it).
     void OnOK() override;
 
     // The working binding of a row's edit (1028 ... 1043), or null.
@@ -104,6 +105,8 @@ protected:
     bool eventFilter(QObject* pWatched, QEvent* pEvent) override;
 
 private:
+    // Whether a created parameters page follows this one in the sheet.
+    bool ParamsPageSavesLater() const;
     void OnKeyEditSetFocus(QLineEdit* pEdit, CHotKey* pBinding);
     void OnKeyEditKillFocus();
 };

@@ -785,7 +785,7 @@ TEST_F(OptionsTest, DelayThatIsNoNumberKeepsTheSheetOpen)
     EXPECT_EQ(app->delay, 2.0f);
 }
 
-TEST_F(OptionsTest, FailedSaveIsReportedByTheParametersPageOnly)
+TEST_F(OptionsTest, FailedSaveIsReportedByBothPages)
 {
     // A settings file in a folder that does not exist cannot be written.
     app = std::make_unique<TestApp>(dir.filePath("missing/tilmak.ini").toStdString());
@@ -800,7 +800,9 @@ TEST_F(OptionsTest, FailedSaveIsReportedByTheParametersPageOnly)
             sheet.GetButton(PSBTN_OK)->click();
             EXPECT_FALSE(sheet.isVisible());
         });
-        EXPECT_TRUE(boxes.texts.empty()) << "the shortcut page reports nothing";
+        ASSERT_EQ(boxes.texts.size(), 1u) << "the shortcut page reports it too";
+        EXPECT_EQ(boxes.texts[0], QStringLiteral("无法保存设置"));
+        EXPECT_EQ(boxes.captions[0], QStringLiteral("抓图"));
         EXPECT_EQ(app->GetHotKey(STEP).vk, 123) << "the new binding holds for the run";
     }
     {
