@@ -32,21 +32,24 @@ std::unique_ptr<char[]> CIniFile::ReadWholeValue(const char* section, const char
     if (!section || !key)
         return CopyText(defaultText);
 
-    const char* def = defaultText ? defaultText : "";
-    // The buffer starts at 512 bytes and grows by 512 until the value fits with room to spare
-    // (a read that fills the buffer may have been cut). Rather than re-reading the file once per
-    // step, the store says how long the value is and the buffer jumps to the step that fits.
-    std::size_t size = kValueStep;
-    for (;;) {
-        auto buffer = std::make_unique<char[]>(size + 1);
-        int got = IniReadProfileString(section, key, def, buffer.get(), size, path.get());
-        if (static_cast<std::size_t>(got) + 1 < size)
-            return buffer;
-        std::size_t need = IniProfileStringLength(section, key, def, path.get());
-        do
-            size += kValueStep;
-        while (need + 1 >= size);
+    std::string content;
+    std::string_view value = defaultText ? defaultText : "";
+    std::string_view found;
+    if (m_pBatch) {
+        if (m_pBatch->document.Find(section, key, found))
+            value = found;
+    } else if (path && IniLoadFile(path.get(), content) == IniFileState::Ok &&
+               IniFindValue(content, section, key, found)) {
+        value = found;
     }
+    // The buffer starts at 512 bytes and grows by 512 until the value fits with room to spare.
+    std::size_t size = kValueStep;
+    while (value.size() + 1 >= size)
+        size += kValueStep;
+    auto buffer = std::make_unique<char[]>(size + 1);
+    std::memcpy(buffer.get(), value.data(), value.size());
+    buffer[value.size()] = '\0';
+    return buffer;
 }
 
 int CIniFile::ReadString(const char* section, const char* key, char* dest, int count, const char* defaultText) const
@@ -93,7 +96,31 @@ int CIniFile::WriteString(const char* section, const char* key, const char* valu
 {
     if (!section || !key)
         return 0;
-    return IniWriteProfileString(section, key, value ? value : "", path.get());
+    if (!m_pBatch)
+        return IniWriteProfileString(section, key, value ? value : "", path.get());
+    if (m_pBatch->nReplaceable < 0)
+        m_pBatch->nReplaceable = m_pBatch->bReadable && IniMayReplace(m_pBatch->path.c_str()) ? 1 : 0;
+    if (!m_pBatch->nReplaceable)
+        return 0;
+    return m_pBatch->document.Set(section, key, value ? value : "") ? 1 : 0;
+}
+
+void CIniFile::BeginBatch()
+{
+    m_pBatch = std::make_unique<Batch>();
+    m_pBatch->path = path ? path.get() : "";
+    std::string content;
+    const IniFileState state = IniLoadFile(path.get(), content);
+    m_pBatch->bReadable = !m_pBatch->path.empty() && state != IniFileState::Failed;
+    m_pBatch->document = IniDocument(std::move(content));
+}
+
+int CIniFile::EndBatch()
+{
+    std::unique_ptr<Batch> batch = std::move(m_pBatch);
+    if (!batch || !batch->document.IsChanged())
+        return 1;
+    return IniReplaceFile(batch->path.c_str(), batch->document.Text());
 }
 
 int CIniFile::WriteInt(const char* section, const char* key, int value, int radix)

@@ -1,10 +1,14 @@
 // CIniFile: typed access to one INI file. It remembers the file's path and offers reads with
 // defaults (text, integer in a radix, floating-point number) and writes that turn numbers into
-// text in a fixed form. Every call goes to the file at once; nothing is cached, so two wrappers
-// (or two programs) on the same file always see each other's writes.
+// text in a fixed form. Outside a batch every call goes to the file at once and nothing is cached,
+// so two wrappers (or two programs) on the same file always see each other's writes; a batch reads
+// the file once and writes it once for a whole set of calls.
 #pragma once
 
 #include <memory>
+#include <string>
+
+#include "settings/inidocument.h"
 
 class CIniFile {
 public:
@@ -40,10 +44,29 @@ public:
     // exceed 64 characters is refused (0) rather than stored cut.
     int WriteFloat(const char* section, const char* key, double value, int decimals = -1);
 
+    // A batch, for callers that read or write many keys together: from BeginBatch to EndBatch
+    // every read answers from the file as BeginBatch read it (with the batch's own writes), and
+    // every write changes only that copy. A write in a batch fails (0) when the file must not be
+    // replaced (it could not be read whole, is no plain file or may not be written). EndBatch
+    // stores the writes, if any, in one replacement of the file whose text is what the same
+    // writes one at a time would have left. It returns 0 when that replacement failed (the file is
+    // then as it was), non-zero otherwise. A second BeginBatch starts the batch anew, dropping
+    // writes not yet stored.
+    void BeginBatch();
+    int EndBatch();
+
 private:
+    struct Batch {
+        std::string path;
+        IniDocument document;
+        bool bReadable = false; // read whole, or missing: nothing in it can be lost by a replacement
+        int nReplaceable = -1;  // whether the file may be replaced; -1 until the first write asks
+    };
+
     // The whole value in a buffer of the size the growth rule ends at (512, 1024, ... bytes plus
     // a terminator); the file is not consulted when section or key is null.
     std::unique_ptr<char[]> ReadWholeValue(const char* section, const char* key, const char* defaultText) const;
 
     std::unique_ptr<char[]> path; // null until first set
+    std::unique_ptr<Batch> m_pBatch;
 };

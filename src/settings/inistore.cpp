@@ -1,5 +1,7 @@
 #include "settings/inistore.h"
 
+#include "settings/iniparse.h"
+
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -10,118 +12,7 @@
 
 namespace {
 
-// ---- Parsing -----------------------------------------------------------------------------------
-
-struct Line {
-    std::size_t begin = 0; // first byte of the line's text
-    std::size_t end = 0;   // one past the text, before the line end
-    std::size_t next = 0;  // first byte of the following line
-};
-
-enum class Kind { Blank, Comment, Section, Key, Other };
-
-struct Parsed {
-    Kind kind = Kind::Blank;
-    std::string_view name;      // section or key name, trimmed
-    std::string_view value;     // key value, trimmed
-    std::size_t valueStart = 0; // where a new value goes: after '=' and the blanks that follow it
-};
-
-constexpr std::string_view kBom = "\xEF\xBB\xBF";
-
-bool IsBlank(char c)
-{
-    return c == ' ' || c == '\t';
-}
-
-std::string_view Trim(std::string_view s)
-{
-    while (!s.empty() && IsBlank(s.front()))
-        s.remove_prefix(1);
-    while (!s.empty() && IsBlank(s.back()))
-        s.remove_suffix(1);
-    return s;
-}
-
-char Lower(char c)
-{
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool EqualNoCase(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (Lower(a[i]) != Lower(b[i]))
-            return false;
-    return true;
-}
-
-// Reads the line that starts at pos (pos < content.size()).
-Line LineAt(std::string_view content, std::size_t pos)
-{
-    Line line;
-    line.begin = pos;
-    if (pos == 0 && content.substr(0, kBom.size()) == kBom)
-        line.begin = kBom.size();
-    std::size_t i = line.begin;
-    while (i < content.size() && content[i] != '\n' && content[i] != '\r')
-        ++i;
-    line.end = i;
-    if (i < content.size()) {
-        if (content[i] == '\r' && i + 1 < content.size() && content[i + 1] == '\n')
-            i += 2;
-        else
-            i += 1;
-    }
-    line.next = i;
-    return line;
-}
-
-Parsed ParseLine(std::string_view content, const Line& line)
-{
-    Parsed p;
-    std::string_view text = content.substr(line.begin, line.end - line.begin);
-    // A NUL ends what can be read of a line: names and values are C strings to every caller.
-    std::size_t nul = text.find('\0');
-    if (nul != std::string_view::npos)
-        text = text.substr(0, nul);
-
-    std::size_t first = 0;
-    while (first < text.size() && IsBlank(text[first]))
-        ++first;
-    if (first == text.size())
-        return p;
-    if (text[first] == ';' || text[first] == '#') {
-        p.kind = Kind::Comment;
-        return p;
-    }
-    if (text[first] == '[') {
-        std::string_view rest = text.substr(first + 1);
-        std::size_t close = rest.find(']');
-        p.kind = Kind::Section;
-        p.name = Trim(rest.substr(0, close));
-        return p;
-    }
-    std::size_t eq = text.find('=');
-    if (eq == std::string_view::npos) {
-        p.kind = Kind::Other;
-        return p;
-    }
-    p.name = Trim(text.substr(0, eq));
-    if (p.name.empty()) {
-        p.kind = Kind::Other;
-        return p;
-    }
-    p.kind = Kind::Key;
-    p.value = Trim(text.substr(eq + 1));
-    std::size_t start = eq + 1;
-    while (start < text.size() && IsBlank(text[start]))
-        ++start;
-    p.valueStart = line.begin + start;
-    return p;
-}
+using namespace ini;
 
 // Where section and key are in content: only the first section of that name counts.
 struct Location {
@@ -163,22 +54,6 @@ Location Locate(std::string_view content, std::string_view section, std::string_
     return loc;
 }
 
-// The line end the file uses already, so that added lines match it.
-std::string_view LineEnd(std::string_view content)
-{
-    std::size_t i = content.find_first_of("\r\n");
-    if (i == std::string_view::npos)
-        return "\n";
-    if (content[i] == '\r')
-        return (i + 1 < content.size() && content[i + 1] == '\n') ? "\r\n" : "\r";
-    return "\n";
-}
-
-bool EndsWithLineBreak(std::string_view content)
-{
-    return !content.empty() && (content.back() == '\n' || content.back() == '\r');
-}
-
 // ---- Files -------------------------------------------------------------------------------------
 
 enum class ReadResult { Ok, Missing, Failed };
@@ -214,19 +89,30 @@ ReadResult ReadWholeFile(const char* path, std::string& out)
     return ReadResult::Ok;
 }
 
-// A settings file reached through a symbolic link is replaced where it really lives, so that
-// the link stays a link.
+// A settings file reached through symbolic links is replaced where the last of them points, so
+// the links stay links. That holds also when the link's target does not exist yet: the save
+// creates the target rather than putting a plain file in place of the link. Empty when the links
+// go round in a loop or cannot be read.
 std::string ResolveTarget(const char* file)
 {
-    struct stat st {};
-    if (::lstat(file, &st) == 0 && S_ISLNK(st.st_mode)) {
-        if (char* real = ::realpath(file, nullptr)) {
-            std::string resolved = real;
-            std::free(real);
-            return resolved;
+    std::string path = file;
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+            return path;
+        std::string link(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : PATH_MAX) + 1, '\0');
+        const ssize_t n = ::readlink(path.c_str(), link.data(), link.size());
+        if (n <= 0 || static_cast<std::size_t>(n) >= link.size())
+            return {};
+        link.resize(static_cast<std::size_t>(n));
+        if (link.front() == '/') {
+            path = link;
+        } else {
+            const std::size_t slash = path.rfind('/');
+            path = slash == std::string::npos ? link : path.substr(0, slash + 1) + link;
         }
     }
-    return file;
+    return {};
 }
 
 bool WriteAll(int fd, const std::string& data)
@@ -375,6 +261,50 @@ std::size_t IniProfileStringLength(const char* section, const char* key, const c
     return defaultText ? std::strlen(defaultText) : 0;
 }
 
+IniFileState IniLoadFile(const char* file, std::string& content)
+{
+    content.clear();
+    if (!file || !*file)
+        return IniFileState::Missing;
+    switch (ReadWholeFile(file, content)) {
+    case ReadResult::Ok:
+        return IniFileState::Ok;
+    case ReadResult::Missing:
+        return IniFileState::Missing;
+    case ReadResult::Failed:
+        break;
+    }
+    return IniFileState::Failed;
+}
+
+bool IniMayReplace(const char* file)
+{
+    if (!file || !*file)
+        return false;
+    const std::string target = ResolveTarget(file);
+    if (target.empty())
+        return false;
+    struct stat st {};
+    if (::stat(target.c_str(), &st) != 0)
+        return errno == ENOENT; // a file that does not exist yet may be created
+    // A read-only file stays untouched, as does anything that is not a plain file.
+    return S_ISREG(st.st_mode) && ::access(target.c_str(), W_OK) == 0;
+}
+
+int IniReplaceFile(const char* file, const std::string& content)
+{
+    if (!file || !*file)
+        return 0;
+    const std::string target = ResolveTarget(file);
+    if (target.empty())
+        return 0;
+    if (!IniMayReplace(target.c_str()))
+        return 0;
+    struct stat old {};
+    const bool exists = ::stat(target.c_str(), &old) == 0;
+    return ReplaceFile(target, content, exists ? &old : nullptr) ? 1 : 0;
+}
+
 int IniWriteProfileString(const char* section, const char* key, const char* value, const char* file)
 {
     if (!file || !*file || !section || !key)
@@ -383,19 +313,10 @@ int IniWriteProfileString(const char* section, const char* key, const char* valu
         value = "";
     if (!IniCanStore(section, key, value))
         return 0;
-
-    const std::string target = ResolveTarget(file);
     std::string content;
-    ReadResult read = ReadWholeFile(target.c_str(), content);
-    if (read == ReadResult::Failed)
-        return 0; // writing now would throw away the part of the file we could not read
-
-    struct stat old {};
-    const bool exists = read == ReadResult::Ok && ::stat(target.c_str(), &old) == 0;
-    if (exists && (!S_ISREG(old.st_mode) || ::access(target.c_str(), W_OK) != 0))
-        return 0; // a read-only file stays untouched, as does anything that is not a plain file
-
-    if (!IniSetValue(content, section, key, value))
+    // Writing over a file that could not be read whole would throw away what could not be read.
+    if (IniLoadFile(file, content) == IniFileState::Failed || !IniMayReplace(file) ||
+        !IniSetValue(content, section, key, value))
         return 0;
-    return ReplaceFile(target, content, exists ? &old : nullptr) ? 1 : 0;
+    return IniReplaceFile(file, content);
 }

@@ -16,7 +16,9 @@
 // section, or a new section is added at the end. Every other byte of the file stays as it was.
 // New lines use the line end the file already uses (LF for a new file). The new content goes to
 // a temporary file in the same folder, which is then renamed over the old one, so a crash or a
-// full disk leaves either the old file or the new one, whole, never a mixture or nothing.
+// full disk leaves either the old file or the new one, whole, never a mixture or nothing. The
+// replacement keeps the old file's permissions; a file reached through symbolic links is replaced
+// where they lead (created there when the last link dangles), so the links stay links.
 #pragma once
 
 #include <cstddef>
@@ -54,3 +56,20 @@ std::size_t IniProfileStringLength(const char* section, const char* key, const c
 // the key as needed. Returns non-zero on success, 0 when the file cannot be read or written or
 // when the texts cannot be stored (see IniCanStore); on failure the file is left as it was.
 int IniWriteProfileString(const char* section, const char* key, const char* value, const char* file);
+
+// --- Whole files: one read and one replacement for many values ----------------------------------
+
+enum class IniFileState { Ok, Missing, Failed };
+
+// Reads the whole file into content (left empty unless Ok). Failed: the file exists but could not
+// be read whole, or is no plain file (a pipe or a device is never read, nor waited on).
+IniFileState IniLoadFile(const char* file, std::string& content);
+
+// Whether file (through symbolic links, the file they lead to) may be replaced: it does not exist
+// yet, or it is a plain file this process may write. Check that it was read whole, too, before
+// replacing it: what could not be read would be lost.
+bool IniMayReplace(const char* file);
+
+// Puts content in place of file (through symbolic links, of the file they lead to) in one atomic
+// replacement, as described above. Returns non-zero on success, 0 leaving the file as it was.
+int IniReplaceFile(const char* file, const std::string& content);

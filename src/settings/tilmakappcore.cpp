@@ -83,6 +83,7 @@ std::string CTilmakAppCore::GetSettingsPath() const
 void CTilmakAppCore::LoadSettings()
 {
     m_iniFile.SetPath(GetSettingsPath().c_str());
+    m_iniFile.BeginBatch(); // one reading of the file for all the keys
     delay = static_cast<float>(m_iniFile.ReadFloat(kParams, "delay", 1.0));
     BPP = m_iniFile.ReadInt(kParams, "BPP", 8, 10);
     overlap = static_cast<float>(m_iniFile.ReadFloat(kParams, "overlap", kOverlapDefault));
@@ -93,25 +94,35 @@ void CTilmakAppCore::LoadSettings()
         hk.vk = m_iniFile.ReadInt(kShortCut, b.vkKey, b.vk, 10);
         hk.description = b.description;
     }
+    m_iniFile.EndBatch();
 }
 
 int CTilmakAppCore::SaveSettings()
 {
     m_iniFile.SetPath(GetSettingsPath().c_str());
+    // The 27 writes go to the file in one replacement, with the text they would leave one by one.
+    m_iniFile.BeginBatch();
+    const bool bAll = WriteAllSettings();
+    const int nStored = m_iniFile.EndBatch(); // what was written before a failed write stays
+    return bAll && nStored ? 1 : 0;
+}
+
+bool CTilmakAppCore::WriteAllSettings()
+{
     if (!m_iniFile.WriteFloat(kParams, "delay", delay, -1))
-        return 0;
+        return false;
     if (!m_iniFile.WriteInt(kParams, "BPP", BPP, 10))
-        return 0;
+        return false;
     if (!m_iniFile.WriteFloat(kParams, "overlap", overlap, -1))
-        return 0;
+        return false;
     for (const BindingDefault& b : kBindings) {
         const CHotKey& hk = GetHotKey(b.id);
         if (!m_iniFile.WriteInt(kShortCut, b.modKey, hk.modifiers, 10))
-            return 0;
+            return false;
         if (!m_iniFile.WriteInt(kShortCut, b.vkKey, hk.vk, 10))
-            return 0;
+            return false;
     }
-    return 1;
+    return true;
 }
 
 CHotKey* CTilmakAppCore::FindHotKey(int nId)

@@ -87,6 +87,9 @@ protected:
     virtual int FilterOtherMessage(const TilmakMessage& msg);
 
 private:
+    // The 27 writes of SaveSettings, in their order; false at the first that fails.
+    bool WriteAllSettings();
+
     std::array<CHotKey, kHotKeyCount> m_hotKeys; // in id order
     IHotKeyService* m_pHotKeys = nullptr;
     IMainWindowTimer* m_pTimer = nullptr;

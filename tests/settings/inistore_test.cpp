@@ -7,6 +7,8 @@
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 #include "filesizelimit.h"
 #include "settings/inifile.h"
@@ -174,6 +176,44 @@ TEST_F(IniStoreTest, ReplacementKeepsPermissionsAndLinks)
     ASSERT_EQ(::lstat(link.c_str(), &st), 0);
     EXPECT_TRUE(S_ISLNK(st.st_mode));
     EXPECT_EQ(ReadFile(path), "[S]\nk=3\n");
+}
+
+// A link whose target does not exist yet (a settings file kept elsewhere, not yet written) is
+// written through: the target appears, the link stays a link. Relative links count from the
+// link's folder, chains are followed to their end, and a loop is refused.
+TEST_F(IniStoreTest, ADanglingLinkIsWrittenThrough)
+{
+    ASSERT_EQ(::mkdir(dir.File("real").c_str(), 0700), 0);
+    struct Case {
+        const char* what;
+        std::vector<std::pair<const char*, const char*>> links; // name in dir -> link text
+        const char* target;                                     // relative to dir; null: the write must fail
+    };
+    const Case cases[] = {
+        {"absolute", {{"a.ini", "@real/a.ini"}}, "real/a.ini"},
+        {"relative to the link's folder", {{"b.ini", "real/b.ini"}}, "real/b.ini"},
+        {"a chain of two", {{"c.ini", "c2.ini"}, {"c2.ini", "real/c.ini"}}, "real/c.ini"},
+        {"a loop", {{"d.ini", "d2.ini"}, {"d2.ini", "d.ini"}}, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const auto& [name, text] : c.links) {
+            const std::string linkText = text[0] == '@' ? dir.File(text + 1) : text;
+            ASSERT_EQ(::symlink(linkText.c_str(), dir.File(name).c_str()), 0);
+        }
+        const std::string first = dir.File(c.links.front().first);
+        CIniFile viaLink;
+        viaLink.SetPath(first.c_str());
+        EXPECT_EQ(viaLink.WriteInt("S", "k", 7), c.target ? 1 : 0);
+        for (const auto& [name, text] : c.links) {
+            struct stat st {};
+            ASSERT_EQ(::lstat(dir.File(name).c_str(), &st), 0);
+            EXPECT_TRUE(S_ISLNK(st.st_mode)) << name << " is still a link";
+        }
+        if (c.target) {
+            EXPECT_EQ(ReadFile(dir.File(c.target)), "[S]\nk=7\n");
+        }
+    }
 }
 
 TEST_F(IniStoreTest, APipeInPlaceOfTheFileNeitherHangsNorIsReplaced)

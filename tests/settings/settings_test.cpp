@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <string>
+#include <sys/inotify.h>
 #include <unistd.h>
 
 #include "filesizelimit.h"
@@ -198,28 +200,97 @@ TEST_F(SettingsTest, SavingWhereNothingCanBeWrittenFails)
     EXPECT_EQ(dir.EntryCount(), 1u);
 }
 
-// The save stops at the first write that fails: earlier keys stay written, later ones are not
-// attempted. A full disk makes the second write fail; a later key whose new text is shorter
-// (and so would still fit) shows that nothing after the failure was tried.
-TEST_F(SettingsTest, SavingStopsAtTheFirstFailedWrite)
+// The 27 keys go to the file in one replacement: a full disk in the middle of it leaves the old
+// file whole (no key of the new set without the others) and no temporary file behind.
+TEST_F(SettingsTest, AFullDiskLeavesTheOldSettingsWhole)
 {
     std::string before = kDefaultFile;
     before.replace(before.find("delay=1.000000"), 14, "delay=1.5");
-    before.replace(before.find("SNAP_MOD=0"), 10, "SNAP_MOD=0000000000");
     WriteFile(path, before);
 
     TestApp app(path);
     app.LoadSettings();
-    app.delay = 1.0f;    // "1.5" -> "1.000000": 5 bytes more, fits
-    app.BPP = 123456789; // "8" -> "123456789": 8 bytes more, does not
+    app.delay = 1.0f;    // "1.5" -> "1.000000": 5 bytes more
+    app.BPP = 123456789; // "8" -> "123456789": 8 bytes more
     {
         FileSizeLimit limit(before.size() + 6);
         EXPECT_EQ(app.SaveSettings(), 0);
     }
-    std::string after = before;
-    after.replace(after.find("delay=1.5"), 9, "delay=1.000000");
-    EXPECT_EQ(ReadFile(path), after);
+    EXPECT_EQ(ReadFile(path), before);
     EXPECT_EQ(dir.EntryCount(), 1u);
+}
+
+// What happens to the names in a folder, as inotify reports it: opens and renames into place.
+class FolderWatch {
+public:
+    explicit FolderWatch(const std::string& folder) : m_fd(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
+    {
+        ::inotify_add_watch(m_fd, folder.c_str(), IN_OPEN | IN_CREATE | IN_MOVED_TO);
+    }
+    ~FolderWatch() { ::close(m_fd); }
+    // Events since the last call, counted by kind and name ("open tilmak.ini", "create ...").
+    std::map<std::string, int> Take()
+    {
+        std::map<std::string, int> counts;
+        alignas(inotify_event) char buffer[65536];
+        for (ssize_t n; (n = ::read(m_fd, buffer, sizeof buffer)) > 0;) {
+            for (char* p = buffer; p < buffer + n;) {
+                const auto* e = reinterpret_cast<const inotify_event*>(p);
+                const std::string name = e->len ? e->name : "";
+                if (e->mask & IN_OPEN)
+                    ++counts["open " + name];
+                if (e->mask & IN_CREATE)
+                    ++counts["create"];
+                if (e->mask & IN_MOVED_TO)
+                    ++counts["moved to " + name];
+                p += sizeof(inotify_event) + e->len;
+            }
+        }
+        return counts;
+    }
+
+private:
+    int m_fd;
+};
+
+// A load reads the file once, a save replaces it once, however many keys there are; the text is
+// the one that 27 separate writes leave, junk and all.
+TEST_F(SettingsTest, LoadingReadsOnceAndSavingReplacesOnce)
+{
+    const std::string messy = "\xEF\xBB\xBF; notes\r\n[params]\r\n  Delay = 2.5 \r\nmine=yes\r\njunk\r\n\r\n"
+                              "[ShortCut]\r\nSTEP_VK=123\r\n[Params]\r\nBPP=1\r\n; end";
+    WriteFile(path, messy);
+    FolderWatch watch(dir.Path());
+    TestApp app(path);
+    app.LoadSettings();
+    EXPECT_EQ(app.delay, 2.5f);
+    EXPECT_EQ(app.GetHotKey(STEP).vk, 123);
+    EXPECT_EQ(watch.Take(), (std::map<std::string, int>{{"open tilmak.ini", 1}}));
+
+    app.BPP = 4;
+    app.GetHotKey(SNAP).modifiers = 5;
+    ASSERT_EQ(app.SaveSettings(), 1);
+    const std::map<std::string, int> events = watch.Take();
+    EXPECT_EQ(events.at("create"), 1) << "one temporary file";
+    EXPECT_EQ(events.at("moved to tilmak.ini"), 1) << "one replacement";
+    EXPECT_EQ(events.at("open tilmak.ini"), 1) << "one reading";
+
+    const std::string reference = dir.File("reference.ini");
+    WriteFile(reference, messy);
+    CIniFile ini;
+    ini.SetPath(reference.c_str());
+    ini.WriteFloat("Params", "delay", 2.5, -1);
+    ini.WriteInt("Params", "BPP", 4);
+    ini.WriteFloat("Params", "overlap", static_cast<double>(0.2f), -1);
+    const char* const prefixes[12] = {"CAPDIR_RIGHT",   "CAPDIR_LEFT",   "CAPDIR_DOWN",   "CAPDIR_UP",
+                                      "CAPDIR_RIGHT10", "CAPDIR_LEFT10", "CAPDIR_DOWN10", "CAPDIR_UP10",
+                                      "AUTOSTART",      "AUTOSTOP",      "STEP",          "SNAP"};
+    for (int id = 1; id <= 12; ++id) {
+        const CHotKey& hk = *app.FindHotKey(id);
+        ini.WriteInt("ShortCut", (std::string(prefixes[id - 1]) + "_MOD").c_str(), hk.modifiers);
+        ini.WriteInt("ShortCut", (std::string(prefixes[id - 1]) + "_VK").c_str(), hk.vk);
+    }
+    EXPECT_EQ(ReadFile(path), ReadFile(reference));
 }
 
 TEST(SettingsPath, IsTheExecutablesFolderPlusTheFileName)

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <unistd.h>
 
+#include "settings/inidocument.h"
 #include "settings/inifile.h"
 #include "settings/inistore.h"
 #include "settings/profiletext.h"
@@ -151,7 +152,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             Fail("writing the same value twice changed the file");
     }
 
-    // 3. Numbers: an int written in any radix reads back as itself; floats never overflow.
+    // 3. Several writes at once, as a save makes them: the document read once gives the text the
+    //    same writes one by one give, and answers every read as that text does.
+    IniDocument document{std::string(content)};
+    std::string oneByOne(content);
+    for (std::size_t i = 0; i < size && i < 24; ++i) {
+        const Name& n = kNames[data[i] % kNameCount];
+        const std::string v = (i % 3 == 0 ? " " : "") + std::to_string(data[size - 1 - i]) + (i % 5 == 0 ? "\t" : "");
+        if (document.Set(n.section, n.key, v) != IniSetValue(oneByOne, n.section, n.key, v))
+            Fail("the document and the store disagree on a write");
+    }
+    if (document.Text() != oneByOne)
+        Fail("the document's text differs from the writes one by one");
+    for (const Name& n : kNames) {
+        std::string_view a, b;
+        const bool inDocument = document.Find(n.section, n.key, a);
+        if (inDocument != IniFindValue(oneByOne, n.section, n.key, b) || (inDocument && a != b))
+            Fail("the document reads a value otherwise than the text");
+    }
+
+    // 4. Numbers: an int written in any radix reads back as itself; floats never overflow.
     if (size >= 4) {
         int number;
         std::memcpy(&number, data + size - 4, sizeof number);
