@@ -441,35 +441,35 @@ Run the program on an X server with XTEST enabled (Xorg enables it by default; d
     </message>
     <message>
         <source>向地图右侧拖曳1屏</source>
-        <translation>Drag 1 screen toward the map's right</translation>
+        <translation>Move 1 screen right</translation>
     </message>
     <message>
         <source>向地图左侧拖曳1屏</source>
-        <translation>Drag 1 screen toward the map's left</translation>
+        <translation>Move 1 screen left</translation>
     </message>
     <message>
         <source>向地图下方拖曳1屏</source>
-        <translation>Drag 1 screen toward the map's bottom</translation>
+        <translation>Move 1 screen down</translation>
     </message>
     <message>
         <source>向地图上方拖曳1屏</source>
-        <translation>Drag 1 screen toward the map's top</translation>
+        <translation>Move 1 screen up</translation>
     </message>
     <message>
         <source>向地图右侧拖曳1/10屏</source>
-        <translation>Drag 1/10 screen toward the map's right</translation>
+        <translation>Move 1/10 screen right</translation>
     </message>
     <message>
         <source>向地图左侧拖曳1/10屏</source>
-        <translation>Drag 1/10 screen toward the map's left</translation>
+        <translation>Move 1/10 screen left</translation>
     </message>
     <message>
         <source>向地图下方拖曳1/10屏</source>
-        <translation>Drag 1/10 screen toward the map's bottom</translation>
+        <translation>Move 1/10 screen down</translation>
     </message>
     <message>
         <source>向地图上方拖曳1/10屏</source>
-        <translation>Drag 1/10 screen toward the map's top</translation>
+        <translation>Move 1/10 screen up</translation>
     </message>
     <message>
         <source>自动截屏+拖曳 开启</source>
@@ -486,6 +486,210 @@ Run the program on an X server with XTEST enabled (Xorg enables it by default; d
     <message>
         <source>截屏</source>
         <translation>Grab</translation>
+    </message>
+    <message>
+        <source>抓图区域已改变，原有内容将全部清除</source>
+        <translation>The capture region has changed: everything captured so far will be cleared</translation>
+    </message>
+    <message>
+        <source>地图宽度设定</source>
+        <translation>Map Width</translation>
+    </message>
+    <message>
+        <source>指定地图总宽度:</source>
+        <translation>Known width:</translation>
+    </message>
+    <message>
+        <source>检测地图总宽度:</source>
+        <translation>Measured width:</translation>
+    </message>
+    <message>
+        <source>如果地图总宽度未知，先切换到目标地图程序，将当前地图窗口拖到地图最左边的任一点（尽量选择有图形的位置，避免空白区域），然后用快捷键开始拖动地图，直到将当前地图窗口拖到地图最右边的任一点。注意：一旦开始用快捷键拖图就不要再用鼠标直接拖动地图；可以使用快捷键将地图上下拖动，以绕开地图上的空白区域；测量得到的总宽度应该略小于地图实际宽度，否则会造成地图拼接不准。</source>
+        <translation>If the map's total width is unknown, switch to the map program and drag its map window to any point at the map's left edge (where the map shows something, not a blank area), then drag the map with the hotkeys until the window reaches the map's right edge. Once you drag with the hotkeys, do not drag the map with the mouse; the hotkeys can move it up and down around blank areas. The measured total should be a little less than the map's real width, or the pieces will not join exactly.</translation>
+    </message>
+    <message>
+        <source>请先指定地图总宽度</source>
+        <translation>Please set the map's total width first</translation>
+    </message>
+    <message>
+        <source>地图总宽度已改变，原有内容将全部清除</source>
+        <translation>The map's total width has changed: everything captured so far will be cleared</translation>
+    </message>
+    <message>
+        <source>地图高度设定</source>
+        <translation>Map Height</translation>
+    </message>
+    <message>
+        <source>指定地图总高度:</source>
+        <translation>Known height:</translation>
+    </message>
+    <message>
+        <source>检测地图总高度:</source>
+        <translation>Measured height:</translation>
+    </message>
+    <message>
+        <source>如果地图总高度未知，先切换到目标地图程序，将当前地图窗口拖到地图最上边的任一点（尽量选择有图形的位置，避免空白区域），然后用快捷键开始拖动地图，直到将当前地图窗口拖到地图最下边的任一点。注意：一旦开始用快捷键拖图就不要再用鼠标直接拖动地图；可以用快捷键左右拖动，以绕开地图上空白区域；测量得到的总高度应该略小于地图实际高度，否则会造成地图拼接不准。</source>
+        <translation>If the map's total height is unknown, switch to the map program and drag its map window to any point at the map's top edge (where the map shows something, not a blank area), then drag the map with the hotkeys until the window reaches the map's bottom edge. Once you drag with the hotkeys, do not drag the map with the mouse; the hotkeys can move it left and right around blank areas. The measured total should be a little less than the map's real height, or the pieces will not join exactly.</translation>
+    </message>
+    <message>
+        <source>请先指定地图总高度</source>
+        <translation>Please set the map's total height first</translation>
+    </message>
+    <message>
+        <source>地图总高度已改变，原有内容将全部清除</source>
+        <translation>The map's total height has changed: everything captured so far will be cleared</translation>
+    </message>
+    <message>
+        <source>像素点</source>
+        <translation>pixels</translation>
+    </message>
+    <message>
+        <source>清零</source>
+        <translation>Reset</translation>
+    </message>
+    <message>
+        <source>
+
+可使用的快捷键：</source>
+        <translation>
+
+Hotkeys you can use:</translation>
+    </message>
+    <message>
+        <source>1位(黑白)</source>
+        <translation>1 bit (black and white)</translation>
+    </message>
+    <message>
+        <source>4位(16色)</source>
+        <translation>4 bits (16 colours)</translation>
+    </message>
+    <message>
+        <source>8位(256色)</source>
+        <translation>8 bits (256 colours)</translation>
+    </message>
+    <message>
+        <source>24位(16M色)</source>
+        <translation>24 bits (16M colours)</translation>
+    </message>
+    <message>
+        <source>参数</source>
+        <translation>Parameters</translation>
+    </message>
+    <message>
+        <source>截屏前的等待时间:</source>
+        <translation>Wait before each grab:</translation>
+    </message>
+    <message>
+        <source>秒</source>
+        <translation>s</translation>
+    </message>
+    <message>
+        <source>每像素点位数:</source>
+        <translation>Bits per pixel:</translation>
+    </message>
+    <message>
+        <source>相邻两幅截屏之间重叠</source>
+        <translation>Grab overlap</translation>
+    </message>
+    <message>
+        <source>无法保存设置</source>
+        <translation>Cannot save the settings</translation>
+    </message>
+    <message>
+        <source>抓图区域</source>
+        <translation>Capture Region</translation>
+    </message>
+    <message>
+        <source>点击[区域设定]按钮开始设定抓图的区域大小和位置</source>
+        <translation>Click [Set Region] to set the capture region</translation>
+    </message>
+    <message>
+        <source>请先指定抓图区域</source>
+        <translation>Please set the capture region first</translation>
+    </message>
+    <message>
+        <source>左</source>
+        <translation>L</translation>
+    </message>
+    <message>
+        <source>上</source>
+        <translation>T</translation>
+    </message>
+    <message>
+        <source>右</source>
+        <translation>R</translation>
+    </message>
+    <message>
+        <source>下</source>
+        <translation>B</translation>
+    </message>
+    <message>
+        <source>说明</source>
+        <translation>How to</translation>
+    </message>
+    <message>
+        <source>拖动本窗体、改变窗体大小，使得窗体大小（包括顶端菜单栏）与抓图区域完全重合。</source>
+        <translation>Move and size this window, title bar included, to cover the capture region.</translation>
+    </message>
+    <message>
+        <source>提示</source>
+        <translation>Tip</translation>
+    </message>
+    <message>
+        <source>可以让窗体比抓图区域稍小，一定要避免将地图边框也包括在抓图区域内。</source>
+        <translation>Better a little smaller than the region: never include the map's border.</translation>
+    </message>
+    <message>
+        <source>应用</source>
+        <translation>Apply</translation>
+    </message>
+    <message>
+        <source>快捷键</source>
+        <translation>Hotkeys</translation>
+    </message>
+    <message>
+        <source>现在请切换到目标地图软件，将地图窗口设置为拖动模式(通常是点击形状为一只手的图标)，先用鼠标将地图拖动到整张地图的左上角，然后用快捷键开始抓图。抓图期间请勿关闭本窗口
+
+可使用的快捷键:
+%1
+%2
+%3
+%4</source>
+        <translation>Now switch to the map program and set its map window to drag mode (usually the icon shaped like a hand), drag the map with the mouse to the top left corner of the whole map, then start the capture with the hotkeys. Do not close this window while capturing.
+
+Hotkeys you can use:
+%1
+%2
+%3
+%4</translation>
+    </message>
+    <message>
+        <source>内存不足，无法为 %1 像素的地图分配抓图内存，抓图无法进行。
+
+请关闭其他程序后重试，或减小地图总宽度和总高度，或在选项中降低颜色位数。</source>
+        <translation>Not enough memory for a map of %1 pixels: the capture cannot go on.
+
+Close other programs and try again, or make the map's total width and height smaller, or choose fewer bits per pixel in the options.</translation>
+    </message>
+    <message>
+        <source>无法为 %1 像素的地图准备抓图内存，抓图无法进行。
+
+请检查地图总宽度和总高度是否正确，并确认程序能够读取屏幕。</source>
+        <translation>The memory for a map of %1 pixels cannot be prepared: the capture cannot go on.
+
+Check that the map's total width and height are right, and that the program can read the screen.</translation>
+    </message>
+    <message>
+        <source>正在为抓图准备内存，请稍候...</source>
+        <translation>Preparing the memory for the capture, please wait...</translation>
+    </message>
+    <message>
+        <source>警告:抓图尚未完成。是否关闭抓图窗口？</source>
+        <translation>Warning: the capture is not complete. Close the capture window?</translation>
+    </message>
+    <message>
+        <source>长宽乘积超过了10000*10000，为节省内存，不再显示预览结果</source>
+        <translation>The map is larger than 10000*10000 pixels: to save memory, no preview is shown</translation>
     </message>
 </context>
 </TS>

@@ -1,4 +1,5 @@
 #include "dialogs/capturesheets.h"
+#include "framework/uilanguage.h"
 
 #include <memory>
 
@@ -63,7 +64,7 @@ void RegionSetup(CTilmakView* pView)
     pMainWnd->show();
     if (pDoc->IsModified() && pDoc->m_rcRegion != rcOld) {
         // The tiles captured so far belong to the old region.
-        AfxMessageBox(QStringLiteral("抓图区域已改变，原有内容将全部清除"), MB_OK);
+        AfxMessageBox(Tr::tr("抓图区域已改变，原有内容将全部清除"), MB_OK);
         pDoc->DeleteContents();
     }
 }

@@ -1,4 +1,5 @@
 #include "dialogs/mapsizedlg.h"
+#include "framework/uilanguage.h"
 
 #include <QLineEdit>
 #include <QTimer>
@@ -9,23 +10,26 @@
 
 const MapSizePageInfo kWidthPageInfo = {
     IDD_WIDTH_PAGE,
-    "地图宽度设定",
+    QT_TRANSLATE_NOOP("Tr", "地图宽度设定"),
     335,
     221,
     IDC_WIDTH_TYPED,
     IDC_WIDTH_DETECTED,
     IDC_WIDTH_TOTAL,
     IDC_WIDTH_MEASURED,
-    "指定地图总宽度:",
-    "检测地图总宽度:",
-    "如果地图总宽度未知，先切换到目标地图程序，将当前地图窗口拖到地图最左边的任一点（尽量选择有图形的位置，避免空白区域"
-    "），"
-    "然后用快捷键开始拖动地图，直到将当前地图窗口拖到地图最右边的任一点。注意：一旦开始用快捷键拖图就不要再用鼠标直接拖"
-    "动地图；"
-    "可以使用快捷键将地图上下拖动，以绕开地图上的空白区域；测量得到的总宽度应该略小于地图实际宽度，否则会造成地图拼接不"
-    "准。",
-    "请先指定地图总宽度",
-    "地图总宽度已改变，原有内容将全部清除",
+    QT_TRANSLATE_NOOP("Tr", "指定地图总宽度:"),
+    QT_TRANSLATE_NOOP("Tr", "检测地图总宽度:"),
+    QT_TRANSLATE_NOOP("Tr", "如果地图总宽度未知，先切换到目标地图程序，将当前地图窗口拖到地图最左边的任一点（尽量选择有"
+                            "图形的位置，避免空白区域"
+                            "），"
+                            "然后用快捷键开始拖动地图，直到将当前地图窗口拖到地图最右边的任一点。注意：一旦开始用快捷键"
+                            "拖图就不要再用鼠标直接拖"
+                            "动地图；"
+                            "可以使用快捷键将地图上下拖动，以绕开地图上的空白区域；测量得到的总宽度应该略小于地图实际宽"
+                            "度，否则会造成地图拼接不"
+                            "准。"),
+    QT_TRANSLATE_NOOP("Tr", "请先指定地图总宽度"),
+    QT_TRANSLATE_NOOP("Tr", "地图总宽度已改变，原有内容将全部清除"),
     true,
     2,
     CAPDIR_RIGHT,
@@ -33,22 +37,26 @@ const MapSizePageInfo kWidthPageInfo = {
 
 const MapSizePageInfo kHeightPageInfo = {
     IDD_HEIGHT_PAGE,
-    "地图高度设定",
+    QT_TRANSLATE_NOOP("Tr", "地图高度设定"),
     335,
     207,
     IDC_HEIGHT_TYPED,
     IDC_HEIGHT_DETECTED,
     IDC_HEIGHT_TOTAL,
     IDC_HEIGHT_MEASURED,
-    "指定地图总高度:",
-    "检测地图总高度:",
-    "如果地图总高度未知，先切换到目标地图程序，将当前地图窗口拖到地图最上边的任一点（尽量选择有图形的位置，避免空白区域"
-    "），"
-    "然后用快捷键开始拖动地图，直到将当前地图窗口拖到地图最下边的任一点。注意：一旦开始用快捷键拖图就不要再用鼠标直接拖"
-    "动地图；"
-    "可以用快捷键左右拖动，以绕开地图上空白区域；测量得到的总高度应该略小于地图实际高度，否则会造成地图拼接不准。",
-    "请先指定地图总高度",
-    "地图总高度已改变，原有内容将全部清除",
+    QT_TRANSLATE_NOOP("Tr", "指定地图总高度:"),
+    QT_TRANSLATE_NOOP("Tr", "检测地图总高度:"),
+    QT_TRANSLATE_NOOP(
+        "Tr",
+        "如果地图总高度未知，先切换到目标地图程序，将当前地图窗口拖到地图最上边的任一点（尽量选择有图形的位置，避免空白"
+        "区域"
+        "），"
+        "然后用快捷键开始拖动地图，直到将当前地图窗口拖到地图最下边的任一点。注意：一旦开始用快捷键拖图就不要再用鼠标直"
+        "接拖"
+        "动地图；"
+        "可以用快捷键左右拖动，以绕开地图上空白区域；测量得到的总高度应该略小于地图实际高度，否则会造成地图拼接不准。"),
+    QT_TRANSLATE_NOOP("Tr", "请先指定地图总高度"),
+    QT_TRANSLATE_NOOP("Tr", "地图总高度已改变，原有内容将全部清除"),
     false,
     3,
     CAPDIR_DOWN,
@@ -79,21 +87,20 @@ constexpr HotKeyLine kHotKeyLines[] = {
 QString HotKeyLineText(const CHotKey& binding)
 {
     return QString::fromStdString(binding.GetDisplayText()) + QStringLiteral(" : ") +
-           QString::fromStdString(binding.description);
+           Tr::tr(binding.description.c_str());
 }
 
 CMapSizeDlg::CMapSizeDlg(const MapSizePageInfo& info) : CPropertyPage(info.nTemplate), m_info(info)
 {
-    SetTemplate(QString::fromUtf8(info.caption), info.cx, info.cy);
-    AddRadio(info.nTypedRadio, QString::fromUtf8(info.typedText), 14, 12, 74, 10, true);
+    SetTemplate(Tr::tr(info.caption), info.cx, info.cy);
+    AddRadio(info.nTypedRadio, Tr::tr(info.typedText), 14, 12, 74, 10, true);
     AddEdit(info.nTotalEdit, 90, 10, 60, 14)->setEnabled(false);
-    AddStatic(IDC_STATIC, QStringLiteral("像素点"), 154, 13, 30, 8);
-    AddRadio(info.nDetectedRadio, QString::fromUtf8(info.detectedText), 14, 32, 74, 10, false);
+    AddStatic(IDC_STATIC, Tr::tr("像素点"), 154, 13, 30, 8);
+    AddRadio(info.nDetectedRadio, Tr::tr(info.detectedText), 14, 32, 74, 10, false);
     AddStatic(info.nMeasuredLabel, QString(), 90, 31, 60, 12, true);
-    AddStatic(IDC_STATIC, QStringLiteral("像素点"), 154, 33, 30, 8);
-    AddButton(IDC_MAPSIZE_RESET, QStringLiteral("清零"), 190, 30, 50, 14);
-    AddStatic(IDC_STATIC, QString::fromUtf8(info.instruction) + QStringLiteral("\n\n可使用的快捷键："), 14, 52, 307,
-              70);
+    AddStatic(IDC_STATIC, Tr::tr("像素点"), 154, 33, 30, 8);
+    AddButton(IDC_MAPSIZE_RESET, Tr::tr("清零"), 190, 30, 50, 14);
+    AddStatic(IDC_STATIC, Tr::tr(info.instruction) + Tr::tr("\n\n可使用的快捷键："), 14, 52, 307, 70);
     // The hotkey lines: three pairs in two columns, then four full lines.
     for (std::size_t i = 0; i < std::size(kHotKeyLines); ++i) {
         const HotKeyLine& line = kHotKeyLines[i];
@@ -224,7 +231,7 @@ void CMapSizeDlg::ApplyTotal()
         DocumentTotal() = m_nTotal;
     EndMeasuring();
     if (m_pDoc->IsModified() && m_nEntryTotal != DocumentTotal()) {
-        AfxMessageBox(QString::fromUtf8(m_info.changedMessage), MB_OK);
+        AfxMessageBox(Tr::tr(m_info.changedMessage), MB_OK);
         m_pDoc->DeleteContents();
     }
     m_pDoc->UpdateAllViews(nullptr, 0);
@@ -237,7 +244,7 @@ int CMapSizeDlg::OnWizardNext()
     if (!UpdateData(true))
         return -1;
     if (m_nTotal == 0) {
-        AfxMessageBox(QString::fromUtf8(m_info.emptyMessage), MB_OK);
+        AfxMessageBox(Tr::tr(m_info.emptyMessage), MB_OK);
         return -1;
     }
     ApplyTotal();

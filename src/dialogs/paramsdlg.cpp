@@ -1,4 +1,5 @@
 #include "dialogs/paramsdlg.h"
+#include "framework/uilanguage.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -16,28 +17,29 @@ struct DepthItem {
     int nBPP;
 };
 constexpr DepthItem kDepthItems[] = {
-    {"1位(黑白)", 1},
-    {"4位(16色)", 4},
-    {"8位(256色)", 8},
-    {"24位(16M色)", 24},
+    {QT_TRANSLATE_NOOP("Tr", "1位(黑白)"), 1},
+    {QT_TRANSLATE_NOOP("Tr", "4位(16色)"), 4},
+    {QT_TRANSLATE_NOOP("Tr", "8位(256色)"), 8},
+    {QT_TRANSLATE_NOOP("Tr", "24位(16M色)"), 24},
 };
 
 } // namespace
 
 CParamsDlg::CParamsDlg() : CPropertyPage(IDD_PARAMS_PAGE)
 {
-    SetTemplate(QStringLiteral("参数"), 326, 207);
-    AddStatic(IDC_STATIC, QStringLiteral("截屏前的等待时间:"), 20, 22, 80, 8);
+    SetTemplate(Tr::tr("参数"), 326, 207);
+    AddStatic(IDC_STATIC, Tr::tr("截屏前的等待时间:"), 20, 22, 80, 8);
     AddEdit(IDC_PARAMS_DELAY, 102, 19, 50, 14);
-    AddStatic(IDC_STATIC, QStringLiteral("秒"), 156, 22, 12, 8);
-    AddStatic(IDC_STATIC, QStringLiteral("每像素点位数:"), 20, 46, 80, 8);
-    auto* pCombo = AddComboBox(IDC_PARAMS_BPP, 102, 43, 80, 14);
+    AddStatic(IDC_STATIC, Tr::tr("秒"), 156, 22, 12, 8);
+    AddStatic(IDC_STATIC, Tr::tr("每像素点位数:"), 20, 46, 80, 8);
+    // The English items need a wider box.
+    auto* pCombo = AddComboBox(IDC_PARAMS_BPP, 102, 43, ByLanguage(80, 104), 14);
     // A drop-down list: the user picks, nothing is typed, and the items keep their order.
     pCombo->setEditable(false);
     pCombo->setInsertPolicy(QComboBox::NoInsert);
     // The overlap is carried but not offered: its label, field and unit are hidden and disabled.
     QWidget* const overlapControls[] = {
-        AddStatic(IDC_STATIC, QStringLiteral("相邻两幅截屏之间重叠"), 20, 70, 80, 8),
+        AddStatic(IDC_STATIC, Tr::tr("相邻两幅截屏之间重叠"), 20, 70, 80, 8),
         AddEdit(IDC_PARAMS_OVERLAP, 102, 67, 50, 14),
         AddStatic(IDC_STATIC, QStringLiteral("%"), 156, 70, 12, 8),
     };
@@ -67,7 +69,7 @@ bool CParamsDlg::OnInitDialog()
     UpdateData(false);
 
     for (const DepthItem& item : kDepthItems)
-        m_cbBPP->addItem(QString::fromUtf8(item.text), item.nBPP);
+        m_cbBPP->addItem(Tr::tr(item.text), item.nBPP);
     // A depth that is none of the four (the file may hold anything) leaves the box without a
     // selection, and OK then keeps the depth as it is.
     m_cbBPP->setCurrentIndex(-1);
@@ -92,7 +94,7 @@ void CParamsDlg::OnOK()
             pApp->BPP = m_cbBPP->currentData().toInt();
         pApp->overlap = m_fOverlap * 0.01f;
         if (!pApp->SaveSettings())
-            AfxMessageBox(QString::fromUtf8(kSaveSettingsFailed), MB_OK);
+            AfxMessageBox(Tr::tr(kSaveSettingsFailed), MB_OK);
     }
     CPropertyPage::OnOK();
 }

@@ -15,7 +15,7 @@ enum : int {
     IDC_PARAMS_OVERLAP = 1032,
 };
 
-inline constexpr char kSaveSettingsFailed[] = "无法保存设置";
+inline constexpr char kSaveSettingsFailed[] = QT_TRANSLATE_NOOP("Tr", "无法保存设置");
 
 class CParamsDlg : public CPropertyPage {
 public:

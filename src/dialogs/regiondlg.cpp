@@ -1,4 +1,5 @@
 #include "dialogs/regiondlg.h"
+#include "framework/uilanguage.h"
 
 #include "capture/tilmakdoc.h"
 #include "dialogs/capturesheets.h"
@@ -8,9 +9,9 @@
 
 CRegionDlg::CRegionDlg() : CPropertyPage(IDD_REGION_PAGE)
 {
-    SetTemplate(QStringLiteral("抓图区域"), 326, 207);
-    AddStatic(IDC_STATIC, QStringLiteral("点击[区域设定]按钮开始设定抓图的区域大小和位置"), 48, 18, 99, 22);
-    AddButton(IDC_REGION_SETUP, QStringLiteral("区域设定"), 70, 55, 50, 14);
+    SetTemplate(Tr::tr("抓图区域"), 326, 207);
+    AddStatic(IDC_STATIC, Tr::tr("点击[区域设定]按钮开始设定抓图的区域大小和位置"), 48, 18, 99, 22);
+    AddButton(IDC_REGION_SETUP, Tr::tr("区域设定"), 70, 55, 50, 14);
     OnClicked(IDC_REGION_SETUP, [this] { OnRegionSetup(); });
 }
 
@@ -43,7 +44,7 @@ int CRegionDlg::OnWizardNext()
 {
     const CTilmakDoc* pDoc = m_pView ? m_pView->GetDocument() : nullptr;
     if (pDoc && pDoc->m_rcRegion.IsRectEmpty()) {
-        AfxMessageBox(QStringLiteral("请先指定抓图区域"), MB_OK);
+        AfxMessageBox(Tr::tr("请先指定抓图区域"), MB_OK);
         return -1;
     }
     return CPropertyPage::OnWizardNext();

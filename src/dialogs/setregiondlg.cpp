@@ -1,4 +1,5 @@
 #include "dialogs/setregiondlg.h"
+#include "framework/uilanguage.h"
 
 #include <QGuiApplication>
 #include <QLabel>
@@ -26,25 +27,24 @@ CSetRegionDlg::CSetRegionDlg()
     : CDialog(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint)
 {
     // A caption and a sizing border, no system menu and no close box: Escape cancels.
-    SetTemplate(QStringLiteral("设定抓图区域"), 280, 184);
-    AddStatic(IDC_STATIC, QStringLiteral("左"), 10, 7, 9, 8);
+    SetTemplate(Tr::tr("设定抓图区域"), 280, 184);
+    AddStatic(IDC_STATIC, Tr::tr("左"), 10, 7, 9, 8);
     AddEdit(IDC_REGION_LEFT, 22, 4, 27, 14);
-    AddStatic(IDC_STATIC, QStringLiteral("上"), 54, 7, 9, 8);
+    AddStatic(IDC_STATIC, Tr::tr("上"), 54, 7, 9, 8);
     AddEdit(IDC_REGION_TOP, 66, 3, 27, 14);
-    AddStatic(IDC_STATIC, QStringLiteral("右"), 97, 7, 9, 8);
+    AddStatic(IDC_STATIC, Tr::tr("右"), 97, 7, 9, 8);
     AddEdit(IDC_REGION_RIGHT, 109, 3, 27, 14);
-    AddStatic(IDC_STATIC, QStringLiteral("下"), 140, 7, 9, 8);
+    AddStatic(IDC_STATIC, Tr::tr("下"), 140, 7, 9, 8);
     AddEdit(IDC_REGION_BOTTOM, 152, 3, 27, 14);
-    AddGroupBox(IDC_STATIC, QStringLiteral("说明"), 10, 20, 170, 34);
-    AddStatic(IDC_STATIC,
-              QStringLiteral("拖动本窗体、改变窗体大小，使得窗体大小（包括顶端菜单栏）与抓图区域完全重合。"), 15, 33,
-              161, 17);
-    AddGroupBox(IDC_STATIC, QStringLiteral("提示"), 10, 61, 170, 34);
-    AddStatic(IDC_STATIC, QStringLiteral("可以让窗体比抓图区域稍小，一定要避免将地图边框也包括在抓图区域内。"), 15, 74,
-              162, 18);
-    AddButton(IDOK, QStringLiteral("确定"), 11, 103, 50, 14, true);
-    AddButton(IDCANCEL, QStringLiteral("取消"), 66, 103, 50, 14);
-    AddButton(IDC_REGION_APPLY, QStringLiteral("应用"), 121, 103, 50, 14);
+    AddGroupBox(IDC_STATIC, Tr::tr("说明"), 10, 20, 170, 34);
+    AddStatic(IDC_STATIC, Tr::tr("拖动本窗体、改变窗体大小，使得窗体大小（包括顶端菜单栏）与抓图区域完全重合。"), 15,
+              33, 161, 17);
+    AddGroupBox(IDC_STATIC, Tr::tr("提示"), 10, 61, 170, 34);
+    AddStatic(IDC_STATIC, Tr::tr("可以让窗体比抓图区域稍小，一定要避免将地图边框也包括在抓图区域内。"), 15, 74, 162,
+              18);
+    AddButton(IDOK, Tr::tr("确定"), 11, 103, 50, 14, true);
+    AddButton(IDCANCEL, Tr::tr("取消"), 66, 103, 50, 14);
+    AddButton(IDC_REGION_APPLY, Tr::tr("应用"), 121, 103, 50, 14);
     OnClicked(IDC_REGION_APPLY, [this] { OnApply(); });
     // The window frames the map: any size goes, also one smaller than its controls.
     setMinimumSize(1, 1);

@@ -1,4 +1,5 @@
 #include "dialogs/shortcutdlg.h"
+#include "framework/uilanguage.h"
 
 #include <QEvent>
 #include <QKeyEvent>
@@ -83,7 +84,7 @@ constexpr int kRowPitch = 17;
 
 CShortCutDlg::CShortCutDlg() : CPropertyPage(IDD_SHORTCUT_PAGE)
 {
-    SetTemplate(QStringLiteral("快捷键"), 326, 227);
+    SetTemplate(Tr::tr("快捷键"), 326, 227);
     for (std::size_t i = 0; i < std::size(kRows); ++i) {
         const ShortCutRow& row = kRows[i];
         const int y = kRowTop + static_cast<int>(i) * kRowPitch;
@@ -113,7 +114,7 @@ bool CShortCutDlg::OnInitDialog()
     if (!pApp)
         return true;
     for (const ShortCutRow& row : kRows)
-        SetDlgItemText(row.nLabel, QString::fromStdString(pApp->GetHotKey(row.binding).description));
+        SetDlgItemText(row.nLabel, Tr::tr(pApp->GetHotKey(row.binding).description.c_str()));
     for (const ShortCutRow& row : kRows)
         SetDlgItemText(row.nEdit, QString::fromStdString(pApp->GetHotKey(row.binding).GetDisplayText()));
     for (const ShortCutRow& row : kRows)

@@ -1,4 +1,5 @@
 #include "dialogs/startdlg.h"
+#include "framework/uilanguage.h"
 
 #include <QWindow>
 
@@ -16,15 +17,16 @@ namespace {
 // The capture hotkeys, in the order they are registered, unregistered and listed.
 constexpr HotKeyId kCaptureBindings[] = {AUTOSTART, AUTOSTOP, STEP, SNAP};
 
-constexpr char kInstructions[] = "现在请切换到目标地图软件，将地图窗口设置为拖动模式(通常是点击形状为一只手的图标)"
-                                 "，先用鼠标将地图拖动到整张地图的左上角，"
-                                 "然后用快捷键开始抓图。抓图期间请勿关闭本窗口\n\n可使用的快捷键:\n%1\n%2\n%3\n%4";
+constexpr char kInstructions[] =
+    QT_TRANSLATE_NOOP("Tr", "现在请切换到目标地图软件，将地图窗口设置为拖动模式(通常是点击形状为一只手的图标)"
+                            "，先用鼠标将地图拖动到整张地图的左上角，"
+                            "然后用快捷键开始抓图。抓图期间请勿关闭本窗口\n\n可使用的快捷键:\n%1\n%2\n%3\n%4");
 
 } // namespace
 
 CStartDlg::CStartDlg() : CPropertyPage(IDD_START_PAGE)
 {
-    SetTemplate(QStringLiteral("开始抓图"), 326, 207);
+    SetTemplate(Tr::tr("开始抓图"), 326, 207);
     AddStatic(IDC_START_TEXT, QString(), 18, 16, 292, 155);
 }
 
@@ -54,7 +56,7 @@ bool CStartDlg::OnInitDialog()
         if (IMainWindowTimer* pTimer = pApp ? pApp->GetMainWindowTimer() : nullptr)
             pTimer->KillTimer(kAutoCaptureTimerId);
     }
-    SetDlgItemText(IDC_START_TEXT, QString::fromUtf8(kStartWaitingText));
+    SetDlgItemText(IDC_START_TEXT, Tr::tr(kStartWaitingText));
     SetTimer(kPrepareTimerId, 1);
     return true;
 }
@@ -89,12 +91,12 @@ QString CStartDlg::GetMosaicProblemText(MosaicState state, int nMapWidth, int nM
     const QString size = QStringLiteral("%1 x %2").arg(nMapWidth).arg(nMapHeight);
     switch (state) {
     case MosaicState::OutOfMemory:
-        return QStringLiteral("内存不足，无法为 %1 像素的地图分配抓图内存，抓图无法进行。\n\n"
-                              "请关闭其他程序后重试，或减小地图总宽度和总高度，或在选项中降低颜色位数。")
+        return Tr::tr("内存不足，无法为 %1 像素的地图分配抓图内存，抓图无法进行。\n\n"
+                      "请关闭其他程序后重试，或减小地图总宽度和总高度，或在选项中降低颜色位数。")
             .arg(size);
     case MosaicState::Unusable:
-        return QStringLiteral("无法为 %1 像素的地图准备抓图内存，抓图无法进行。\n\n"
-                              "请检查地图总宽度和总高度是否正确，并确认程序能够读取屏幕。")
+        return Tr::tr("无法为 %1 像素的地图准备抓图内存，抓图无法进行。\n\n"
+                      "请检查地图总宽度和总高度是否正确，并确认程序能够读取屏幕。")
             .arg(size);
     default:
         return QString();
@@ -116,7 +118,7 @@ void CStartDlg::Prepare()
         }
     }
     CTilmakAppCore* pApp = m_pDoc ? m_pDoc->GetApp() : CTilmakAppCore::GetCurrent();
-    QString text = QString::fromUtf8(kInstructions);
+    QString text = Tr::tr(kInstructions);
     for (HotKeyId id : kCaptureBindings)
         text = text.arg(pApp ? HotKeyLineText(pApp->GetHotKey(id)) : QString());
     SetDlgItemText(IDC_START_TEXT, text);
@@ -152,7 +154,7 @@ void CStartDlg::OnCancel()
 bool CStartDlg::OnWizardFinish()
 {
     if (m_pDoc && m_pDoc->IsModified() && !m_pDoc->IsCaptureComplete()) {
-        if (AfxMessageBox(QString::fromUtf8(kStartUnfinishedQuestion), MB_YESNO) == IDNO)
+        if (AfxMessageBox(Tr::tr(kStartUnfinishedQuestion), MB_YESNO) == IDNO)
             return false;
     }
     EndCapture();

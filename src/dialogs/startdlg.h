@@ -21,8 +21,8 @@ enum : int {
 // The preparation's one-shot timer on the page's window.
 constexpr int kPrepareTimerId = 111;
 
-inline constexpr char kStartWaitingText[] = "正在为抓图准备内存，请稍候...";
-inline constexpr char kStartUnfinishedQuestion[] = "警告:抓图尚未完成。是否关闭抓图窗口？";
+inline constexpr char kStartWaitingText[] = QT_TRANSLATE_NOOP("Tr", "正在为抓图准备内存，请稍候...");
+inline constexpr char kStartUnfinishedQuestion[] = QT_TRANSLATE_NOOP("Tr", "警告:抓图尚未完成。是否关闭抓图窗口？");
 
 class CStartDlg : public CPropertyPage {
 public:

@@ -42,3 +42,10 @@ bool InstallUiLanguage(UiLanguage language);
 
 // The language last installed; Chinese until InstallUiLanguage has chosen another.
 UiLanguage CurrentUiLanguage();
+
+// A measure of a dialog's layout for the language shown: the Chinese layout's own, or a larger
+// one where an English text needs the room.
+inline int ByLanguage(int nChinese, int nEnglish)
+{
+    return CurrentUiLanguage() == UiLanguage::English ? nEnglish : nChinese;
+}

@@ -1,4 +1,5 @@
 #include "view/tilmakview.h"
+#include "framework/uilanguage.h"
 
 #include <algorithm>
 #include <climits>
@@ -252,8 +253,7 @@ void CTilmakView::OnDraw(QPainter& painter, const QRect& rcClip)
         painter.setPen(palette().color(QPalette::Text));
         painter.setFont(font());
         const QRect rcText(origin + QPoint(100, 100), QSize(INT_MAX / 4, INT_MAX / 4));
-        painter.drawText(rcText, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
-                         QString::fromUtf8(kPreviewLimitText));
+        painter.drawText(rcText, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, Tr::tr(kPreviewLimitText));
         return;
     }
 

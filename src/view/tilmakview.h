@@ -40,7 +40,8 @@ enum : int {
 
 // Mosaics of this many pixels or more are not drawn; the view says why instead.
 constexpr unsigned long long kPreviewPixelLimit = 100000000ULL;
-inline constexpr char kPreviewLimitText[] = "长宽乘积超过了10000*10000，为节省内存，不再显示预览结果";
+inline constexpr char kPreviewLimitText[] =
+    QT_TRANSLATE_NOOP("Tr", "长宽乘积超过了10000*10000，为节省内存，不再显示预览结果");
 
 // The commands the capture document answers: zoom in, zoom out and Clear, enabled while there is
 // a mosaic (a valid image with a non-zero width and height).

@@ -14,6 +14,7 @@
 #include <QRegularExpression>
 #include <QStringList>
 #include <QStyleOptionButton>
+#include <QStyleOptionComboBox>
 #include <QTabBar>
 #include <QWidget>
 
@@ -86,9 +87,11 @@ inline QStringList ChineseTexts(QWidget* pRoot)
     return found;
 }
 
-// The labels, buttons and group boxes of the tree (visible or not) whose text does not fit the
+inline constexpr int kSpareDescent = 2;
+
+// The labels, buttons, combo boxes and group boxes of the tree (visible or not) whose text does not fit the
 // room their control gives it: a word-wrapped label too short for its lines, a one-line label,
-// button or group box title too narrow.
+// button, combo box item or group box title too narrow.
 inline QStringList CutOffTexts(QWidget* pRoot)
 {
     QStringList found;
@@ -109,7 +112,8 @@ inline QStringList CutOffTexts(QWidget* pRoot)
             const QRect room = pLabel->contentsRect();
             const int flags = (pLabel->wordWrap() ? Qt::TextWordWrap : 0) | int(pLabel->alignment());
             const QRect need = fm.boundingRect(QRect(0, 0, room.width(), 100000), flags, text);
-            if (need.width() > room.width() || need.height() > room.height())
+            // A pixel or two below the last line is the font's spare descent, not ink.
+            if (need.width() > room.width() || need.height() > room.height() + kSpareDescent)
                 report(pWidget, text, need.size(), room.size());
         } else if (auto* pPush = qobject_cast<QPushButton*>(pWidget)) {
             const QString text = Shown(pPush->text());
@@ -130,6 +134,17 @@ inline QStringList CutOffTexts(QWidget* pRoot)
             const QSize need = pButton->sizeHint();
             if (need.width() > pButton->width())
                 report(pWidget, Shown(pButton->text()), need, pButton->size());
+        } else if (auto* pCombo = qobject_cast<QComboBox*>(pWidget)) {
+            // The box as wide as its longest item needs.
+            QStyleOptionComboBox option;
+            option.initFrom(pCombo);
+            for (int i = 0; i < pCombo->count(); ++i) {
+                const QString text = pCombo->itemText(i);
+                const QSize need = pCombo->style()->sizeFromContents(
+                    QStyle::CT_ComboBox, &option, QSize(fm.horizontalAdvance(text), fm.height()), pCombo);
+                if (need.width() > pCombo->width())
+                    report(pWidget, text, need, pCombo->size());
+            }
         } else if (auto* pGroup = qobject_cast<QGroupBox*>(pWidget)) {
             const QString text = Shown(pGroup->title());
             const int need = fm.horizontalAdvance(text) + 2 * fm.averageCharWidth();

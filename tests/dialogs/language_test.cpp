@@ -1,0 +1,116 @@
+// The capture windows and the options in the language the locale chooses: the framing window, the
+// wizard's pages and the options sheet's pages, each checked for Chinese left over (in English)
+// and for texts their controls cut off (in both languages), with a picture of each left in the
+// build folder (language/) for a person to look at.
+#include <QDir>
+#include <QTabBar>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include "capturerig.h"
+#include "dialogs/optionssheet.h"
+#include "framework/uilanguage.h"
+#include "uitextcheck.h"
+
+namespace {
+
+struct Seen {
+    QString window;
+    QStringList chinese;
+    QStringList cutOff;
+};
+
+class CaptureWindowsInLanguage : public testing::TestWithParam<UiLanguage> {
+protected:
+    void SetUp() override { ASSERT_TRUE(InstallUiLanguage(GetParam())); }
+    void TearDown() override { InstallUiLanguage(UiLanguage::Chinese); }
+
+    // Looks at a window as the user sees it now.
+    void Look(QWidget* pWindow, const QString& name)
+    {
+        QTest::qWait(10);
+        seen.push_back({name, uitext::ChineseTexts(pWindow), uitext::CutOffTexts(pWindow)});
+        const QString folder = QStringLiteral(TILMAK_LANGUAGE_SCREENS_DIR);
+        QDir().mkpath(folder);
+        const QString language = GetParam() == UiLanguage::English ? QStringLiteral("en") : QStringLiteral("zh");
+        pWindow->grab().save(QStringLiteral("%1/%2-%3.png").arg(folder, language, name));
+    }
+
+    void ExpectAllRight(const std::vector<QString>& expectedWindows)
+    {
+        std::vector<QString> windows;
+        for (const Seen& s : seen) {
+            windows.push_back(s.window);
+            if (GetParam() == UiLanguage::English)
+                EXPECT_TRUE(s.chinese.isEmpty()) << s.window.toStdString() << ":\n"
+                                                 << s.chinese.join("\n").toStdString();
+            EXPECT_TRUE(s.cutOff.isEmpty()) << s.window.toStdString() << ":\n" << s.cutOff.join("\n").toStdString();
+        }
+        EXPECT_EQ(windows, expectedWindows);
+    }
+
+    std::vector<Seen> seen;
+};
+
+TEST_P(CaptureWindowsInLanguage, WizardPagesAndFramingWindow)
+{
+    CaptureDialogRig rig;
+    CModalScript script;
+    script.Then(SheetOn<CRegionDlg>, [&] {
+        Look(ActiveSheet(), QStringLiteral("region"));
+        ButtonOf(ActiveSheet()->GetActivePage(), IDC_REGION_SETUP)->click();
+    });
+    script.When<CSetRegionDlg>([&](CSetRegionDlg* pDlg) {
+        TypeRegion(pDlg, "100", "100", "900", "700");
+        Look(pDlg, QStringLiteral("framing"));
+        ButtonOf(pDlg, IDOK)->click();
+    });
+    script.Then(SheetOn<CWidthDlg>, [&] {
+        // A measured total shows in its pane.
+        rig.Hotkey(CAPDIR_RIGHT);
+        Look(ActiveSheet(), QStringLiteral("width"));
+        ActiveSheet()->PressButton(PSBTN_NEXT);
+    });
+    script.Then(SheetOn<CHeightDlg>, [&] {
+        rig.Hotkey(CAPDIR_DOWN);
+        Look(ActiveSheet(), QStringLiteral("height"));
+        ActiveSheet()->PressButton(PSBTN_NEXT);
+    });
+    script.Then(SheetOn<CStartDlg>, [&] {
+        // The instructions with the hotkeys, once the mosaic is prepared.
+        EXPECT_TRUE(QTest::qWaitFor(
+            [] { return ActivePage<CStartDlg>()->GetDlgItemText(IDC_START_TEXT) != Tr::tr(kStartWaitingText); }));
+        Look(ActiveSheet(), QStringLiteral("start"));
+        ActiveSheet()->GetButton(PSBTN_CANCEL)->click();
+    });
+    script.Start();
+    RunCaptureWizard(rig.pView);
+    EXPECT_TRUE(script.Finished());
+    ExpectAllRight({"region", "framing", "width", "height", "start"});
+}
+
+TEST_P(CaptureWindowsInLanguage, OptionsPages)
+{
+    CaptureDialogRig rig;
+    CModalScript script;
+    script.Then([] { return ActiveSheet() != nullptr; },
+                [&] {
+                    CPropertySheet* pSheet = ActiveSheet();
+                    Look(pSheet, QStringLiteral("options-hotkeys"));
+                    pSheet->GetTabBar()->setCurrentIndex(1);
+                    Look(pSheet, QStringLiteral("options-parameters"));
+                    pSheet->GetButton(PSBTN_CANCEL)->click();
+                });
+    script.Start();
+    RunOptionsSheet(&rig.mainWnd);
+    EXPECT_TRUE(script.Finished());
+    ExpectAllRight({"options-hotkeys", "options-parameters"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Locale, CaptureWindowsInLanguage, testing::Values(UiLanguage::Chinese, UiLanguage::English),
+                         [](const testing::TestParamInfo<UiLanguage>& info) {
+                             return info.param == UiLanguage::Chinese ? "Chinese" : "English";
+                         });
+
+} // namespace
