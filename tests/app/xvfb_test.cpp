@@ -16,6 +16,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
@@ -302,6 +303,60 @@ TEST_F(ProgramOnXvfb, ShowsToolbarStatusBarAndLocksAndEndsFromItsMenu)
     ASSERT_TRUE(program.waitForFinished(10000)) << "the program did not end from File, Exit";
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(program.exitCode(), 0);
+}
+
+// The real program picks its language from the locale it is started with: the caption tells
+// which one it speaks. A screenshot of the English window is left for a person to look at.
+TEST(ProgramLanguage, FollowsTheLocaleItIsStartedWith)
+{
+    if (g_display.empty())
+        GTEST_SKIP() << "no test display (TILMAK_TEST_XVFB)";
+    struct Case {
+        const char* name;
+        QStringList set;   // NAME=value
+        QStringList unset; // names
+        const char* caption;
+    };
+    const QStringList all = {"LANG", "LANGUAGE", "LC_ALL", "LC_MESSAGES"};
+    const Case cases[] = {
+        {"en", {"LANG=en_US.UTF-8"}, all, "Map - Quorvel"},
+        {"zh", {"LANG=zh_CN.UTF-8"}, all, "地图 - Quorvel"},
+        {"de", {"LANG=de_DE.UTF-8"}, all, "Map - Quorvel"},
+        {"c", {"LANG=C.UTF-8"}, all, "Map - Quorvel"},
+        {"none", {}, all, "Map - Quorvel"},
+        {"lc_all", {"LANG=en_US.UTF-8", "LC_ALL=zh_CN.UTF-8"}, all, "地图 - Quorvel"},
+        {"language", {"LANG=en_US.UTF-8", "LANGUAGE=zh_CN:en"}, all, "地图 - Quorvel"},
+        {"language-en", {"LANG=zh_CN.UTF-8", "LANGUAGE=en_GB:zh_CN"}, all, "Map - Quorvel"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const QString& name : c.unset)
+            env.remove(name);
+        for (const QString& assignment : c.set)
+            env.insert(assignment.section('=', 0, 0), assignment.section('=', 1));
+        QProcess program;
+        program.setProgram(QStringLiteral(TILMAK_EXECUTABLE));
+        program.setProcessEnvironment(env);
+        program.setProcessChannelMode(QProcess::ForwardedChannels);
+        program.start();
+        ASSERT_TRUE(program.waitForStarted(5000));
+        QString windowId;
+        for (int i = 0; i < 100 && windowId.isEmpty(); ++i) {
+            windowId = RunTool("xdotool", {"search", "--name", "Quorvel$"}).section('\n', 0, 0);
+            if (windowId.isEmpty())
+                QThread::msleep(100);
+        }
+        ASSERT_FALSE(windowId.isEmpty()) << "no main window";
+        EXPECT_EQ(RunTool("xdotool", {"getwindowname", windowId}), QString::fromUtf8(c.caption));
+        if (QString::fromLatin1(c.name) == "en") {
+            QThread::msleep(500);
+            QDir().mkpath(QStringLiteral(TILMAK_SCREENS_DIR));
+            Screenshot(QDir(QStringLiteral(TILMAK_SCREENS_DIR)).filePath("program-en.png"));
+        }
+        program.kill();
+        program.waitForFinished(5000);
+    }
 }
 
 int main(int argc, char** argv)
