@@ -6,7 +6,8 @@ Usage: check_translations.py LUPDATE SOURCE_DIR TS_FILE...
 
 For each .ts file, lupdate is run on a copy over the source folder (as scripts/translations runs
 it). Then every marked text must have a finished translation, no text may be listed that the code
-no longer has, and each translation must keep what the program fills in or acts on: the %1..%9
+no longer has, no Chinese text may stand in the code unmarked (a line may say why it is not
+translated with a comment "// untranslated: why"), and each translation must keep what the program fills in or acts on: the %1..%9
 placeholders, a keyboard accelerator (&X) where the text has one, the shortcut after a tab, the
 white space at either end. A translation into a language other than Chinese has no Chinese left.
 """
@@ -34,6 +35,51 @@ def messages(ts_path):
             key = (name, message.findtext("source") or "", message.findtext("comment") or "")
             result[key] = translation.text if finished else None
     return result
+
+
+LITERAL = re.compile(r'"((?:[^"\\\n]|\\.)*)"')
+
+
+def unescape(text):
+    """The C escapes a text of ours may hold."""
+    return re.sub(r"\\(.)", lambda m: {"n": "\n", "t": "\t"}.get(m.group(1), m.group(1)), text)
+
+
+def code_of(line):
+    """The line without its trailing // comment (one outside a string)."""
+    in_string = False
+    i = 0
+    while i < len(line):
+        c = line[i]
+        if in_string and c == "\\":
+            i += 2
+            continue
+        if c == '"':
+            in_string = not in_string
+        elif not in_string and line.startswith("//", i):
+            return line[:i]
+        i += 1
+    return line
+
+
+def unmarked_chinese(source_dir, marked_sources):
+    """Chinese string literals in the code that are part of no marked text."""
+    everything = "\0".join(marked_sources)
+    found = []
+    for folder, _, files in os.walk(source_dir):
+        for name in sorted(files):
+            if not name.endswith((".cpp", ".h")):
+                continue
+            path = os.path.join(folder, name)
+            with open(path, encoding="utf-8") as f:
+                for number, line in enumerate(f, 1):
+                    if line.lstrip().startswith("//") or "// untranslated:" in line:
+                        continue
+                    for match in LITERAL.finditer(code_of(line)):
+                        text = match.group(1)
+                        if CJK.search(text) and unescape(text) not in everything:
+                            found.append(f"{os.path.relpath(path, source_dir)}:{number}: {text}")
+    return found
 
 
 def rule_faults(source, translation, chinese_target):
@@ -64,6 +110,8 @@ def check(lupdate, source_dir, ts_path):
                         source_dir, "-ts", updated_path], check=True)
         committed = messages(ts_path)
         updated = messages(updated_path)
+    for place in unmarked_chinese(source_dir, [key[1] for key in updated]):
+        faults.append(f"{place}: Chinese text not marked for translation (docs/translation.md)")
     for key in sorted(set(committed) - set(updated)):
         faults.append(f"{key[1]!r}: no longer in the code (run scripts/translations)")
     for key, translation in sorted(updated.items()):
@@ -103,6 +151,10 @@ def self_test():
         faults = rule_faults(source, translation, False)
         if (expected is None and faults) or (expected is not None and expected not in faults):
             print(f"rule check wrong for {source!r} -> {translation!r}: {faults}, expected {expected}")
+            failures += 1
+    for line, code in [('g("a"); // "中"', 'g("a"); '), ('g("//中"); // x', 'g("//中"); '), ('g("\\"//"); //', 'g("\\"//"); ')]:
+        if code_of(line) != code:
+            print(f"comment cut wrong for {line!r}: {code_of(line)!r}")
             failures += 1
     print(f"{len(SELF_TEST)} rule cases, {failures} wrong")
     return failures == 0
