@@ -17,6 +17,7 @@
 #include <QPainter>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
@@ -356,6 +357,37 @@ TEST(ProgramLanguage, FollowsTheLocaleItIsStartedWith)
         }
         program.kill();
         program.waitForFinished(5000);
+    }
+}
+
+// Without any display the program cannot open a window: it says why on stderr, in the language
+// of the locale, and ends with 1.
+TEST(ProgramLanguage, SaysWhyThereIsNoDisplayInTheLanguageOfTheLocale)
+{
+    struct Case {
+        const char* lang;
+        const char* says;
+        bool bChinese;
+    };
+    const Case cases[] = {
+        {"zh_CN.UTF-8", "找不到 X 显示：环境变量 DISPLAY 没有设置。", true},
+        {"en_US.UTF-8", "No X display: the environment variable DISPLAY is not set.", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lang);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "XDG_SESSION_TYPE", "LANGUAGE", "LC_ALL", "LC_MESSAGES"})
+            env.remove(QString::fromLatin1(name));
+        env.insert(QStringLiteral("LANG"), QString::fromLatin1(c.lang));
+        QProcess program;
+        program.setProcessEnvironment(env);
+        program.start(QStringLiteral(TILMAK_EXECUTABLE), {});
+        ASSERT_TRUE(program.waitForFinished(15000));
+        EXPECT_EQ(program.exitCode(), 1);
+        const QString said = QString::fromUtf8(program.readAllStandardError());
+        EXPECT_TRUE(said.contains(QString::fromUtf8(c.says))) << said.toStdString();
+        EXPECT_EQ(said.contains(QRegularExpression(QStringLiteral("[\\x{4e00}-\\x{9fff}]"))), c.bChinese)
+            << said.toStdString();
     }
 }
 
