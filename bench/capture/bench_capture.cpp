@@ -29,13 +29,13 @@
 
 #include "capture/mosaicmemory.h"
 #include "capture/tilmakdoc.h"
+#include "core/appmessage.h"
+#include "core/tilmakappcore.h"
 #include "imaging/palettes.h"
 #include "platform/sim/mappicture.h"
 #include "platform/sim/simdesktop.h"
 #include "platform/sim/simtimer.h"
-#include "settings/appmessage.h"
 #include "settings/hotkey.h"
-#include "settings/tilmakappcore.h"
 
 namespace {
 

@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "core/tilmakappcore.h"
 #include "settings/inifile.h"
-#include "settings/tilmakappcore.h"
 
 namespace {
 

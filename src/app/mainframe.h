@@ -10,8 +10,8 @@
 
 #include <QMainWindow>
 
-#include "app/lockstate.h"
 #include "framework/cmdtarget.h"
+#include "platform/lockstate.h"
 
 class CCommandBars;
 class CSingleDocTemplate;

@@ -10,8 +10,8 @@
 #include <QPointer>
 #include <QStringList>
 
+#include "core/tilmakappcore.h"
 #include "framework/cmdtarget.h"
-#include "settings/tilmakappcore.h"
 
 class CHelpWindow;
 class CMainFrame;

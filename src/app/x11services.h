@@ -6,8 +6,8 @@
 
 #include <memory>
 
-#include "app/lockstate.h"
 #include "platform/x11/x11connection.h"
+#include "platform/x11/x11lockstate.h"
 
 class CQtHotKeyPump;
 class CQtMainWindow;

@@ -4,8 +4,8 @@
 // measuring modes the distance dragged becomes the measured map total.
 #include "capture/geometry.h"
 #include "capture/tilmakdoc.h"
+#include "core/tilmakappcore.h"
 #include "settings/hotkey.h"
-#include "settings/tilmakappcore.h"
 
 namespace {
 

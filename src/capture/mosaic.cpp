@@ -9,7 +9,7 @@
 #include "capture/geometry.h"
 #include "capture/mosaicmemory.h"
 #include "capture/tilmakdoc.h"
-#include "settings/tilmakappcore.h"
+#include "core/tilmakappcore.h"
 
 namespace {
 

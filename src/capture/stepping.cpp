@@ -3,9 +3,8 @@
 // window's one-shot timer, waiting `delay` between a drag and the next grab so that the map
 // program can redraw, until the last tile has been grabbed or the user stops it.
 #include "capture/tilmakdoc.h"
-#include "settings/appmessage.h"
-#include "settings/mainwindowtimer.h"
-#include "settings/tilmakappcore.h"
+#include "core/tilmakappcore.h"
+#include "platform/mainwindowtimer.h"
 
 void CTilmakDoc::StartAutoCapture()
 {

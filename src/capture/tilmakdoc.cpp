@@ -2,7 +2,7 @@
 #include "capture/tilmakdoc.h"
 
 #include "capture/geometry.h"
-#include "settings/tilmakappcore.h"
+#include "core/tilmakappcore.h"
 
 CTilmakDoc::CTilmakDoc() = default;
 

@@ -13,12 +13,12 @@
 #include <memory>
 #include <string>
 
-#include "capture/document.h"
+#include "capture/capturetarget.h"
+#include "framework/doc/document.h"
 #include "imaging/ximage.h"
 #include "platform/captureplatform.h"
 #include "platform/rect.h"
 #include "platform/screen.h"
-#include "settings/capturetarget.h"
 
 class CTilmakAppCore;
 

@@ -4,13 +4,13 @@
 #include <memory>
 
 #include "capture/tilmakdoc.h"
+#include "core/tilmakappcore.h"
 #include "dialogs/mapsizedlg.h"
 #include "dialogs/regiondlg.h"
 #include "dialogs/setregiondlg.h"
 #include "dialogs/startdlg.h"
 #include "framework/messagebox.h"
 #include "framework/propertysheet.h"
-#include "settings/tilmakappcore.h"
 #include "view/tilmakview.h"
 
 namespace {

@@ -9,8 +9,8 @@
 // from its MapSizePageInfo.
 #pragma once
 
+#include "core/tilmakappcore.h"
 #include "framework/propertypage.h"
-#include "settings/tilmakappcore.h"
 
 class CTilmakDoc;
 

@@ -5,9 +5,9 @@
 #include <QLabel>
 #include <QLineEdit>
 
+#include "core/tilmakappcore.h"
 #include "framework/dataexchange.h"
 #include "framework/messagebox.h"
-#include "settings/tilmakappcore.h"
 
 namespace {
 

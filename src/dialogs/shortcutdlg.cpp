@@ -6,12 +6,12 @@
 #include <QLabel>
 #include <QLineEdit>
 
+#include "core/tilmakappcore.h"
 #include "dialogs/paramsdlg.h"
 #include "dialogs/qtkeyvk.h"
 #include "framework/dataexchange.h"
 #include "framework/messagebox.h"
 #include "framework/propertysheet.h"
-#include "settings/tilmakappcore.h"
 
 namespace {
 

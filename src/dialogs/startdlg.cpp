@@ -4,13 +4,12 @@
 #include <QWindow>
 
 #include "capture/tilmakdoc.h"
+#include "core/tilmakappcore.h"
 #include "dialogs/mapsizedlg.h"
 #include "framework/dataexchange.h"
 #include "framework/messagebox.h"
 #include "framework/propertysheet.h"
-#include "settings/appmessage.h"
-#include "settings/mainwindowtimer.h"
-#include "settings/tilmakappcore.h"
+#include "platform/mainwindowtimer.h"
 
 namespace {
 

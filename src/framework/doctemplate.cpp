@@ -6,7 +6,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 
-#include "capture/document.h"
+#include "framework/doc/document.h"
 #include "framework/messagebox.h"
 
 namespace {

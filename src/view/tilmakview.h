@@ -16,8 +16,8 @@
 #include <QPoint>
 #include <QSize>
 
-#include "capture/document.h"
 #include "framework/cmdtarget.h"
+#include "framework/doc/document.h"
 #include "view/mosaicrender.h"
 
 class CTilmakDoc;

@@ -13,13 +13,13 @@
 #include <tiffio.h>
 
 #include "capture/tilmakdoc.h"
+#include "core/appmessage.h"
+#include "core/tilmakappcore.h"
 #include "imaging/palettes.h"
 #include "platform/sim/mappicture.h"
 #include "platform/sim/simdesktop.h"
 #include "platform/sim/simtimer.h"
-#include "settings/appmessage.h"
 #include "settings/hotkey.h"
-#include "settings/tilmakappcore.h"
 
 // The standard palette of a depth without black, so every map pixel survives a paste (pure black
 // is never copied) and the reduction to that depth is exact.

@@ -17,6 +17,7 @@
 #include <QRadioButton>
 
 #include "capture/tilmakdoc.h"
+#include "core/tilmakappcore.h"
 #include "dialogs/capturesheets.h"
 #include "dialogs/mapsizedlg.h"
 #include "dialogs/regiondlg.h"
@@ -26,10 +27,9 @@
 #include "framework/propertysheet.h"
 #include "imaging/palettes.h"
 #include "modalscript.h"
+#include "platform/hotkeyservice.h"
 #include "platform/sim/mappicture.h"
 #include "platform/sim/simdesktop.h"
-#include "settings/hotkeyservice.h"
-#include "settings/tilmakappcore.h"
 #include "view/tilmakview.h"
 
 // Registers whatever it is asked to and remembers it; nothing is grabbed anywhere.

@@ -29,14 +29,14 @@
 #include <vector>
 
 #include "capture/tilmakdoc.h"
+#include "core/tilmakappcore.h"
 #include "dialogs/mapsizedlg.h"
 #include "dialogs/optionssheet.h"
 #include "dialogs/paramsdlg.h"
 #include "dialogs/shortcutdlg.h"
 #include "dialogs/startdlg.h"
 #include "framework/propertysheet.h"
-#include "settings/hotkeyservice.h"
-#include "settings/tilmakappcore.h"
+#include "platform/hotkeyservice.h"
 
 namespace {
 

@@ -15,6 +15,7 @@
 
 // Ours first: Xlib's macros would break Qt's headers.
 #include "dialogs/qtkeyvk.h"
+#include "platform/x11/vkkeysym.h"
 #include "platform/x11/x11connection.h"
 #include "platform/x11/x11hotkeys.h"
 #include "settings/hotkey.h"

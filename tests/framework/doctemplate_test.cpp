@@ -20,8 +20,8 @@
 
 #include <gtest/gtest.h>
 
-#include "capture/document.h"
 #include "capture/tilmakdoc.h"
+#include "framework/doc/document.h"
 #include "framework/doctemplate.h"
 #include "framework/messagebox.h"
 #include "modalhelper.h"

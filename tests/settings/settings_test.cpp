@@ -7,8 +7,8 @@
 #include <sys/inotify.h>
 #include <unistd.h>
 
+#include "core/tilmakappcore.h"
 #include "filesizelimit.h"
-#include "settings/tilmakappcore.h"
 #include "testfiles.h"
 
 namespace {

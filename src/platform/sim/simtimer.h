@@ -7,7 +7,7 @@
 #include <functional>
 #include <vector>
 
-#include "settings/mainwindowtimer.h"
+#include "platform/mainwindowtimer.h"
 
 class CSimTimer : public IMainWindowTimer {
 public:

@@ -8,7 +8,7 @@
 
 #include <QObject>
 
-#include "settings/mainwindowtimer.h"
+#include "platform/mainwindowtimer.h"
 
 class QTimer;
 

@@ -18,7 +18,7 @@
 #include <memory>
 #include <vector>
 
-#include "settings/hotkeyservice.h"
+#include "platform/hotkeyservice.h"
 
 struct X11Diagnosis;
 class CX11Connection;

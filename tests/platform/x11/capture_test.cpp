@@ -12,6 +12,7 @@
 #include <tiffio.h>
 
 #include "capture/tilmakdoc.h"
+#include "core/tilmakappcore.h"
 #include "imaging/palettes.h"
 #include "platform/sim/mappicture.h"
 #include "platform/x11/qthotkeypump.h"
@@ -20,7 +21,6 @@
 #include "platform/x11/x11hotkeys.h"
 #include "platform/x11/x11pointer.h"
 #include "platform/x11/x11screen.h"
-#include "settings/tilmakappcore.h"
 #include "x11testing.h"
 
 namespace {

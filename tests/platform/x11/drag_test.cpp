@@ -4,10 +4,10 @@
 #include <gtest/gtest.h>
 
 #include "capture/tilmakdoc.h"
+#include "core/tilmakappcore.h"
 #include "platform/x11/x11connection.h"
 #include "platform/x11/x11pointer.h"
 #include "platform/x11/x11screen.h"
-#include "settings/tilmakappcore.h"
 #include "x11testing.h"
 
 using x11test::CCoordinatePicture;

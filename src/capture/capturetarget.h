@@ -20,3 +20,7 @@ public:
     // Drag in direction nDirection (1..8, the ids CAPDIR_RIGHT ... CAPDIR_UP10).
     virtual void Move(int nDirection) = 0;
 };
+
+// The automatic-capture timer, armed by the document after each drag while automatic capture
+// runs; its ticks come back through the application's message filter.
+constexpr int kAutoCaptureTimerId = 3482;

@@ -1,18 +1,12 @@
-// The lock keys' state (Caps Lock, Num Lock, Scroll Lock) as the keyboard's indicators show it,
-// for the status bar. Read from the X server: the keys may change while another program has
-// the keyboard, and no event of ours tells.
+// CX11LockState: the lock keys' indicators read from the X server through the keyboard
+// extension. The indicator numbers are looked up once; each Read is one round trip.
 #pragma once
 
 #include <memory>
 
-class CX11Connection;
+#include "platform/lockstate.h"
 
-struct LockState {
-    bool bCaps = false;
-    bool bNum = false;
-    bool bScroll = false;
-    bool operator==(const LockState&) const = default;
-};
+class CX11Connection;
 
 class CX11LockState {
 public:

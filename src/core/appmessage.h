@@ -11,7 +11,3 @@ struct TilmakMessage {
     static TilmakMessage HotKey(int nId) { return {Kind::HotKey, nId}; }
     static TilmakMessage Timer(int nId) { return {Kind::Timer, nId}; }
 };
-
-// The automatic-capture timer, armed by the document after each drag while automatic capture
-// runs.
-constexpr int kAutoCaptureTimerId = 3482;

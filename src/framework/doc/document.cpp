@@ -1,4 +1,4 @@
-#include "capture/document.h"
+#include "framework/doc/document.h"
 
 #include <algorithm>
 #include <fcntl.h>

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "settings/capturetarget.h"
-#include "settings/hotkeyservice.h"
-#include "settings/mainwindowtimer.h"
-#include "settings/tilmakappcore.h"
+#include "capture/capturetarget.h"
+#include "core/tilmakappcore.h"
+#include "platform/hotkeyservice.h"
+#include "platform/mainwindowtimer.h"
 
 namespace {
 

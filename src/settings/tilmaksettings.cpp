@@ -1,16 +1,11 @@
-#include "settings/tilmakappcore.h"
+#include "settings/tilmaksettings.h"
 
 #include <climits>
 #include <unistd.h>
 
-#include "settings/capturetarget.h"
-#include "settings/hotkeyservice.h"
-#include "settings/mainwindowtimer.h"
 #include "text/uitext.h"
 
 namespace {
-
-CTilmakAppCore* g_pCurrentApp = nullptr;
 
 const char kParams[] = "Params";
 const char kShortCut[] = "ShortCut";
@@ -46,28 +41,14 @@ constexpr double kOverlapDefault = static_cast<double>(0.2f);
 
 } // namespace
 
-CTilmakAppCore::CTilmakAppCore()
+CTilmakSettings::CTilmakSettings()
 {
     // The ids are fixed by the program; LoadSettings sets them again with the rest.
     for (int i = 0; i < kHotKeyCount; ++i)
         m_hotKeys[static_cast<std::size_t>(i)].id = i + 1;
-    g_pCurrentApp = this;
 }
 
-CTilmakAppCore::~CTilmakAppCore()
-{
-    if (m_pHotKeys)
-        m_pHotKeys->SetHandler(nullptr); // no delivery into a destroyed object
-    if (g_pCurrentApp == this)
-        g_pCurrentApp = nullptr;
-}
-
-CTilmakAppCore* CTilmakAppCore::GetCurrent()
-{
-    return g_pCurrentApp;
-}
-
-std::string CTilmakAppCore::GetSettingsPath() const
+std::string CTilmakSettings::GetSettingsPath() const
 {
     std::string exe(PATH_MAX, '\0');
     ssize_t n = ::readlink("/proc/self/exe", exe.data(), exe.size());
@@ -80,7 +61,7 @@ std::string CTilmakAppCore::GetSettingsPath() const
     return exe + "/tilmak.ini";
 }
 
-void CTilmakAppCore::LoadSettings()
+void CTilmakSettings::LoadSettings()
 {
     m_iniFile.SetPath(GetSettingsPath().c_str());
     m_iniFile.BeginBatch(); // one reading of the file for all the keys
@@ -97,7 +78,7 @@ void CTilmakAppCore::LoadSettings()
     m_iniFile.EndBatch();
 }
 
-int CTilmakAppCore::SaveSettings()
+int CTilmakSettings::SaveSettings()
 {
     m_iniFile.SetPath(GetSettingsPath().c_str());
     // The 27 writes go to the file in one replacement, with the text they would leave one by one.
@@ -107,7 +88,7 @@ int CTilmakAppCore::SaveSettings()
     return bAll && nStored ? 1 : 0;
 }
 
-bool CTilmakAppCore::WriteAllSettings()
+bool CTilmakSettings::WriteAllSettings()
 {
     if (!m_iniFile.WriteFloat(kParams, "delay", delay, -1))
         return false;
@@ -125,88 +106,14 @@ bool CTilmakAppCore::WriteAllSettings()
     return true;
 }
 
-CHotKey* CTilmakAppCore::FindHotKey(int nId)
+CHotKey* CTilmakSettings::FindHotKey(int nId)
 {
     if (nId < 1 || nId > kHotKeyCount)
         return nullptr;
     return &m_hotKeys[static_cast<std::size_t>(nId - 1)];
 }
 
-const CHotKey* CTilmakAppCore::FindHotKey(int nId) const
+const CHotKey* CTilmakSettings::FindHotKey(int nId) const
 {
-    return const_cast<CTilmakAppCore*>(this)->FindHotKey(nId);
-}
-
-void CTilmakAppCore::SetHotKeyService(IHotKeyService* pService)
-{
-    if (m_pHotKeys && m_pHotKeys != pService)
-        m_pHotKeys->SetHandler(nullptr);
-    m_pHotKeys = pService;
-    if (m_pHotKeys)
-        m_pHotKeys->SetHandler([this](int id) { PreTranslateMessage(TilmakMessage::HotKey(id)); });
-}
-
-int CTilmakAppCore::RegisterBinding(const CHotKey& binding)
-{
-    if (!m_pHotKeys)
-        return 0;
-    return m_pHotKeys->RegisterHotKey(binding.id, binding.modifiers, binding.vk);
-}
-
-void CTilmakAppCore::UnregisterBinding(const CHotKey& binding)
-{
-    if (m_pHotKeys)
-        m_pHotKeys->UnregisterHotKey(binding.id);
-}
-
-int CTilmakAppCore::PreTranslateMessage(const TilmakMessage& msg)
-{
-    if (msg.kind == TilmakMessage::Kind::HotKey) {
-        ICaptureTarget* pDoc = GetActiveDoc();
-        if (pDoc && pDoc->GetCaptureMode() != 0) {
-            const int id = msg.id;
-            if (id == GetHotKey(AUTOSTART).id) {
-                pDoc->StartAutoCapture();
-                return 1;
-            }
-            if (id == GetHotKey(AUTOSTOP).id) {
-                pDoc->StopAutoCapture();
-                return 1;
-            }
-            if (id == GetHotKey(STEP).id) {
-                pDoc->Step();
-                return 1;
-            }
-            if (id == GetHotKey(SNAP).id) {
-                pDoc->Snap();
-                return 1;
-            }
-            for (HotKeyId drag : {CAPDIR_LEFT, CAPDIR_RIGHT, CAPDIR_UP, CAPDIR_DOWN, CAPDIR_RIGHT10, CAPDIR_LEFT10,
-                                  CAPDIR_UP10, CAPDIR_DOWN10}) {
-                if (id == GetHotKey(drag).id) {
-                    pDoc->Move(id);
-                    return 1;
-                }
-            }
-        }
-    }
-
-    if (msg.kind == TilmakMessage::Kind::Timer && msg.id == kAutoCaptureTimerId) {
-        // The timer is one-shot by use: stopped at its first tick, re-armed by the step that
-        // follows. It is stopped even when nothing is captured any more, so a tick left over from
-        // a closed page does not come back.
-        if (m_pTimer)
-            m_pTimer->KillTimer(kAutoCaptureTimerId);
-        ICaptureTarget* pDoc = GetActiveDoc();
-        if (pDoc && pDoc->GetCaptureMode() != 0)
-            pDoc->Step();
-        return 1;
-    }
-
-    return FilterOtherMessage(msg);
-}
-
-int CTilmakAppCore::FilterOtherMessage(const TilmakMessage&)
-{
-    return 0;
+    return const_cast<CTilmakSettings*>(this)->FindHotKey(nId);
 }

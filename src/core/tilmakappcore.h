@@ -1,16 +1,12 @@
 // CTilmakAppCore: the part of the application object CTilmakApp that needs no window system:
-// the settings (delay, BPP, overlap) with their file, the twelve hotkey bindings, their
-// registration through a hotkey service, and the message filter that turns hotkeys and
+// the settings (delay, BPP, overlap) with their file and the twelve hotkey bindings (inherited),
+// their registration through a hotkey service, and the message filter that turns hotkeys and
 // automatic-capture timer ticks into operations of the capture document. CTilmakApp derives from
 // it and adds the user interface; tests and the capture engine use it as it is.
 #pragma once
 
-#include <array>
-#include <string>
-
-#include "settings/appmessage.h"
-#include "settings/hotkey.h"
-#include "settings/inifile.h"
+#include "core/appmessage.h"
+#include "settings/tilmaksettings.h"
 
 class ICaptureTarget;
 class IHotKeyService;
@@ -24,31 +20,15 @@ public:
     virtual void ShowMapTotal(int nTotal) = 0;
 };
 
-class CTilmakAppCore {
+class CTilmakAppCore : public CTilmakSettings {
 public:
     CTilmakAppCore();
-    virtual ~CTilmakAppCore();
+    ~CTilmakAppCore() override;
     CTilmakAppCore(const CTilmakAppCore&) = delete;
     CTilmakAppCore& operator=(const CTilmakAppCore&) = delete;
 
     // The application object of the running program (the one constructed last), or null.
     static CTilmakAppCore* GetCurrent();
-
-    // --- Settings ---
-    // The folder of the running executable followed by "tilmak.ini".
-    virtual std::string GetSettingsPath() const;
-    // Reads every setting from the settings file; what is missing takes its default. Nothing is
-    // created or validated.
-    void LoadSettings();
-    // Writes all 27 keys in their fixed order; stops at the first write that fails. Returns 1
-    // when all were written, 0 otherwise (keys written before the failure stay written).
-    int SaveSettings();
-
-    // The binding with command id nId (1..12); null for any other id.
-    CHotKey* FindHotKey(int nId);
-    const CHotKey* FindHotKey(int nId) const;
-    CHotKey& GetHotKey(HotKeyId nId) { return m_hotKeys[static_cast<std::size_t>(nId - 1)]; }
-    const CHotKey& GetHotKey(HotKeyId nId) const { return m_hotKeys[static_cast<std::size_t>(nId - 1)]; }
 
     // --- Hotkey registration ---
     // The service that grabs combinations system-wide; its pressed ids come back through
@@ -74,23 +54,14 @@ public:
     // the message was handled; anything else goes to FilterOtherMessage.
     virtual int PreTranslateMessage(const TilmakMessage& msg);
 
-    // --- Settings values (the names the settings file uses) ---
-    float overlap = 0.0f;
-    CIniFile m_iniFile;
     IMapTotalDisplay* m_pHeightDlg = nullptr; // the open map-height page, not owned
     IMapTotalDisplay* m_pWidthDlg = nullptr;  // the open map-width page, not owned
-    int BPP = 0;
-    float delay = 1.0f;
 
 protected:
     // The user interface's own filtering of a message the application did not handle.
     virtual int FilterOtherMessage(const TilmakMessage& msg);
 
 private:
-    // The 27 writes of SaveSettings, in their order; false at the first that fails.
-    bool WriteAllSettings();
-
-    std::array<CHotKey, kHotKeyCount> m_hotKeys; // in id order
     IHotKeyService* m_pHotKeys = nullptr;
     IMainWindowTimer* m_pTimer = nullptr;
     ICaptureTarget* m_pActiveDoc = nullptr;

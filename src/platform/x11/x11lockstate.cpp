@@ -1,4 +1,4 @@
-#include "app/lockstate.h"
+#include "platform/x11/x11lockstate.h"
 
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>

@@ -1,0 +1,103 @@
+#include "core/tilmakappcore.h"
+
+#include "capture/capturetarget.h"
+#include "platform/hotkeyservice.h"
+#include "platform/mainwindowtimer.h"
+
+namespace {
+
+CTilmakAppCore* g_pCurrentApp = nullptr;
+
+} // namespace
+
+CTilmakAppCore::CTilmakAppCore()
+{
+    g_pCurrentApp = this;
+}
+
+CTilmakAppCore::~CTilmakAppCore()
+{
+    if (m_pHotKeys)
+        m_pHotKeys->SetHandler(nullptr); // no delivery into a destroyed object
+    if (g_pCurrentApp == this)
+        g_pCurrentApp = nullptr;
+}
+
+CTilmakAppCore* CTilmakAppCore::GetCurrent()
+{
+    return g_pCurrentApp;
+}
+
+void CTilmakAppCore::SetHotKeyService(IHotKeyService* pService)
+{
+    if (m_pHotKeys && m_pHotKeys != pService)
+        m_pHotKeys->SetHandler(nullptr);
+    m_pHotKeys = pService;
+    if (m_pHotKeys)
+        m_pHotKeys->SetHandler([this](int id) { PreTranslateMessage(TilmakMessage::HotKey(id)); });
+}
+
+int CTilmakAppCore::RegisterBinding(const CHotKey& binding)
+{
+    if (!m_pHotKeys)
+        return 0;
+    return m_pHotKeys->RegisterHotKey(binding.id, binding.modifiers, binding.vk);
+}
+
+void CTilmakAppCore::UnregisterBinding(const CHotKey& binding)
+{
+    if (m_pHotKeys)
+        m_pHotKeys->UnregisterHotKey(binding.id);
+}
+
+int CTilmakAppCore::PreTranslateMessage(const TilmakMessage& msg)
+{
+    if (msg.kind == TilmakMessage::Kind::HotKey) {
+        ICaptureTarget* pDoc = GetActiveDoc();
+        if (pDoc && pDoc->GetCaptureMode() != 0) {
+            const int id = msg.id;
+            if (id == GetHotKey(AUTOSTART).id) {
+                pDoc->StartAutoCapture();
+                return 1;
+            }
+            if (id == GetHotKey(AUTOSTOP).id) {
+                pDoc->StopAutoCapture();
+                return 1;
+            }
+            if (id == GetHotKey(STEP).id) {
+                pDoc->Step();
+                return 1;
+            }
+            if (id == GetHotKey(SNAP).id) {
+                pDoc->Snap();
+                return 1;
+            }
+            for (HotKeyId drag : {CAPDIR_LEFT, CAPDIR_RIGHT, CAPDIR_UP, CAPDIR_DOWN, CAPDIR_RIGHT10, CAPDIR_LEFT10,
+                                  CAPDIR_UP10, CAPDIR_DOWN10}) {
+                if (id == GetHotKey(drag).id) {
+                    pDoc->Move(id);
+                    return 1;
+                }
+            }
+        }
+    }
+
+    if (msg.kind == TilmakMessage::Kind::Timer && msg.id == kAutoCaptureTimerId) {
+        // The timer is one-shot by use: stopped at its first tick, re-armed by the step that
+        // follows. It is stopped even when nothing is captured any more, so a tick left over from
+        // a closed page does not come back.
+        if (m_pTimer)
+            m_pTimer->KillTimer(kAutoCaptureTimerId);
+        ICaptureTarget* pDoc = GetActiveDoc();
+        if (pDoc && pDoc->GetCaptureMode() != 0)
+            pDoc->Step();
+        return 1;
+    }
+
+    return FilterOtherMessage(msg);
+}
+
+int CTilmakAppCore::FilterOtherMessage(const TilmakMessage&)
+{
+    return 0;
+}

@@ -1,0 +1,45 @@
+// CTilmakSettings: the settings of the program with their file: the delay, the colour depth
+// (BPP) and the overlap, and the twelve hotkey bindings. The application core derives from it;
+// plain C++, no window system.
+#pragma once
+
+#include <array>
+#include <string>
+
+#include "settings/hotkey.h"
+#include "settings/inifile.h"
+
+class CTilmakSettings {
+public:
+    CTilmakSettings();
+    virtual ~CTilmakSettings() = default;
+    CTilmakSettings(const CTilmakSettings&) = delete;
+    CTilmakSettings& operator=(const CTilmakSettings&) = delete;
+
+    // The folder of the running executable followed by "tilmak.ini".
+    virtual std::string GetSettingsPath() const;
+    // Reads every setting from the settings file; what is missing takes its default. Nothing is
+    // created or validated.
+    void LoadSettings();
+    // Writes all 27 keys in their fixed order; stops at the first write that fails. Returns 1
+    // when all were written, 0 otherwise (keys written before the failure stay written).
+    int SaveSettings();
+
+    // The binding with command id nId (1..12); null for any other id.
+    CHotKey* FindHotKey(int nId);
+    const CHotKey* FindHotKey(int nId) const;
+    CHotKey& GetHotKey(HotKeyId nId) { return m_hotKeys[static_cast<std::size_t>(nId - 1)]; }
+    const CHotKey& GetHotKey(HotKeyId nId) const { return m_hotKeys[static_cast<std::size_t>(nId - 1)]; }
+
+    // --- Settings values (the names the settings file uses) ---
+    float overlap = 0.0f;
+    CIniFile m_iniFile;
+    int BPP = 0;
+    float delay = 1.0f;
+
+private:
+    // The 27 writes of SaveSettings, in their order; false at the first that fails.
+    bool WriteAllSettings();
+
+    std::array<CHotKey, kHotKeyCount> m_hotKeys; // in id order
+};
