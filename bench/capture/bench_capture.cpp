@@ -36,6 +36,7 @@
 #include "platform/sim/simdesktop.h"
 #include "platform/sim/simtimer.h"
 #include "settings/hotkey.h"
+#include "testdoc.h"
 
 namespace {
 
@@ -78,7 +79,7 @@ struct Rig {
     CPatternMapPicture picture{kMapW, kMapH, MapColours(), 1, 3};
     CSimDesktop desktop{kScreen, kWindow, &picture};
     TimedScreen screen{&desktop};
-    CTilmakDoc doc;
+    CTestDoc doc;
 
     Rig()
     {
@@ -99,7 +100,7 @@ struct Rig {
     // The start page opening, and the user dragging the map to its top-left corner.
     MosaicState Start()
     {
-        doc.m_nMode = 1;
+        doc.m_nMode = CaptureMode::Capturing;
         doc.m_nPosX = doc.m_nPosY = 0;
         doc.m_nDirection = 1;
         doc.m_nPendingDir = 0;
@@ -115,7 +116,7 @@ void BM_PrepareMosaic(benchmark::State& state)
     for (auto _ : state) {
         state.PauseTiming();
         auto rig = std::make_unique<Rig>();
-        rig->doc.m_nMode = 1;
+        rig->doc.m_nMode = CaptureMode::Capturing;
         state.ResumeTiming();
         MosaicState ms = MosaicState::NoMapSize;
         rig->doc.PrepareMosaic(&ms);
@@ -170,7 +171,7 @@ void BM_StepStages(benchmark::State& state)
 {
     Rig rig;
     rig.Start();
-    CTilmakDoc& doc = rig.doc;
+    CTestDoc& doc = rig.doc;
     const std::int64_t mX = doc.GetMarginX(), mY = doc.GetMarginY();
     double grab = 0, create = 0, reduce = 0, crop = 0, paste = 0, drag = 0;
     auto lap = [](std::chrono::steady_clock::time_point& t) {

@@ -21,6 +21,7 @@
 #include <QScrollBar>
 
 #include "capture/tilmakdoc.h"
+#include "testdoc.h"
 #include "view/tilmakview.h"
 
 namespace {
@@ -30,7 +31,7 @@ constexpr int kViewW = 1920;
 constexpr int kViewH = 1080;
 
 struct Rig {
-    CTilmakDoc doc;
+    CTestDoc doc;
     std::unique_ptr<CTilmakView> view;
     QImage target{kViewW, kViewH, QImage::Format_RGB32};
 

@@ -27,7 +27,7 @@ int CTilmakDoc::DragMap(int nDirection)
     const std::int64_t right = m_rcRegion.right, bottom = m_rcRegion.bottom;
     const std::int64_t rw = right - left, rh = bottom - top;
 
-    const bool capturing = m_nMode == 1;
+    const bool capturing = m_nMode == CaptureMode::Capturing;
     if (capturing) {
         // A row turn stored by the previous call decides this one, whatever was asked.
         if (m_nPendingDir != 0) {
@@ -54,7 +54,8 @@ int CTilmakDoc::DragMap(int nDirection)
     const std::int64_t sX = capture_geometry::StepLength(rw), sY = capture_geometry::StepLength(rh);
     const std::int64_t lastX = capture_geometry::LastStep(rw, W), lastY = capture_geometry::LastStep(rh, H);
     const std::int64_t midX = (left + right) / 2, midY = (top + bottom) / 2;
-    const bool measuringWidth = m_nMode == 2, measuringHeight = m_nMode == 3;
+    const bool measuringWidth = m_nMode == CaptureMode::MeasuringWidth,
+               measuringHeight = m_nMode == CaptureMode::MeasuringHeight;
 
     // The press point lies m back from the release point, which is one margin inside the edge the
     // pointer moves toward: the whole drag stays inside the region.

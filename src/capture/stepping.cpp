@@ -8,16 +8,16 @@
 
 void CTilmakDoc::StartAutoCapture()
 {
-    if (m_nAutoState == 1)
+    if (m_nAutoState == AutoCaptureState::Running)
         return;
-    m_nAutoState = 1;
+    m_nAutoState = AutoCaptureState::Running;
     Step();
 }
 
 void CTilmakDoc::StopAutoCapture()
 {
     // A tick already armed still comes, and its step runs without arming another.
-    m_nAutoState = 2;
+    m_nAutoState = AutoCaptureState::Stopped;
 }
 
 void CTilmakDoc::Step()
@@ -28,7 +28,7 @@ void CTilmakDoc::Step()
 
 void CTilmakDoc::Snap()
 {
-    if (m_nMode != 1)
+    if (m_nMode != CaptureMode::Capturing)
         return;
     IPointer* pPointer = m_platform.pPointer;
     if (pPointer)
@@ -42,11 +42,11 @@ void CTilmakDoc::Snap()
 void CTilmakDoc::Move(int nDirection)
 {
     // While automatic capture runs, another direction only steers the drags to come.
-    if (m_nAutoState == 1 && nDirection != m_nDirection) {
+    if (m_nAutoState == AutoCaptureState::Running && nDirection != m_nDirection) {
         m_nDirection = nDirection;
         return;
     }
-    if (!DragMap(nDirection) || m_nAutoState != 1)
+    if (!DragMap(nDirection) || m_nAutoState != AutoCaptureState::Running)
         return;
     CTilmakAppCore* pApp = GetApp();
     IMainWindowTimer* pTimer = pApp ? pApp->GetMainWindowTimer() : nullptr;

@@ -3,6 +3,8 @@
 
 #include "capture/geometry.h"
 #include "core/tilmakappcore.h"
+#include "platform/mainwindowtimer.h"
+#include "settings/hotkey.h"
 
 CTilmakDoc::CTilmakDoc() = default;
 
@@ -22,14 +24,14 @@ CTilmakDoc* CTilmakDoc::GetActiveDoc()
 void CTilmakDoc::ResetNewFields()
 {
     m_fZoom = 1.0f;
-    m_nMode = 0;
+    m_nMode = CaptureMode::Idle;
     m_nMapWidth = 0;
     m_nMapHeight = 0;
     m_nPendingDir = 0;
     m_nDirection = 1;
     m_nPosY = 0;
     m_nPosX = 0;
-    m_nAutoState = 2;
+    m_nAutoState = AutoCaptureState::Stopped;
     m_rcRegion = CRect();
 }
 
@@ -42,10 +44,57 @@ void CTilmakDoc::DeleteContents()
     m_image.Clear(0);
     m_nDirection = 1;
     m_nPendingDir = 0;
-    m_nMode = 0;
-    m_nAutoState = 2;
+    m_nMode = CaptureMode::Idle;
+    m_nAutoState = AutoCaptureState::Stopped;
     SetModifiedFlag(false);
     CDocument::DeleteContents();
+}
+
+void CTilmakDoc::BeginCapture()
+{
+    m_nMode = CaptureMode::Capturing;
+    m_nPosX = 0;
+    m_nPosY = 0;
+    m_nDirection = CAPDIR_RIGHT;
+    m_nPendingDir = 0;
+    // An earlier automatic capture that ended by itself leaves the state running, and the
+    // automatic-start hotkey would then do nothing; a tick it left armed must not step here.
+    m_nAutoState = AutoCaptureState::Stopped;
+    CTilmakAppCore* pApp = GetApp();
+    if (IMainWindowTimer* pTimer = pApp ? pApp->GetMainWindowTimer() : nullptr)
+        pTimer->KillTimer(kAutoCaptureTimerId);
+}
+
+void CTilmakDoc::EndCapture()
+{
+    m_nMode = CaptureMode::Idle;
+    m_nPosX = 0;
+    m_nPosY = 0;
+    m_nDirection = CAPDIR_RIGHT;
+}
+
+void CTilmakDoc::BeginMeasuring(MapAxis axis)
+{
+    const bool bWidth = axis == MapAxis::Width;
+    m_nMode = bWidth ? CaptureMode::MeasuringWidth : CaptureMode::MeasuringHeight;
+    (bWidth ? m_nPosX : m_nPosY) = 0;
+    m_nDirection = bWidth ? CAPDIR_RIGHT : CAPDIR_DOWN;
+}
+
+void CTilmakDoc::ResetMeasuring(MapAxis axis)
+{
+    MapTotal(axis) = 0;
+    m_nPosY = 0;
+    m_nPosX = 0;
+    m_nDirection = axis == MapAxis::Width ? CAPDIR_RIGHT : CAPDIR_DOWN;
+    m_nPendingDir = 0;
+}
+
+void CTilmakDoc::EndMeasuring()
+{
+    m_nMode = CaptureMode::Idle;
+    m_nPosX = 0;
+    m_nDirection = CAPDIR_RIGHT;
 }
 
 bool CTilmakDoc::OnNewDocument()

@@ -3,6 +3,9 @@
 // shows, the capture mode, the drag direction, the automatic-capture state and the mosaic, one
 // image of the map's total size into which every grabbed tile is pasted.
 //
+// Only the document writes its capture state: the pages drive it through the verbs of the capture
+// state (BeginCapture, BeginMeasuring, SetRegion, ...) and read it through the getters.
+//
 // Hotkeys and the automatic-capture timer reach it through the application's message filter
 // (ICaptureTarget). It grabs the screen and drags the map program's map through the platform
 // services it is given, and reads the colour depth, the delay, the open size page and the main
@@ -35,6 +38,26 @@ enum class MosaicState {
     OutOfMemory, // no memory for a mosaic of the map's size: tiles would be lost
     Unusable,    // the mosaic cannot hold the map for another reason: a negative map total or no
                  // pixel from the screen to start it from
+};
+
+// The capture mode m_nMode. The values are those GetCaptureMode reports to the message filter.
+enum class CaptureMode {
+    Idle = 0,            // hotkeys and timer ticks do nothing
+    Capturing = 1,       // the start page is open: snaps, steps and the serpentine walk
+    MeasuringWidth = 2,  // the width page is open: drags along x add to the map's width
+    MeasuringHeight = 3, // the height page is open: drags along y add to the map's height
+};
+
+// Automatic capture m_nAutoState.
+enum class AutoCaptureState {
+    Running = 1,
+    Stopped = 2,
+};
+
+// One dimension of the map: its total width or height, measured by the size page of that name.
+enum class MapAxis {
+    Width,
+    Height,
 };
 
 class CTilmakDoc : public CDocument, public ICaptureTarget {
@@ -97,7 +120,7 @@ public:
     int DragMap(int nDirection);
 
     // --- Stepping (ICaptureTarget) ---
-    int GetCaptureMode() const override { return m_nMode; }
+    int GetCaptureMode() const override { return static_cast<int>(m_nMode); }
     void StartAutoCapture() override;
     void StopAutoCapture() override;
     void Step() override;
@@ -112,23 +135,58 @@ public:
     void OnViewZoomOut(); // halves the zoom down to 1/16
     void OnEditClear();   // DeleteContents, then frees the mosaic and tells the views
 
-    // --- Fields (other parts of the program read and write them directly) ---
+    // --- Capture state ---
+    // The start page opens: capture mode from the top-left tile, moving right, automatic capture
+    // off, and a tick left armed by an earlier automatic capture stopped.
+    void BeginCapture();
+    // The start page closes: idle, back at the top-left tile. The row turn and the automatic
+    // state stay: a tick still armed finds the mode idle.
+    void EndCapture();
+    // A size page opens: measuring along axis from position 0 along it, moving right (down).
+    void BeginMeasuring(MapAxis axis);
+    // The size page's reset: the axis's total and the grid position back to 0, the direction
+    // back to the page's; the mode stays.
+    void ResetMeasuring(MapAxis axis);
+    // A size page closes: idle, at column 0, moving right; the measured total stays.
+    void EndMeasuring();
+    // The capture region in screen pixels.
+    void SetRegion(const CRect& rc) { m_rcRegion = rc; }
+    // A typed (or measured) total of the map along axis.
+    void SetMapTotal(MapAxis axis, int nTotal) { MapTotal(axis) = nTotal; }
+
+    float GetZoom() const { return m_fZoom; }
+    CaptureMode GetMode() const { return m_nMode; }
+    int GetMapWidth() const { return m_nMapWidth; }
+    int GetMapHeight() const { return m_nMapHeight; }
+    int GetMapTotal(MapAxis axis) const { return axis == MapAxis::Width ? m_nMapWidth : m_nMapHeight; }
+    int GetPendingDir() const { return m_nPendingDir; }
+    int GetDirection() const { return m_nDirection; }
+    int GetPosX() const { return m_nPosX; }
+    int GetPosY() const { return m_nPosY; }
+    const CxImage& GetImage() const { return m_image; }
+    AutoCaptureState GetAutoState() const { return m_nAutoState; }
+    const CRect& GetRegion() const { return m_rcRegion; }
+
+protected:
+    // Only the document changes these. They are protected rather than private so that tests can
+    // set up a state in the middle of a capture through a subclass; nothing else derives.
     float m_fZoom = 1.0f; // zoom factor of the view
-    int m_nMode = 0;      // 0 idle, 1 capturing, 2 measuring the width, 3 measuring the height
-    int m_nMapWidth = 0;  // map total size in pixels
+    CaptureMode m_nMode = CaptureMode::Idle;
+    int m_nMapWidth = 0; // map total size in pixels
     int m_nMapHeight = 0;
     int m_nPendingDir = 0; // direction after a row turn: 0 none, 1 right, 2 left
     int m_nDirection = 1;  // current direction code 1..8
     int m_nPosY = 0;       // grid position: top edge of the current tile in the mosaic
     int m_nPosX = 0;       //                left edge
     CxImage m_image;       // the mosaic
-    int m_nAutoState = 2;  // automatic capture: 1 running, 2 stopped
-    CRect m_rcRegion;      // capture region, screen pixels
+    AutoCaptureState m_nAutoState = AutoCaptureState::Stopped;
+    CRect m_rcRegion; // capture region, screen pixels
 
 private:
     // Converts an image to the settings' colour depth as tiles and the mosaic are converted.
     void ConvertToSettingsBpp(CxImage& image) const;
     void ResetNewFields();
+    int& MapTotal(MapAxis axis) { return axis == MapAxis::Width ? m_nMapWidth : m_nMapHeight; }
     // The end of a serpentine capture: brings the main window to the front; returns 0.
     int Finish();
 

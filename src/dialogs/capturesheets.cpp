@@ -53,7 +53,7 @@ void RegionSetup(CTilmakView* pView)
     CTilmakDoc* pDoc = pView->GetDocument();
     if (!pDoc)
         return;
-    const CRect rcOld = pDoc->m_rcRegion;
+    const CRect rcOld = pDoc->GetRegion();
     QWidget* pMainWnd = pView->window();
     pMainWnd->hide();
     {
@@ -62,7 +62,7 @@ void RegionSetup(CTilmakView* pView)
         dlg.DoModal();
     }
     pMainWnd->show();
-    if (pDoc->IsModified() && pDoc->m_rcRegion != rcOld) {
+    if (pDoc->IsModified() && pDoc->GetRegion() != rcOld) {
         // The tiles captured so far belong to the old region.
         AfxMessageBox(Tr::tr("抓图区域已改变，原有内容将全部清除"), MB_OK);
         pDoc->DeleteContents();

@@ -31,8 +31,6 @@ const MapSizePageInfo kWidthPageInfo = {
     QT_TRANSLATE_NOOP("Tr", "请先指定地图总宽度"),
     QT_TRANSLATE_NOOP("Tr", "地图总宽度已改变，原有内容将全部清除"),
     true,
-    2,
-    CAPDIR_RIGHT,
 };
 
 const MapSizePageInfo kHeightPageInfo = {
@@ -58,8 +56,6 @@ const MapSizePageInfo kHeightPageInfo = {
     QT_TRANSLATE_NOOP("Tr", "请先指定地图总高度"),
     QT_TRANSLATE_NOOP("Tr", "地图总高度已改变，原有内容将全部清除"),
     false,
-    3,
-    CAPDIR_DOWN,
 };
 
 namespace {
@@ -122,9 +118,14 @@ CTilmakAppCore* CMapSizeDlg::GetApp() const
     return m_pDoc ? m_pDoc->GetApp() : CTilmakAppCore::GetCurrent();
 }
 
-int& CMapSizeDlg::DocumentTotal()
+MapAxis CMapSizeDlg::GetAxis() const
 {
-    return m_info.bWidth ? m_pDoc->m_nMapWidth : m_pDoc->m_nMapHeight;
+    return m_info.bWidth ? MapAxis::Width : MapAxis::Height;
+}
+
+int CMapSizeDlg::DocumentTotal() const
+{
+    return m_pDoc->GetMapTotal(GetAxis());
 }
 
 void CMapSizeDlg::DoDataExchange(CDataExchange* pDX)
@@ -155,9 +156,7 @@ bool CMapSizeDlg::OnInitDialog()
     GetDlgItem(m_info.nTotalEdit)->setEnabled(false);
 
     // A new measurement starts from position 0 along the page's dimension.
-    m_pDoc->m_nMode = m_info.nMode;
-    (m_info.bWidth ? m_pDoc->m_nPosX : m_pDoc->m_nPosY) = 0;
-    m_pDoc->m_nDirection = m_info.nDirection;
+    m_pDoc->BeginMeasuring(GetAxis());
 
     if (pApp)
         for (const HotKeyLine& line : kHotKeyLines)
@@ -203,11 +202,7 @@ void CMapSizeDlg::OnReset()
     if (!m_pDoc)
         return;
     // Measuring goes on from zero: the mode and the registered hotkeys stay.
-    DocumentTotal() = 0;
-    m_pDoc->m_nPosY = 0;
-    m_pDoc->m_nPosX = 0;
-    m_pDoc->m_nDirection = m_info.nDirection;
-    m_pDoc->m_nPendingDir = 0;
+    m_pDoc->ResetMeasuring(GetAxis());
 }
 
 void CMapSizeDlg::EndMeasuring()
@@ -217,9 +212,7 @@ void CMapSizeDlg::EndMeasuring()
             pApp->UnregisterBinding(pApp->GetHotKey(id));
     if (!m_pDoc)
         return;
-    m_pDoc->m_nMode = 0;
-    m_pDoc->m_nPosX = 0;
-    m_pDoc->m_nDirection = CAPDIR_RIGHT;
+    m_pDoc->EndMeasuring();
 }
 
 void CMapSizeDlg::ApplyTotal()
@@ -228,7 +221,7 @@ void CMapSizeDlg::ApplyTotal()
     if (!m_pDoc)
         return;
     if (m_nSource == 0)
-        DocumentTotal() = m_nTotal;
+        m_pDoc->SetMapTotal(GetAxis(), m_nTotal);
     EndMeasuring();
     if (m_pDoc->IsModified() && m_nEntryTotal != DocumentTotal()) {
         AfxMessageBox(Tr::tr(m_info.changedMessage), MB_OK);

@@ -12,7 +12,7 @@
 #include "core/tilmakappcore.h"
 #include "framework/propertypage.h"
 
-class CTilmakDoc;
+#include "capture/tilmakdoc.h"
 
 // Controls of pages 133 and 134.
 enum : int {
@@ -54,8 +54,6 @@ struct MapSizePageInfo {
     const char* emptyMessage;   // Next with a total of 0
     const char* changedMessage; // the total changed on a document with captured content
     bool bWidth;                // the width page measures m_nMapWidth, the height page m_nMapHeight
-    int nMode;                  // the document's measuring mode while the page is open
-    int nDirection;             // the document's direction at creation and after the reset
 };
 
 extern const MapSizePageInfo kWidthPageInfo;
@@ -98,7 +96,8 @@ private:
     void OnTypedClicked();
     void OnDetectedClicked();
     void OnReset();
-    int& DocumentTotal();
+    MapAxis GetAxis() const;
+    int DocumentTotal() const;
     CTilmakAppCore* GetApp() const;
 
     const MapSizePageInfo& m_info;

@@ -43,7 +43,7 @@ void CRegionDlg::OnRegionSetup()
 int CRegionDlg::OnWizardNext()
 {
     const CTilmakDoc* pDoc = m_pView ? m_pView->GetDocument() : nullptr;
-    if (pDoc && pDoc->m_rcRegion.IsRectEmpty()) {
+    if (pDoc && pDoc->GetRegion().IsRectEmpty()) {
         AfxMessageBox(Tr::tr("请先指定抓图区域"), MB_OK);
         return -1;
     }

@@ -68,7 +68,7 @@ bool CSetRegionDlg::OnInitDialog()
 {
     CDialog::OnInitDialog();
     if (m_pDoc) {
-        if (m_pDoc->m_rcRegion.IsRectEmpty()) {
+        if (m_pDoc->GetRegion().IsRectEmpty()) {
             // No region yet: the window starts at its own size in the middle of the screen.
             resize(GetTemplateSize());
             if (const QScreen* pScreen = QGuiApplication::primaryScreen()) {
@@ -80,9 +80,9 @@ bool CSetRegionDlg::OnInitDialog()
         } else {
             // Placed once before it is shown, so it appears there, and again once shown, when
             // Qt knows the frame that is part of the outer rectangle.
-            SetWindowRectPhysical(this, m_pDoc->m_rcRegion);
+            SetWindowRectPhysical(this, m_pDoc->GetRegion());
             show();
-            PlaceWindow(m_pDoc->m_rcRegion);
+            PlaceWindow(m_pDoc->GetRegion());
         }
     }
     ShowWindowRect();
@@ -152,6 +152,6 @@ void CSetRegionDlg::OnOK()
     if (!UpdateData(true))
         return;
     if (m_pDoc)
-        m_pDoc->m_rcRegion = CRect(m_nLeft, m_nTop, m_nRight, m_nBottom);
+        m_pDoc->SetRegion(CRect(m_nLeft, m_nTop, m_nRight, m_nBottom));
     EndDialog(IDOK);
 }

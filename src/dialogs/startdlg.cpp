@@ -9,7 +9,6 @@
 #include "framework/dataexchange.h"
 #include "framework/messagebox.h"
 #include "framework/propertysheet.h"
-#include "platform/mainwindowtimer.h"
 
 namespace {
 
@@ -43,18 +42,8 @@ bool CStartDlg::OnInitDialog()
     if (pApp)
         for (HotKeyId id : kCaptureBindings)
             pApp->RegisterBinding(pApp->GetHotKey(id));
-    if (m_pDoc) {
-        m_pDoc->m_nMode = 1;
-        m_pDoc->m_nPosX = 0;
-        m_pDoc->m_nPosY = 0;
-        m_pDoc->m_nDirection = CAPDIR_RIGHT;
-        m_pDoc->m_nPendingDir = 0;
-        // An earlier automatic capture that ended by itself leaves the state running, and the
-        // automatic-start hotkey would then do nothing; a tick it left armed must not step here.
-        m_pDoc->m_nAutoState = 2;
-        if (IMainWindowTimer* pTimer = pApp ? pApp->GetMainWindowTimer() : nullptr)
-            pTimer->KillTimer(kAutoCaptureTimerId);
-    }
+    if (m_pDoc)
+        m_pDoc->BeginCapture();
     SetDlgItemText(IDC_START_TEXT, Tr::tr(kStartWaitingText));
     SetTimer(kPrepareTimerId, 1);
     return true;
@@ -107,7 +96,7 @@ void CStartDlg::Prepare()
     if (m_pDoc) {
         MosaicState state = MosaicState::Ready;
         m_pDoc->PrepareMosaic(&state);
-        const QString problem = GetMosaicProblemText(state, m_pDoc->m_nMapWidth, m_pDoc->m_nMapHeight);
+        const QString problem = GetMosaicProblemText(state, m_pDoc->GetMapWidth(), m_pDoc->GetMapHeight());
         if (!problem.isEmpty()) {
             // Tiles pasted now would be lost: no capture is started, and the user learns why.
             EndCapture();
@@ -131,11 +120,7 @@ void CStartDlg::EndCapture()
             pApp->UnregisterBinding(pApp->GetHotKey(id));
     if (!m_pDoc)
         return;
-    // The row turn and the automatic state stay: a tick still armed finds the mode idle.
-    m_pDoc->m_nMode = 0;
-    m_pDoc->m_nPosX = 0;
-    m_pDoc->m_nPosY = 0;
-    m_pDoc->m_nDirection = CAPDIR_RIGHT;
+    m_pDoc->EndCapture();
 }
 
 void CStartDlg::OnOK()

@@ -46,7 +46,8 @@ CTilmakDocCommands::CTilmakDocCommands()
 
 bool CTilmakDocCommands::HasMosaic() const
 {
-    return m_pDoc && m_pDoc->m_image.IsValid() && m_pDoc->m_image.GetWidth() != 0 && m_pDoc->m_image.GetHeight() != 0;
+    return m_pDoc && m_pDoc->GetImage().IsValid() && m_pDoc->GetImage().GetWidth() != 0 &&
+           m_pDoc->GetImage().GetHeight() != 0;
 }
 
 // --- CTilmakView ---
@@ -68,7 +69,7 @@ CTilmakView::CTilmakView(QWidget* pParent) : QAbstractScrollArea(pParent)
     // The capture commands: enabled by their rules once something opens their sheets.
     OnUpdateCommandUI(ID_CAPTURE_REGION, [](CCmdUI& cmdUI) { cmdUI.Enable(true); });
     OnUpdateCommandUI(ID_CAPTURE_WIZARD, [](CCmdUI& cmdUI) { cmdUI.Enable(true); });
-    auto regionSet = [this](CCmdUI& cmdUI) { cmdUI.Enable(m_pDoc && !m_pDoc->m_rcRegion.IsRectEmpty()); };
+    auto regionSet = [this](CCmdUI& cmdUI) { cmdUI.Enable(m_pDoc && !m_pDoc->GetRegion().IsRectEmpty()); };
     OnUpdateCommandUI(ID_CAPTURE_WIDTH, regionSet);
     OnUpdateCommandUI(ID_CAPTURE_HEIGHT, regionSet);
     OnUpdateCommandUI(ID_CAPTURE_START, [this](CCmdUI& cmdUI) { cmdUI.Enable(m_pDoc && m_pDoc->CanStartCapture()); });
@@ -144,8 +145,8 @@ QSize CTilmakView::GetDisplayedSize() const
 {
     if (!m_pDoc)
         return QSize(0, 0);
-    const double zoom = m_pDoc->m_fZoom;
-    return QSize(TruncatedProduct(m_pDoc->m_nMapWidth, zoom), TruncatedProduct(m_pDoc->m_nMapHeight, zoom));
+    const double zoom = m_pDoc->GetZoom();
+    return QSize(TruncatedProduct(m_pDoc->GetMapWidth(), zoom), TruncatedProduct(m_pDoc->GetMapHeight(), zoom));
 }
 
 void CTilmakView::SetScrollSizesFromDocument()
@@ -244,7 +245,7 @@ void CTilmakView::OnDraw(QPainter& painter, const QRect& rcClip)
 {
     const QColor background = palette().color(QPalette::Base);
     const QPoint origin = -GetScrollPosition();
-    const CxImage* pImage = m_pDoc ? &m_pDoc->m_image : nullptr;
+    const CxImage* pImage = m_pDoc ? &m_pDoc->GetImage() : nullptr;
     const std::int64_t w = pImage ? pImage->GetWidth() : 0;
     const std::int64_t h = pImage ? pImage->GetHeight() : 0;
 
@@ -257,7 +258,7 @@ void CTilmakView::OnDraw(QPainter& painter, const QRect& rcClip)
         return;
     }
 
-    DrawPicture(painter, rcClip, pImage, m_pDoc ? m_pDoc->m_fZoom : 1.0f, origin, background);
+    DrawPicture(painter, rcClip, pImage, m_pDoc ? m_pDoc->GetZoom() : 1.0f, origin, background);
 }
 
 void CTilmakView::DrawPicture(QPainter& painter, const QRect& rcClip, const CxImage* pImage, float zoom, QPoint origin,

@@ -32,6 +32,7 @@
 #include "app/tilmakapp.h"
 #include "capture/tilmakdoc.h"
 #include "framework/commandbars.h"
+#include "testdoc.h"
 #include "view/tilmakview.h"
 
 namespace {
@@ -187,7 +188,7 @@ TEST_F(FrameTest, CommandsAreEnabledByTheirRulesAndDisabledWithoutAHandler)
 
     // A mosaic enables zoom and Clear; the handlers of the sheets, once there, enable the capture
     // commands by the document's state; an options sheet enables options.
-    doc->m_image.Create(8, 8, 8);
+    OpenFields(*doc).m_image.Create(8, 8, 8);
     CTilmakView* pView = frame->GetActiveView();
     for (int nID : {ID_CAPTURE_WIZARD, ID_CAPTURE_REGION, ID_CAPTURE_WIDTH, ID_CAPTURE_HEIGHT, ID_CAPTURE_START})
         pView->SetCommandHandler(nID, [] {});
@@ -199,9 +200,9 @@ TEST_F(FrameTest, CommandsAreEnabledByTheirRulesAndDisabledWithoutAHandler)
     for (int nID : {int(ID_CAPTURE_WIDTH), int(ID_CAPTURE_HEIGHT), int(ID_CAPTURE_START), int(ID_EDIT_CUT),
                     int(ID_FILE_MRU_FILE1)})
         EXPECT_FALSE(Action(nID)->isEnabled()) << nID;
-    doc->m_rcRegion = CRect(0, 0, 800, 600);
-    doc->m_nMapWidth = 3000;
-    doc->m_nMapHeight = 2000;
+    OpenFields(*doc).m_rcRegion = CRect(0, 0, 800, 600);
+    OpenFields(*doc).m_nMapWidth = 3000;
+    OpenFields(*doc).m_nMapHeight = 2000;
     GoIdle();
     for (int nID : {ID_CAPTURE_WIDTH, ID_CAPTURE_HEIGHT, ID_CAPTURE_START})
         EXPECT_TRUE(Action(nID)->isEnabled()) << nID;
@@ -236,7 +237,7 @@ TEST_F(FrameTest, PromptsShowWhileTheirButtonIsUnderThePointer)
 
 TEST_F(FrameTest, ExitAsksAboutAModifiedDocument)
 {
-    doc->m_image.Create(8, 8, 8);
+    OpenFields(*doc).m_image.Create(8, 8, 8);
     doc->SetModifiedFlag(true);
     QString question;
     WhenModal<QMessageBox>([&question](QMessageBox* pBox) {
@@ -246,12 +247,12 @@ TEST_F(FrameTest, ExitAsksAboutAModifiedDocument)
     EXPECT_TRUE(frame->GetCommandBars()->Execute(ID_APP_EXIT));
     EXPECT_EQ(question, QStringLiteral("将改动保存到 地图？"));
     EXPECT_TRUE(frame->isVisible()) << "Cancel keeps the program running";
-    EXPECT_TRUE(doc->m_image.IsValid());
+    EXPECT_TRUE(OpenFields(*doc).m_image.IsValid());
 
     WhenModal<QMessageBox>([](QMessageBox* pBox) { Press(pBox, QStringLiteral("否(&N)")); });
     EXPECT_TRUE(frame->GetCommandBars()->Execute(ID_APP_EXIT));
     EXPECT_FALSE(frame->isVisible());
-    EXPECT_FALSE(doc->m_image.IsValid()) << "the document is closed with the window";
+    EXPECT_FALSE(OpenFields(*doc).m_image.IsValid()) << "the document is closed with the window";
 }
 
 TEST_F(FrameTest, AboutBoxShowsNameVersionAndOk)
@@ -347,9 +348,9 @@ TEST_F(FrameTest, ScreenshotsOfTheMainWindow)
 
     // A map-like 8-bit mosaic on the standard palette: land, water, roads and a grid.
     constexpr int w = 1600, h = 1200;
-    ASSERT_TRUE(doc->m_image.Create(w, h, 24));
+    ASSERT_TRUE(OpenFields(*doc).m_image.Create(w, h, 24));
     for (int y = 0; y < h; ++y) {
-        std::uint8_t* row = doc->m_image.GetBits(h - 1 - y);
+        std::uint8_t* row = OpenFields(*doc).m_image.GetBits(h - 1 - y);
         for (int x = 0; x < w; ++x) {
             std::uint8_t r = 236, g = 228, b = 200; // land
             const int river = 600 + int(120 * std::sin(x / 150.0));
@@ -366,9 +367,9 @@ TEST_F(FrameTest, ScreenshotsOfTheMainWindow)
             row[3 * x + 2] = r;
         }
     }
-    doc->m_image.DecreaseBpp(8, true);
-    doc->m_nMapWidth = w;
-    doc->m_nMapHeight = h;
+    OpenFields(*doc).m_image.DecreaseBpp(8, true);
+    OpenFields(*doc).m_nMapWidth = w;
+    OpenFields(*doc).m_nMapHeight = h;
     doc->SetModifiedFlag(true);
     doc->UpdateAllViews(nullptr, 0);
     struct Shot {
@@ -377,7 +378,7 @@ TEST_F(FrameTest, ScreenshotsOfTheMainWindow)
     };
     for (const Shot& s :
          {Shot{1.0f, "frame-zoom1.png"}, Shot{0.25f, "frame-zoom1-4.png"}, Shot{4.0f, "frame-zoom4.png"}}) {
-        doc->m_fZoom = s.zoom;
+        OpenFields(*doc).m_fZoom = s.zoom;
         doc->UpdateAllViews(nullptr, kHintZoomChanged);
         frame->GetActiveView()->ScrollToPosition(QPoint(int(300 * s.zoom), int(350 * s.zoom)));
         GoIdle();
@@ -387,8 +388,8 @@ TEST_F(FrameTest, ScreenshotsOfTheMainWindow)
         CTilmakView* pView = frame->GetActiveView();
         const QPoint origin = pView->viewport()->mapTo(frame, QPoint(0, 0));
         const QPoint scroll = pView->GetScrollPosition();
-        const RGBQUAD c = doc->m_image.GetPixelColor(std::int64_t(scroll.x() / double(s.zoom)),
-                                                     h - 1 - std::int64_t(scroll.y() / double(s.zoom)));
+        const RGBQUAD c = OpenFields(*doc).m_image.GetPixelColor(std::int64_t(scroll.x() / double(s.zoom)),
+                                                                 h - 1 - std::int64_t(scroll.y() / double(s.zoom)));
         EXPECT_EQ(QColor(image.pixel(origin)), QColor(c.rgbRed, c.rgbGreen, c.rgbBlue)) << s.name;
     }
     doc->SetModifiedFlag(false);

@@ -20,6 +20,7 @@
 #include "platform/sim/simdesktop.h"
 #include "platform/sim/simtimer.h"
 #include "settings/hotkey.h"
+#include "testdoc.h"
 
 // The standard palette of a depth without black, so every map pixel survives a paste (pure black
 // is never copied) and the reduction to that depth is exact.
@@ -41,7 +42,7 @@ struct CaptureRig {
     CSimTimer timer;
     std::unique_ptr<IMapPicture> picture;
     std::unique_ptr<CSimDesktop> desktop;
-    CTilmakDoc doc;
+    CTestDoc doc;
 
     CaptureRig(std::unique_ptr<IMapPicture> pic, const CRect& window, int bpp = 8, ScreenSize screen = {})
         : picture(std::move(pic))
@@ -68,12 +69,12 @@ struct CaptureRig {
     // automatic capture off, and the mosaic prepared.
     MosaicState OpenStartPage()
     {
-        doc.m_nMode = 1;
+        doc.m_nMode = CaptureMode::Capturing;
         doc.m_nPosX = 0;
         doc.m_nPosY = 0;
         doc.m_nDirection = 1;
         doc.m_nPendingDir = 0;
-        doc.m_nAutoState = 2;
+        doc.m_nAutoState = AutoCaptureState::Stopped;
         MosaicState state = MosaicState::NoMapSize;
         doc.PrepareMosaic(&state);
         return state;

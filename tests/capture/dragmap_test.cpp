@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "capturerig.h"
+#include "testdoc.h"
 
 namespace {
 
@@ -17,7 +18,7 @@ std::unique_ptr<CaptureRig> WorkedExample(int W = 2000, int H = 1500)
     auto rig = std::make_unique<CaptureRig>(std::make_unique<CPatternMapPicture>(W, H, MapColours(8)), kRegion);
     rig->doc.m_nMapWidth = W;
     rig->doc.m_nMapHeight = H;
-    rig->doc.m_nMode = 1;
+    rig->doc.m_nMode = CaptureMode::Capturing;
     return rig;
 }
 
@@ -47,7 +48,7 @@ TEST(DragMap, SerpentineWalkOfTheWorkedExample)
         {640, 900, 1, 0, 820, 350, 180, 350},  {1200, 900, 1, 0, 740, 350, 180, 350},
     };
     auto rig = WorkedExample();
-    CTilmakDoc& doc = rig->doc;
+    CTestDoc& doc = rig->doc;
     for (const WalkStep& s : walk) {
         SCOPED_TRACE(testing::Message() << "to " << s.x << "," << s.y);
         rig->desktop->ClearEvents();
@@ -87,7 +88,7 @@ TEST(DragMap, FinishesAtWhicheverBottomCornerTheWalkEnds)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         auto rig = WorkedExample(c.W, c.H);
-        CTilmakDoc& doc = rig->doc;
+        CTestDoc& doc = rig->doc;
         int drags = 0;
         while (doc.DragMap(doc.m_nDirection) != 0 && drags < 100)
             ++drags;
@@ -109,10 +110,10 @@ TEST(DragMap, PendingTurnOverridesTheRequestedDirection)
     // whole step whatever code it is given.
     auto rig = std::make_unique<CaptureRig>(std::make_unique<CPatternMapPicture>(1800, 1260, MapColours(8)),
                                             CRect(0, 0, 1000, 700));
-    CTilmakDoc& doc = rig->doc;
+    CTestDoc& doc = rig->doc;
     doc.m_nMapWidth = 1800;
     doc.m_nMapHeight = 1260;
-    doc.m_nMode = 1;
+    doc.m_nMode = CaptureMode::Capturing;
     doc.m_nPosX = 800;
     doc.m_nDirection = 1;
     ASSERT_EQ(doc.DragMap(1), 1);
@@ -129,7 +130,7 @@ TEST(DragMap, PendingTurnOverridesTheRequestedDirection)
 TEST(DragMap, DownNeverFinishesACapture)
 {
     auto rig = WorkedExample();
-    CTilmakDoc& doc = rig->doc;
+    CTestDoc& doc = rig->doc;
     doc.m_nPosX = 1200;
     doc.m_nPosY = 900; // bottom-right corner
     EXPECT_EQ(doc.DragMap(3), 1);
@@ -167,11 +168,11 @@ TEST(DragMap, MeasuringWidthAddsAlongTheWidthAndSteersAcross)
     FakeSizePage page;
     app.m_pWidthDlg = &page;
     CSimDesktop desktop({1920, 1200}, kRegion, nullptr);
-    CTilmakDoc doc;
+    CTestDoc doc;
     doc.SetApp(&app);
     doc.SetPlatform(CapturePlatform{&desktop, &desktop, &desktop});
     doc.m_rcRegion = kRegion;
-    doc.m_nMode = 2;
+    doc.m_nMode = CaptureMode::MeasuringWidth;
     doc.m_nMapWidth = 50; // a total left by anything before does not matter
     for (const MeasureStep& s : steps) {
         SCOPED_TRACE(testing::Message() << "code " << s.code);
@@ -202,11 +203,11 @@ TEST(DragMap, MeasuringHeightAddsAlongTheHeightOnly)
     app.m_pWidthDlg = &widthPage;
     app.m_pHeightDlg = &heightPage;
     CSimDesktop desktop({1920, 1200}, kRegion, nullptr);
-    CTilmakDoc doc;
+    CTestDoc doc;
     doc.SetApp(&app);
     doc.SetPlatform(CapturePlatform{&desktop, &desktop, &desktop});
     doc.m_rcRegion = kRegion;
-    doc.m_nMode = 3;
+    doc.m_nMode = CaptureMode::MeasuringHeight;
     doc.m_nMapWidth = 1234;
     for (const MeasureStep& s : steps) {
         SCOPED_TRACE(testing::Message() << "code " << s.code);
@@ -226,11 +227,11 @@ TEST(DragMap, MeasuringNeverTurnsOrFinishesAndNeedsNoOpenPage)
 {
     CTilmakAppCore app; // no size page open
     CSimDesktop desktop({1920, 1200}, kRegion, nullptr);
-    CTilmakDoc doc;
+    CTestDoc doc;
     doc.SetApp(&app);
     doc.SetPlatform(CapturePlatform{&desktop, &desktop, &desktop});
     doc.m_rcRegion = kRegion;
-    doc.m_nMode = 2;
+    doc.m_nMode = CaptureMode::MeasuringWidth;
     doc.m_nMapWidth = 800;
     doc.m_nMapHeight = 600; // the region already covers the "map": capture mode would finish here
     for (int i = 0; i < 5; ++i)

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "capturerig.h"
+#include "testdoc.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ TEST(CaptureGeometry, MarginsStepsAndLastSteps)
 {
     for (const GeometryCase& c : kGeometry) {
         SCOPED_TRACE(c.name);
-        CTilmakDoc doc;
+        CTestDoc doc;
         doc.m_rcRegion = CRect(100, 50, 100 + c.rw, 50 + c.rh);
         doc.m_nMapWidth = c.W;
         doc.m_nMapHeight = c.H;
@@ -54,7 +55,7 @@ TEST(CaptureGeometry, CaptureCompleteOnlyAtTheStartOrABottomCorner)
         {0, 900, true},    // bottom-left
         {640, 900, false}, // bottom row, mid-row
     };
-    CTilmakDoc doc;
+    CTestDoc doc;
     doc.m_rcRegion = CRect(0, 0, 800, 600);
     doc.m_nMapWidth = 2000;
     doc.m_nMapHeight = 1500;
@@ -81,7 +82,7 @@ TEST(CaptureGeometry, CanStartCaptureNeedsARegionAndBothTotals)
         {CRect(0, 600, 800, 0), 2000, 1500, false},   // upside down
     };
     for (const Case& c : cases) {
-        CTilmakDoc doc;
+        CTestDoc doc;
         doc.m_rcRegion = c.region;
         doc.m_nMapWidth = c.W;
         doc.m_nMapHeight = c.H;

@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "capturerig.h"
+#include "testdoc.h"
 
 namespace {
 
@@ -41,12 +42,12 @@ TEST(PasteTile, ASerpentineCaptureWritesEveryMosaicPixelExactlyOnce)
         SCOPED_TRACE(c.name);
         CTilmakAppCore app;
         app.BPP = 8;
-        CTilmakDoc doc; // no platform: positions come from DragMap, tiles are made here
+        CTestDoc doc; // no platform: positions come from DragMap, tiles are made here
         doc.SetApp(&app);
         doc.m_rcRegion = CRect(0, 0, c.rw, c.rh);
         doc.m_nMapWidth = c.W;
         doc.m_nMapHeight = c.H;
-        doc.m_nMode = 1;
+        doc.m_nMode = CaptureMode::Capturing;
         doc.m_image.Create(c.W, c.H, 8);
         doc.m_image.SetPalette(StandardPalette(8), 256);
 
@@ -93,7 +94,7 @@ TEST(PasteTile, KeepsTheRightPartOfEachTileAtTheRightPlace)
         SCOPED_TRACE(testing::Message() << c.x << "," << c.y);
         CTilmakAppCore app;
         app.BPP = 24;
-        CTilmakDoc doc;
+        CTestDoc doc;
         doc.SetApp(&app);
         doc.m_rcRegion = CRect(0, 0, 800, 600);
         doc.m_nMapWidth = 2000;
@@ -129,7 +130,7 @@ TEST(PasteTile, PureBlackIsNeverCopied)
 {
     CTilmakAppCore app;
     app.BPP = 24;
-    CTilmakDoc doc;
+    CTestDoc doc;
     doc.SetApp(&app);
     doc.m_rcRegion = CRect(0, 0, 100, 100);
     doc.m_nMapWidth = 100;
@@ -150,7 +151,7 @@ TEST(PasteTile, PureBlackIsNeverCopied)
 
 TEST(PasteTile, NoBitmapPastesNothingButMarksTheDocument)
 {
-    CTilmakDoc doc;
+    CTestDoc doc;
     doc.m_nMapWidth = 100;
     doc.m_nMapHeight = 100;
     doc.PasteTile(nullptr);
@@ -162,7 +163,7 @@ TEST(PasteTile, WithoutAPreparedMosaicTheFirstTileGoesWhereTheGridPutsIt)
 {
     CTilmakAppCore app;
     app.BPP = 8;
-    CTilmakDoc doc;
+    CTestDoc doc;
     doc.SetApp(&app);
     doc.m_rcRegion = CRect(0, 0, 800, 600);
     doc.m_nMapWidth = 2000;
@@ -183,7 +184,7 @@ TEST(PasteTile, WithoutAMapSizeTheFirstTileIsTheMosaic)
 {
     CTilmakAppCore app;
     app.BPP = 24;
-    CTilmakDoc doc;
+    CTestDoc doc;
     doc.SetApp(&app);
     doc.m_rcRegion = CRect(0, 0, 80, 60);
     doc.PasteTile(SolidBitmap(80, 60, 0x00123456).get());
@@ -303,7 +304,7 @@ TEST(PrepareMosaic, ASecondCaptureOfASmallerMapIsSavedAtItsOwnSize)
         rig.doc.m_nMapHeight = H;
         ASSERT_EQ(rig.OpenStartPage(), MosaicState::Ready);
         rig.AutoCapture();
-        rig.doc.m_nMode = 0;
+        rig.doc.m_nMode = CaptureMode::Idle;
         ASSERT_TRUE(rig.doc.OnSaveDocument(file.path));
     }
     TiffPixels back;
@@ -407,7 +408,7 @@ struct CountingView : IDocumentView {
 TEST(CaptureDocument, DeleteContentsResetsTheCaptureAndBlacksOutTheMosaic)
 {
     CaptureRig rig(std::make_unique<CPatternMapPicture>(2000, 1500, MapColours(8)), CRect(10, 10, 810, 610));
-    CTilmakDoc& doc = rig.doc;
+    CTestDoc& doc = rig.doc;
     doc.m_nMapWidth = 2000;
     doc.m_nMapHeight = 1500;
     rig.OpenStartPage();
@@ -417,7 +418,7 @@ TEST(CaptureDocument, DeleteContentsResetsTheCaptureAndBlacksOutTheMosaic)
     doc.m_nPosY = 480;
     doc.m_nDirection = 3;
     doc.m_nPendingDir = 2;
-    doc.m_nAutoState = 1;
+    doc.m_nAutoState = AutoCaptureState::Running;
     ASSERT_TRUE(doc.IsModified());
     ASSERT_NE(MosaicPixel(doc.m_image, 5, 5), 0u);
 
@@ -426,8 +427,8 @@ TEST(CaptureDocument, DeleteContentsResetsTheCaptureAndBlacksOutTheMosaic)
     EXPECT_EQ(doc.m_nPosY, 0);
     EXPECT_EQ(doc.m_nDirection, 1);
     EXPECT_EQ(doc.m_nPendingDir, 0);
-    EXPECT_EQ(doc.m_nMode, 0);
-    EXPECT_EQ(doc.m_nAutoState, 2);
+    EXPECT_EQ(doc.GetCaptureMode(), 0);
+    EXPECT_EQ(doc.GetAutoState(), AutoCaptureState::Stopped);
     EXPECT_FALSE(doc.IsModified());
     // Kept: region, totals, zoom, the mosaic's size and depth.
     EXPECT_EQ(doc.m_rcRegion, CRect(10, 10, 810, 610));
@@ -446,32 +447,32 @@ TEST(CaptureDocument, DeleteContentsResetsTheCaptureAndBlacksOutTheMosaic)
 
 TEST(CaptureDocument, NewDocumentResetsEveryFieldAndFreesTheMosaic)
 {
-    CTilmakDoc doc;
+    CTestDoc doc;
     doc.m_image.Create(30, 20, 8);
     doc.m_image.SetPixelIndex(3, 3, 77);
     doc.m_fZoom = 0.25f;
-    doc.m_nMode = 3;
+    doc.m_nMode = CaptureMode::MeasuringHeight;
     doc.m_nMapWidth = 5;
     doc.m_nMapHeight = 6;
     doc.m_nPendingDir = 1;
     doc.m_nDirection = 7;
     doc.m_nPosX = 8;
     doc.m_nPosY = 9;
-    doc.m_nAutoState = 1;
+    doc.m_nAutoState = AutoCaptureState::Running;
     doc.m_rcRegion = CRect(1, 2, 3, 4);
     doc.SetModifiedFlag();
     doc.SetPathName("/tmp/somewhere/old.tif");
 
     ASSERT_TRUE(doc.OnNewDocument());
     EXPECT_EQ(doc.m_fZoom, 1.0f);
-    EXPECT_EQ(doc.m_nMode, 0);
+    EXPECT_EQ(doc.GetCaptureMode(), 0);
     EXPECT_EQ(doc.m_nMapWidth, 0);
     EXPECT_EQ(doc.m_nMapHeight, 0);
     EXPECT_EQ(doc.m_nPendingDir, 0);
     EXPECT_EQ(doc.m_nDirection, 1);
     EXPECT_EQ(doc.m_nPosX, 0);
     EXPECT_EQ(doc.m_nPosY, 0);
-    EXPECT_EQ(doc.m_nAutoState, 2);
+    EXPECT_EQ(doc.GetAutoState(), AutoCaptureState::Stopped);
     EXPECT_TRUE(doc.m_rcRegion.IsRectEmpty());
     EXPECT_EQ(doc.m_rcRegion, CRect());
     EXPECT_FALSE(doc.IsModified());
@@ -481,7 +482,7 @@ TEST(CaptureDocument, NewDocumentResetsEveryFieldAndFreesTheMosaic)
 
 TEST(CaptureDocument, SaveClearsTheModifiedFlagOnlyWhenItWorked)
 {
-    CTilmakDoc doc;
+    CTestDoc doc;
     doc.m_image.Create(40, 30, 8);
     doc.m_image.SetPalette(StandardPalette(8), 256);
     doc.SetModifiedFlag();
@@ -499,7 +500,7 @@ TEST(CaptureDocument, SaveClearsTheModifiedFlagOnlyWhenItWorked)
 
 TEST(CaptureDocument, OpenReadsNothingAndCloseFreesTheMosaic)
 {
-    CTilmakDoc doc;
+    CTestDoc doc;
     doc.m_image.Create(40, 30, 8);
     doc.m_nPosX = 5;
     doc.SetModifiedFlag();
@@ -518,7 +519,7 @@ TEST(CaptureDocument, OpenReadsNothingAndCloseFreesTheMosaic)
 
 TEST(CaptureDocument, ZoomStaysBetweenASixteenthAndSixteenAndTellsTheViews)
 {
-    CTilmakDoc doc;
+    CTestDoc doc;
     CountingView view;
     doc.AddView(&view);
     for (int i = 0; i < 6; ++i)

@@ -26,7 +26,7 @@ TEST(AutoCapture, StartRunsAStepAtOnceAndArmsTheTimer)
     auto rig = StartedCapture();
     rig->app.delay = 1.5f;
     rig->Hotkey(AUTOSTART);
-    EXPECT_EQ(rig->doc.m_nAutoState, 1);
+    EXPECT_EQ(rig->doc.GetAutoState(), AutoCaptureState::Running);
     EXPECT_EQ(rig->desktop->GetGrabCount(), 2); // the mosaic's seed pixel, then the first tile
     EXPECT_EQ(rig->desktop->GetDragCount(), 1);
     EXPECT_EQ(rig->doc.m_nPosX, 640);
@@ -51,7 +51,7 @@ TEST(AutoCapture, StopWhileArmedLetsExactlyOneMoreStepHappen)
     rig->Hotkey(AUTOSTART);
     ASSERT_TRUE(rig->timer.FireNext()); // second tile
     rig->Hotkey(AUTOSTOP);
-    EXPECT_EQ(rig->doc.m_nAutoState, 2);
+    EXPECT_EQ(rig->doc.GetAutoState(), AutoCaptureState::Stopped);
     EXPECT_TRUE(rig->timer.IsArmed(kAutoCaptureTimerId)); // left alone
     const int grabs = rig->desktop->GetGrabCount(), drags = rig->desktop->GetDragCount();
     ASSERT_TRUE(rig->timer.FireNext());
@@ -65,7 +65,7 @@ TEST(AutoCapture, AFinishedCaptureStartsAgainOnlyAfterStopOrClear)
 {
     auto rig = StartedCapture();
     rig->AutoCapture();
-    EXPECT_EQ(rig->doc.m_nAutoState, 1); // finished by itself, still "running"
+    EXPECT_EQ(rig->doc.GetAutoState(), AutoCaptureState::Running); // finished by itself, still "running"
     EXPECT_TRUE(rig->doc.IsCaptureComplete());
     const int grabs = rig->desktop->GetGrabCount();
     rig->Hotkey(AUTOSTART);
@@ -79,7 +79,7 @@ TEST(AutoCapture, AFinishedCaptureStartsAgainOnlyAfterStopOrClear)
 
     // After clearing, the start page opens again and a new capture runs.
     rig->doc.DeleteContents();
-    EXPECT_EQ(rig->doc.m_nAutoState, 2);
+    EXPECT_EQ(rig->doc.GetAutoState(), AutoCaptureState::Stopped);
     rig->OpenStartPage();
     rig->Hotkey(AUTOSTART);
     EXPECT_EQ(rig->desktop->GetGrabCount(), grabs + 2);
@@ -110,7 +110,7 @@ TEST(AutoCapture, NothingReachesAnIdleDocumentAndTheTimerStillStops)
 {
     auto rig = StartedCapture();
     rig->Hotkey(AUTOSTART);
-    rig->doc.m_nMode = 0; // the start page closed
+    rig->doc.m_nMode = CaptureMode::Idle; // the start page closed
     ASSERT_TRUE(rig->timer.IsArmed(kAutoCaptureTimerId));
     const int grabs = rig->desktop->GetGrabCount();
     EXPECT_TRUE(rig->timer.FireNext());
@@ -161,7 +161,7 @@ struct MeasuringRig {
     {
         // The width page as it opens: measuring mode, from position 0, rightwards.
         rig.app.m_pWidthDlg = &page;
-        rig.doc.m_nMode = 2;
+        rig.doc.m_nMode = CaptureMode::MeasuringWidth;
         rig.doc.m_nPosX = 0;
         rig.doc.m_nDirection = 1;
         rig.desktop->SetOffset(0, 0);

@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "capturerig.h"
+#include "testdoc.h"
 
 namespace {
 
@@ -34,7 +35,7 @@ TEST(WholeCapture, SavedMosaicIsTheMapPixelForPixel)
         SCOPED_TRACE(c.name);
         CaptureRig rig(std::make_unique<CPatternMapPicture>(c.W, c.H, MapColours(std::uint32_t(c.bpp)), 7), c.window,
                        c.bpp);
-        CTilmakDoc& doc = rig.doc;
+        CTestDoc& doc = rig.doc;
         // Region page, then typed totals on the size pages.
         doc.m_rcRegion = c.window;
         doc.m_nMapWidth = c.W;
@@ -124,21 +125,21 @@ TEST(WholeCapture, MeasuredTotalsThenCapture)
     // moving the map by what it adds, then captures: an exact measurement gives the exact map.
     const int W = 2000, H = 1500;
     CaptureRig rig(std::make_unique<CPatternMapPicture>(W, H, MapColours(8), 11), CRect(60, 40, 860, 640), 8);
-    CTilmakDoc& doc = rig.doc;
+    CTestDoc& doc = rig.doc;
 
     // Width page: map at its left edge; 640 + 560 = 1200 in steps of 640 and tenths of 80.
-    doc.m_nMode = 2;
+    doc.m_nMode = CaptureMode::MeasuringWidth;
     doc.m_nPosX = 0;
     doc.m_nDirection = 1;
     rig.desktop->SetOffset(0, 0);
     rig.Hotkey(CAPDIR_RIGHT);
     for (int i = 0; i < 7; ++i)
         rig.Hotkey(CAPDIR_RIGHT10);
-    doc.m_nMode = 0;
+    doc.m_nMode = CaptureMode::Idle;
     EXPECT_EQ(doc.m_nMapWidth, W);
 
     // Height page: 480 + 420 = 900, partly by automatic dragging.
-    doc.m_nMode = 3;
+    doc.m_nMode = CaptureMode::MeasuringHeight;
     doc.m_nPosY = 0;
     doc.m_nDirection = 3;
     rig.desktop->SetOffset(0, 0);
@@ -147,7 +148,7 @@ TEST(WholeCapture, MeasuredTotalsThenCapture)
     ASSERT_TRUE(rig.timer.FireNext()); // one more drag: 960, too far
     rig.Hotkey(CAPDIR_UP10);
     EXPECT_EQ(doc.m_nMapHeight, 1500);
-    doc.m_nMode = 0;
+    doc.m_nMode = CaptureMode::Idle;
     doc.m_nPosX = 0;
     doc.m_nDirection = 1;
 

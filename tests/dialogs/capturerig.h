@@ -30,6 +30,7 @@
 #include "platform/hotkeyservice.h"
 #include "platform/sim/mappicture.h"
 #include "platform/sim/simdesktop.h"
+#include "testdoc.h"
 #include "view/tilmakview.h"
 
 // Registers whatever it is asked to and remembers it; nothing is grabbed anywhere.
@@ -78,7 +79,7 @@ struct CaptureDialogRig {
     CRecordingHotKeys hotkeys;
     CPatternMapPicture picture{3000, 2000, Colours8(), 3, 3};
     CSimDesktop desktop{ScreenSize{1920, 1200}, kMapWindow, &picture};
-    CTilmakDoc doc;
+    CTestDoc doc;
     QMainWindow mainWnd;
     CTilmakView* pView = nullptr;
 

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "capturerig.h"
+#include "testdoc.h"
 
 namespace {
 
@@ -24,10 +25,10 @@ struct Side {
 };
 
 const Side kSides[] = {
-    {&kWidthPageInfo, RunWidthSheet, &CTilmakAppCore::m_pWidthDlg, &CTilmakDoc::m_nMapWidth, &CTilmakDoc::m_nPosX,
-     &CTilmakDoc::m_nPosY, CAPDIR_RIGHT, CAPDIR_LEFT, 640, 800},
-    {&kHeightPageInfo, RunHeightSheet, &CTilmakAppCore::m_pHeightDlg, &CTilmakDoc::m_nMapHeight, &CTilmakDoc::m_nPosY,
-     &CTilmakDoc::m_nPosX, CAPDIR_DOWN, CAPDIR_UP, 480, 600},
+    {&kWidthPageInfo, RunWidthSheet, &CTilmakAppCore::m_pWidthDlg, &CTestDoc::m_nMapWidth, &CTestDoc::m_nPosX,
+     &CTestDoc::m_nPosY, CAPDIR_RIGHT, CAPDIR_LEFT, 640, 800},
+    {&kHeightPageInfo, RunHeightSheet, &CTilmakAppCore::m_pHeightDlg, &CTestDoc::m_nMapHeight, &CTestDoc::m_nPosY,
+     &CTestDoc::m_nPosX, CAPDIR_DOWN, CAPDIR_UP, 480, 600},
 };
 
 QString Caption(const Side& side)
@@ -69,10 +70,10 @@ TEST(MapSizePage, ANewPageShowsTheTotalAndMeasuresFromPositionZero)
             EXPECT_FALSE(EditOf(pPage, info.nTotalEdit)->isEnabled());
             EXPECT_EQ(pPage->GetDlgItemText(info.nTotalEdit), QStringLiteral("1234"));
             EXPECT_EQ(pPage->GetDlgItemText(info.nMeasuredLabel), QStringLiteral("1234"));
-            EXPECT_EQ(rig.doc.m_nMode, info.nMode);
+            EXPECT_EQ(rig.doc.GetMode(), info.bWidth ? CaptureMode::MeasuringWidth : CaptureMode::MeasuringHeight);
             EXPECT_EQ(rig.doc.*side.pos, 0);
             EXPECT_EQ(rig.doc.*side.across, 55) << "only the page's own dimension starts over";
-            EXPECT_EQ(rig.doc.m_nDirection, info.nDirection);
+            EXPECT_EQ(rig.doc.m_nDirection, side.forward);
             EXPECT_EQ(rig.Registered(), kMeasuringIds);
             EXPECT_EQ(std::vector<int>(rig.hotkeys.calls.begin(), rig.hotkeys.calls.end()),
                       (std::vector<int>{AUTOSTART, AUTOSTOP, CAPDIR_LEFT, CAPDIR_RIGHT, CAPDIR_UP, CAPDIR_DOWN,
@@ -101,7 +102,7 @@ TEST(MapSizePage, ANewPageShowsTheTotalAndMeasuresFromPositionZero)
             pSheet->PressButton(PSBTN_OK);
         });
         EXPECT_EQ(rig.doc.*side.total, side.size) << "the detected total stays";
-        EXPECT_EQ(rig.doc.m_nMode, 0);
+        EXPECT_EQ(rig.doc.GetCaptureMode(), 0);
         EXPECT_TRUE(rig.Registered().empty());
         EXPECT_EQ(rig.doc.m_nPosX, 0);
         EXPECT_EQ(rig.doc.m_nDirection, CAPDIR_RIGHT) << "on both pages";
@@ -152,7 +153,8 @@ TEST(MapSizePage, RadiosResetAndTheTotalThatOkStores)
              EXPECT_EQ(rig.doc.m_nPosX, 0);
              EXPECT_EQ(rig.doc.m_nPosY, 0);
              EXPECT_EQ(rig.doc.m_nPendingDir, 0);
-             EXPECT_EQ(rig.doc.m_nMode, p->GetInfo().nMode);
+             EXPECT_EQ(rig.doc.GetMode(),
+                       p->GetInfo().bWidth ? CaptureMode::MeasuringWidth : CaptureMode::MeasuringHeight);
              EXPECT_EQ(rig.Registered(), kMeasuringIds);
              rig.Hotkey(p->GetInfo().bWidth ? CAPDIR_RIGHT10 : CAPDIR_DOWN10);
          },
@@ -180,7 +182,7 @@ TEST(MapSizePage, RadiosResetAndTheTotalThatOkStores)
                                  : c.expected == -2 ? side.step + side.size
                                                     : c.expected;
             EXPECT_EQ(rig.doc.*side.total, expected);
-            EXPECT_EQ(rig.doc.m_nMode, 0);
+            EXPECT_EQ(rig.doc.GetCaptureMode(), 0);
             EXPECT_TRUE(rig.Registered().empty());
             // OK with a changed total clears captured content after saying so; Cancel never does.
             const bool bCleared = c.pressButton == PSBTN_OK && expected != 500;

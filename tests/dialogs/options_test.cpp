@@ -37,6 +37,7 @@
 #include "dialogs/startdlg.h"
 #include "framework/propertysheet.h"
 #include "platform/hotkeyservice.h"
+#include "testdoc.h"
 
 namespace {
 
@@ -828,7 +829,7 @@ TEST_F(OptionsTest, ChangedBindingsTakeEffectAtTheNextPageThatRegistersThem)
 {
     RecordingHotKeys hotKeys;
     app->SetHotKeyService(&hotKeys);
-    CTilmakDoc doc;
+    CTestDoc doc;
     doc.SetApp(app.get());
     doc.m_rcRegion = CRect(0, 0, 100, 80);
     doc.m_nMapWidth = 300;

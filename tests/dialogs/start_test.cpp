@@ -89,7 +89,7 @@ TEST(StartPage, OpensTheCaptureAndPreparesOnceTheWaitingTextIsOnScreen)
             [&] {
                 CPropertySheet* pSheet = ActiveSheet();
                 EXPECT_EQ(pSheet->windowTitle(), QStringLiteral("开始抓图"));
-                EXPECT_EQ(rig.doc.m_nMode, 1);
+                EXPECT_EQ(rig.doc.GetCaptureMode(), 1);
                 EXPECT_EQ(rig.doc.m_nPosX, 0);
                 EXPECT_EQ(rig.doc.m_nPosY, 0);
                 EXPECT_EQ(rig.doc.m_nDirection, 1);
@@ -116,7 +116,7 @@ TEST(StartPage, OpensTheCaptureAndPreparesOnceTheWaitingTextIsOnScreen)
     EXPECT_TRUE(bShownAtPreparation);
     EXPECT_EQ(screen.grabs, 2) << "one pixel for the mosaic, once, and the tile";
     // OK of the start sheet ends the capture without a question, unfinished as it is.
-    EXPECT_EQ(rig.doc.m_nMode, 0);
+    EXPECT_EQ(rig.doc.GetCaptureMode(), 0);
     EXPECT_TRUE(rig.Registered().empty());
     EXPECT_EQ(rig.doc.m_nPosX, 0);
     EXPECT_EQ(rig.doc.m_nPosY, 0);
@@ -164,7 +164,7 @@ TEST(StartPage, FinishAsksBeforeItEndsAnUnfinishedCapture)
                         if (bNo) {
                             // Still capturing: the page, the mode and the four hotkeys.
                             EXPECT_TRUE(pSheet->isVisible());
-                            EXPECT_EQ(rig.doc.m_nMode, 1);
+                            EXPECT_EQ(rig.doc.GetCaptureMode(), 1);
                             EXPECT_EQ(rig.Registered(), kCaptureIds);
                             const int grabs = rig.desktop.GetGrabCount();
                             rig.Hotkey(SNAP);
@@ -178,7 +178,7 @@ TEST(StartPage, FinishAsksBeforeItEndsAnUnfinishedCapture)
         EXPECT_TRUE(script.Finished());
         const std::vector<QString> question = {QString::fromUtf8(kStartUnfinishedQuestion)};
         EXPECT_EQ(boxes.texts, c.answer ? question : std::vector<QString>{});
-        EXPECT_EQ(rig.doc.m_nMode, 0);
+        EXPECT_EQ(rig.doc.GetCaptureMode(), 0);
         EXPECT_TRUE(rig.Registered().empty()) << "the keys reach other programs again";
         EXPECT_EQ(rig.doc.m_nPosX, 0);
         EXPECT_EQ(rig.doc.m_nPosY, 0);
@@ -220,7 +220,7 @@ TEST(StartPage, SaysSoWithTheMapSizeWhenNoMosaicCanBeHad)
             auto* pSheet = dynamic_cast<CPropertySheet*>(pBox->parentWidget());
             ASSERT_NE(pSheet, nullptr);
             text = StartText(dynamic_cast<CStartDlg*>(pSheet->GetActivePage()));
-            EXPECT_EQ(rig.doc.m_nMode, 0) << "no capture into nothing";
+            EXPECT_EQ(rig.doc.GetCaptureMode(), 0) << "no capture into nothing";
             EXPECT_TRUE(rig.Registered().empty());
         };
         CModalScript script;
@@ -267,7 +267,7 @@ TEST(StartPage, AutomaticStartWorksOnTheNextPageAfterACaptureThatEndedByItself)
                     // 20 tiles and more; past the last tile a step drags nothing.
                     for (int i = 0; i < 40; ++i)
                         rig.Hotkey(STEP);
-                    EXPECT_EQ(rig.doc.m_nAutoState, 1);
+                    EXPECT_EQ(rig.doc.GetAutoState(), AutoCaptureState::Running);
                     EXPECT_TRUE(rig.doc.IsCaptureComplete());
                 } else {
                     grabsOnSecondPage = rig.desktop.GetGrabCount() - grabs;

@@ -55,7 +55,7 @@ TEST(CaptureWizard, RegionWidthHeightCaptureWithoutBack)
         EXPECT_TRUE(rig.mainWnd.isVisible());
         EXPECT_EQ(rig.doc.m_rcRegion, kMapWindow);
         seen.push_back(StateOf(rig));
-        EXPECT_EQ(rig.doc.m_nMode, 2);
+        EXPECT_EQ(rig.doc.GetCaptureMode(), 2);
         EXPECT_EQ(rig.Registered(), kMeasuringIds);
         // No total yet: refused. A number that is none: refused once, and measuring goes on.
         QTest::keyClick(ActiveSheet(), Qt::Key_Return);
@@ -65,7 +65,7 @@ TEST(CaptureWizard, RegionWidthHeightCaptureWithoutBack)
         QTest::keyClick(EditOf(pPage, IDC_WIDTH_TOTAL), Qt::Key_Return);
         EXPECT_EQ(boxes.texts.size(), 3u);
         EXPECT_TRUE(SheetOn<CWidthDlg>());
-        EXPECT_EQ(rig.doc.m_nMode, 2);
+        EXPECT_EQ(rig.doc.GetCaptureMode(), 2);
         EXPECT_EQ(rig.Registered(), kMeasuringIds);
         EditOf(pPage, IDC_WIDTH_TOTAL)->setText(QStringLiteral("3000"));
         QTest::keyClick(EditOf(pPage, IDC_WIDTH_TOTAL), Qt::Key_Return);
@@ -73,7 +73,7 @@ TEST(CaptureWizard, RegionWidthHeightCaptureWithoutBack)
     script.Then(SheetOn<CHeightDlg>, [&] {
         seen.push_back(StateOf(rig));
         EXPECT_EQ(rig.doc.m_nMapWidth, 3000);
-        EXPECT_EQ(rig.doc.m_nMode, 3);
+        EXPECT_EQ(rig.doc.GetCaptureMode(), 3);
         rig.Hotkey(CAPDIR_DOWN);
         rig.Hotkey(CAPDIR_DOWN);
         rig.Hotkey(CAPDIR_DOWN10);
@@ -108,7 +108,7 @@ TEST(CaptureWizard, RegionWidthHeightCaptureWithoutBack)
                                     QStringLiteral("请输入一个整数。")}));
     EXPECT_EQ(rig.app.m_pWidthDlg, nullptr);
     EXPECT_EQ(rig.app.m_pHeightDlg, nullptr);
-    EXPECT_EQ(rig.doc.m_nMode, 0);
+    EXPECT_EQ(rig.doc.GetCaptureMode(), 0);
     EXPECT_TRUE(rig.Registered().empty());
     EXPECT_EQ(rig.doc.m_rcRegion, kMapWindow);
     EXPECT_EQ(rig.doc.m_nMapWidth, 3000);
@@ -171,7 +171,7 @@ TEST(CaptureWizard, CancelOnEveryStepEndsMeasuringAndCaptureAndKeepsWhatWasSet)
         RunCaptureWizard(rig.pView);
         EXPECT_TRUE(script.Finished());
         EXPECT_TRUE(boxes.texts.empty());
-        EXPECT_EQ(rig.doc.m_nMode, 0);
+        EXPECT_EQ(rig.doc.GetCaptureMode(), 0);
         EXPECT_TRUE(rig.Registered().empty());
         EXPECT_EQ(rig.app.m_pWidthDlg, nullptr);
         EXPECT_EQ(rig.app.m_pHeightDlg, nullptr);

@@ -25,6 +25,7 @@
 #include "framework/doctemplate.h"
 #include "framework/messagebox.h"
 #include "modalhelper.h"
+#include "testdoc.h"
 
 namespace {
 
@@ -308,7 +309,7 @@ TEST_F(DocTemplateTest, SaveAsksForAFileOnlyWhenThereIsNoneToWrite)
 
 TEST_F(DocTemplateTest, FailedSaveOfTheMosaicIsReportedAndKeepsTheDocumentModified)
 {
-    CTilmakDoc mosaicDoc;
+    CTestDoc mosaicDoc;
     tmpl.SetDocument(&mosaicDoc);
     ASSERT_TRUE(tmpl.OnFileNew());
     ASSERT_TRUE(mosaicDoc.m_image.Create(64, 48, 8));

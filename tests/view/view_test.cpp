@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "capture/tilmakdoc.h"
+#include "testdoc.h"
 #include "view/tilmakview.h"
 
 namespace {
@@ -95,7 +96,7 @@ protected:
         return QueryCommandState([this](int id, CCmdUI* p) { return view->OnCmdMsg(id, p); }, nID).m_bEnabled;
     }
 
-    CTilmakDoc doc;
+    CTestDoc doc;
     HintRecorder hints;
     std::unique_ptr<QMainWindow> frame;
     CountingView* view = nullptr;
@@ -384,25 +385,25 @@ TEST_F(ViewTest, CommandsFollowTheirRules)
                             ID_CAPTURE_WIZARD, ID_CAPTURE_WIDTH, ID_CAPTURE_HEIGHT, ID_CAPTURE_START};
     struct Case {
         const char* what;
-        std::function<void(CTilmakDoc&)> setUp;
+        std::function<void(CTestDoc&)> setUp;
         bool bHandlers;
         bool enabled[8]; // in the order of commands
     };
-    auto mosaic = [](CTilmakDoc& d) { d.m_image.Create(4, 3, 8); };
-    auto region = [](CTilmakDoc& d) { d.m_rcRegion = CRect(10, 10, 810, 610); };
+    auto mosaic = [](CTestDoc& d) { d.m_image.Create(4, 3, 8); };
+    auto region = [](CTestDoc& d) { d.m_rcRegion = CRect(10, 10, 810, 610); };
     const Case cases[] = {
-        {"new document", [](CTilmakDoc&) {}, true, {0, 0, 0, 1, 1, 0, 0, 0}},
+        {"new document", [](CTestDoc&) {}, true, {0, 0, 0, 1, 1, 0, 0, 0}},
         {"mosaic", mosaic, true, {1, 1, 1, 1, 1, 0, 0, 0}},
         {"region", region, true, {0, 0, 0, 1, 1, 1, 1, 0}},
         {"region and width",
-         [&](CTilmakDoc& d) {
+         [&](CTestDoc& d) {
              region(d);
              d.m_nMapWidth = 2000;
          },
          true,
          {0, 0, 0, 1, 1, 1, 1, 0}},
         {"region and both totals",
-         [&](CTilmakDoc& d) {
+         [&](CTestDoc& d) {
              region(d);
              d.m_nMapWidth = 2000;
              d.m_nMapHeight = 1500;
@@ -410,18 +411,18 @@ TEST_F(ViewTest, CommandsFollowTheirRules)
          true,
          {0, 0, 0, 1, 1, 1, 1, 1}},
         {"totals without region",
-         [](CTilmakDoc& d) {
+         [](CTestDoc& d) {
              d.m_nMapWidth = 2000;
              d.m_nMapHeight = 1500;
          },
          true,
          {0, 0, 0, 1, 1, 0, 0, 0}},
         {"inverted region",
-         [](CTilmakDoc& d) { d.m_rcRegion = CRect(800, 10, 10, 610); },
+         [](CTestDoc& d) { d.m_rcRegion = CRect(800, 10, 10, 610); },
          true,
          {0, 0, 0, 1, 1, 0, 0, 0}},
         {"everything, but nothing opens the sheets",
-         [&](CTilmakDoc& d) {
+         [&](CTestDoc& d) {
              mosaic(d);
              region(d);
              d.m_nMapWidth = 2000;
@@ -432,7 +433,7 @@ TEST_F(ViewTest, CommandsFollowTheirRules)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        CTilmakDoc fresh;
+        CTestDoc fresh;
         view->SetDocument(&fresh);
         c.setUp(fresh);
         for (int nID : {ID_CAPTURE_REGION, ID_CAPTURE_WIZARD, ID_CAPTURE_WIDTH, ID_CAPTURE_HEIGHT, ID_CAPTURE_START})

@@ -21,6 +21,7 @@
 #include "platform/x11/x11hotkeys.h"
 #include "platform/x11/x11pointer.h"
 #include "platform/x11/x11screen.h"
+#include "testdoc.h"
 #include "x11testing.h"
 
 namespace {
@@ -131,7 +132,7 @@ TEST(X11Capture, AutomaticCaptureOfFehsMapSavesTheMap)
         app.SetMainWindowTimer(&timer);
         timer.SetHandler([&](int id) { app.PreTranslateMessage(TilmakMessage::Timer(id)); });
 
-        CTilmakDoc doc;
+        CTestDoc doc;
         doc.SetApp(&app);
         doc.SetPlatform(CapturePlatform{&screen, &pointer, &mainWindow});
         doc.OnNewDocument();
@@ -142,7 +143,7 @@ TEST(X11Capture, AutomaticCaptureOfFehsMapSavesTheMap)
         doc.m_nMapWidth = kMapW;
         doc.m_nMapHeight = kMapH;
         // Start page: capture mode from the top-left tile, the mosaic prepared, four hotkeys.
-        doc.m_nMode = 1;
+        doc.m_nMode = CaptureMode::Capturing;
         doc.m_nPosX = doc.m_nPosY = 0;
         doc.m_nDirection = 1;
         doc.m_nPendingDir = 0;

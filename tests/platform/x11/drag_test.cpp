@@ -8,6 +8,7 @@
 #include "platform/x11/x11connection.h"
 #include "platform/x11/x11pointer.h"
 #include "platform/x11/x11screen.h"
+#include "testdoc.h"
 #include "x11testing.h"
 
 using x11test::CCoordinatePicture;
@@ -27,7 +28,7 @@ struct Rig {
     std::unique_ptr<CX11Screen> screen;
     std::unique_ptr<CX11Pointer> pointer;
     CTilmakAppCore app;
-    CTilmakDoc doc;
+    CTestDoc doc;
 
     Rig()
     {
@@ -107,7 +108,7 @@ TEST(X11Drag, DragMapMovesFehsPictureByExactlyTheDistance)
     ASSERT_EQ(rig.WaitForOffset(x, y), std::pair(x, y)) << "feh does not show the picture centred in its window";
 
     // Width measuring mode: every code drags, and the grid position is no concern here.
-    rig.doc.m_nMode = 2;
+    rig.doc.m_nMode = CaptureMode::MeasuringWidth;
     for (const Drag& d : kDrags) {
         SCOPED_TRACE(testing::Message() << "direction " << d.code);
         ASSERT_EQ(rig.doc.DragMap(d.code), 1);
@@ -132,7 +133,7 @@ TEST(X11Drag, ALeftHandedPointerStillDragsWithTheLeftButton)
     Feh feh(rig.picture, int(kWindow.left), int(kWindow.top), int(kWindow.Width()), int(kWindow.Height()));
     std::int64_t x = (kPictureW - kWindow.Width()) / 2, y = (kPictureH - kWindow.Height()) / 2;
     ASSERT_EQ(rig.WaitForOffset(x, y), std::pair(x, y));
-    rig.doc.m_nMode = 2;
+    rig.doc.m_nMode = CaptureMode::MeasuringWidth;
     ASSERT_EQ(rig.doc.DragMap(1), 1);
     EXPECT_EQ(rig.WaitForOffset(x + 640, y), std::pair(x + 640, y));
     rig.ExpectPointerParked();
