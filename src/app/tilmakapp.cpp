@@ -1,6 +1,8 @@
 #include "app/tilmakapp.h"
 
 #include <cstdio>
+#include <optional>
+#include <vector>
 
 #include <QApplication>
 #include <QIcon>
@@ -9,12 +11,21 @@
 #include "app/aboutdlg.h"
 #include "app/commandtable.h"
 #include "app/helpwindow.h"
+#include "app/hotkeycommand.h"
 #include "app/mainframe.h"
+#include "app/sessionfacts.h"
+#include "app/waylandservices.h"
 #include "app/x11services.h"
 #include "capture/tilmakdoc.h"
 #include "framework/doctemplate.h"
 #include "framework/messagebox.h"
 #include "framework/uilanguage.h"
+#include "platform/hotkeyforward.h"
+#include "platform/wayland/qtsocketpump.h"
+#include "platform/wayland/swayhotkeys.h"
+#include "platform/wayland/waylandconnection.h"
+#include "platform/wayland/wlrpointer.h"
+#include "platform/wayland/wlrscreen.h"
 #include "platform/x11/qtmainwindow.h"
 #include "platform/x11/qtmainwindowtimer.h"
 #include "platform/x11/x11hotkeys.h"
@@ -66,33 +77,77 @@ void CTilmakApp::SetOptionsHandler(std::function<void()> handler)
 
 int CTilmakApp::Run(int& argc, char** argv)
 {
-    // The program's windows must be X11 windows (the capture raises them by their X id), also in
-    // a Wayland session that offers XWayland.
-    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
-    if (platform.isEmpty() || platform.contains("wayland"))
-        qputenv("QT_QPA_PLATFORM", "xcb");
+    if (const std::optional<int> forwarded = ForwardHotKeyFromCommandLine(argc, argv))
+        return *forwarded;
 
-    // Before any window: without an X display, or without synthetic input on it, the program can
-    // do nothing of what it is for. Say what is wrong and how to run it.
+    // Before any window: the one place that picks how the program reaches the desktop. Without a
+    // way to grab and drag, the program can do nothing of what it is for: say what is wrong and
+    // what to do.
+    const SessionFacts facts = ReadSessionFacts();
+    const PlatformChoice choice = ChoosePlatform(facts);
+    std::vector<PlatformFailure> failures; // reasons as untranslated texts, but for X11's
     X11Diagnosis diag;
-    std::shared_ptr<CX11Connection> connection = CX11Connection::Open(true, &diag);
-    if (!connection) {
-        if (diag.problem == X11Problem::NoXTest) {
-            // The display itself works: the user sees the message where they started the program.
-            QApplication app(argc, argv);
-            InstallUiLanguage(UiLanguageFromEnvironment());
-            const std::string text = GetX11ProblemText(diag);
-            Complain(text);
-            AfxMessageBox(QString::fromStdString(text), MB_OK | MB_ICONSTOP);
+    for (PlatformKind kind : choice.candidates) {
+        if (kind == PlatformKind::X11) {
+            if (std::shared_ptr<CX11Connection> connection = CX11Connection::Open(true, &diag)) {
+                m_pX11 = std::make_unique<CX11Services>();
+                m_pX11->connection = std::move(connection);
+                break;
+            }
+            failures.push_back({kind, {}});
+        } else if (kind == PlatformKind::Wlroots) {
+            auto services = std::make_unique<CWaylandServices>();
+            std::string reason;
+            if (services->Create(&reason)) {
+                m_pWayland = std::move(services);
+                break;
+            }
+            failures.push_back({kind, reason});
         } else {
-            QCoreApplication app(argc, argv);
-            InstallUiLanguage(UiLanguageFromEnvironment());
-            Complain(GetX11ProblemText(diag));
+            failures.push_back({kind, QT_TRANSLATE_NOOP("Tr", "这个版本还不能通过这种方式截屏和拖动地图。")});
         }
+    }
+    if (!m_pX11 && !m_pWayland) {
+        const bool bOnlyX11 = choice.candidates == std::vector<PlatformKind>{PlatformKind::X11};
+        // Where a window can be shown, the user sees the message where they started the program.
+        const char* pBoxPlatform = nullptr;
+        if (!bOnlyX11 && !choice.candidates.empty() && CWaylandConnection::Open())
+            pBoxPlatform = "wayland";
+        else if (diag.problem == X11Problem::NoXTest)
+            pBoxPlatform = "xcb";
+        if (pBoxPlatform)
+            qputenv("QT_QPA_PLATFORM", pBoxPlatform);
+        std::unique_ptr<QCoreApplication> pApp;
+        if (pBoxPlatform)
+            pApp = std::make_unique<QApplication>(argc, argv);
+        else
+            pApp = std::make_unique<QCoreApplication>(argc, argv);
+        InstallUiLanguage(UiLanguageFromEnvironment());
+        // The texts are composed once the interface's language is known.
+        for (PlatformFailure& failure : failures)
+            if (failure.kind == PlatformKind::X11)
+                failure.reason = GetX11ProblemText(diag);
+        std::string text;
+        if (choice.candidates.empty())
+            text = ChoosePlatform(facts).error;
+        else if (bOnlyX11)
+            text = GetX11ProblemText(diag);
+        else
+            text = NoPlatformText(failures);
+        Complain(text);
+        if (pBoxPlatform)
+            AfxMessageBox(QString::fromStdString(text), MB_OK | MB_ICONSTOP);
         return 1;
     }
-    m_pX11 = std::make_unique<CX11Services>();
-    m_pX11->connection = std::move(connection);
+
+    // The framing window is placed by its position on the screen, which only X11 tells a
+    // program: the windows are X11 windows wherever there is an X server (XWayland included),
+    // native Wayland windows only where there is none.
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    if (m_pX11 && (platform.isEmpty() || platform.contains("wayland")))
+        qputenv("QT_QPA_PLATFORM", "xcb");
+    else if (m_pWayland && platform.isEmpty())
+        qputenv("QT_QPA_PLATFORM", qEnvironmentVariableIsEmpty("DISPLAY") ? "wayland" : "xcb");
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tilmak"));
@@ -125,6 +180,25 @@ int CTilmakApp::Run(int& argc, char** argv)
 
 bool CTilmakApp::InitPlatform()
 {
+    if (m_pWayland) {
+        if (!m_pWayland->CreateHotKeys()) {
+            // The capture still works with hotkeys bound in the desktop's own settings.
+            std::string names;
+            for (int id = 1; id <= kHotKeyCount; ++id)
+                names += std::string(id > 1 ? ", " : "") + HotKeyForwardName(id);
+            const std::string text = Tr::tr("这个合成器不让抓图注册全局热键（sway 的 IPC 没有应答）。\n\n"
+                                            "请在桌面的键盘设置中把按键绑定到命令“tilmak --hotkey 名称”，名称为：%1。")
+                                         .arg(QString::fromStdString(names))
+                                         .toStdString();
+            Complain(text);
+            QTimer::singleShot(0, [text] { AfxMessageBox(QString::fromStdString(text), MB_OK | MB_ICONINFORMATION); });
+        }
+        m_pWayland->timer->SetHandler([this](int nId) { PreTranslateMessage(TilmakMessage::Timer(nId)); });
+        SetMainWindowTimer(m_pWayland->timer.get());
+        SetHotKeyService(m_pWayland->hotKeys.get());
+        StartHotKeyForwarding();
+        return true;
+    }
     if (!m_pX11 || !m_pX11->connection)
         return false;
     X11Diagnosis diag;
@@ -138,15 +212,39 @@ bool CTilmakApp::InitPlatform()
     m_pX11->timer->SetHandler([this](int nId) { PreTranslateMessage(TilmakMessage::Timer(nId)); });
     SetMainWindowTimer(m_pX11->timer.get());
     SetHotKeyService(m_pX11->hotKeys.get());
+    StartHotKeyForwarding();
     return true;
+}
+
+void CTilmakApp::StartHotKeyForwarding()
+{
+    std::string error;
+    m_pForward = CHotKeyForwardServer::Create(HotKeyForwardSocketPath(), &error);
+    if (!m_pForward) {
+        // The program's own hotkeys still work; only the command line cannot reach this one.
+        Complain(error);
+        return;
+    }
+    m_pForward->SetHandler([this](int nId) { PreTranslateMessage(TilmakMessage::HotKey(nId)); });
+    CHotKeyForwardServer* pServer = m_pForward.get();
+    m_pForwardPump =
+        std::make_unique<CQtSocketPump>(pServer->GetFileDescriptor(), [pServer] { pServer->ProcessPendingEvents(); });
 }
 
 void CTilmakApp::ConnectPlatform(CMainFrame* pFrame)
 {
+    CapturePlatform platform;
+    if (m_pWayland) {
+        m_pWayland->AttachMainWindow(pFrame);
+        platform.pScreen = m_pWayland->screen.get();
+        platform.pPointer = m_pWayland->pointer.get();
+        platform.pMainWindow = m_pWayland->mainWindow.get();
+        pFrame->GetActiveDocument()->SetPlatform(platform);
+        return;
+    }
     if (!m_pX11)
         return;
     m_pX11->AttachMainWindow(pFrame);
-    CapturePlatform platform;
     platform.pScreen = m_pX11->screen.get();
     platform.pPointer = m_pX11->pointer.get();
     platform.pMainWindow = m_pX11->mainWindow.get();
@@ -198,6 +296,9 @@ int CTilmakApp::ExitInstance()
     m_pMainWnd = nullptr;
     SetHotKeyService(nullptr);
     SetMainWindowTimer(nullptr);
+    m_pForwardPump.reset();
+    m_pForward.reset();
+    m_pWayland.reset();
     m_pX11.reset();
     return 0;
 }

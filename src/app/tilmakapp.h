@@ -14,7 +14,10 @@
 #include "framework/cmdtarget.h"
 
 class CHelpWindow;
+class CHotKeyForwardServer;
 class CMainFrame;
+class CQtSocketPump;
+struct CWaylandServices;
 struct CX11Services;
 
 class CTilmakApp : public CTilmakAppCore, public CCmdTarget {
@@ -22,9 +25,11 @@ public:
     CTilmakApp();
     ~CTilmakApp() override;
 
-    // The whole program: checks that there is an X display to work on (and says clearly what is
-    // wrong when there is none), starts the user interface, InitInstance, the event loop and
-    // ExitInstance. Returns the process's exit code.
+    // The whole program: forwards a hotkey to the running program when the command line asks
+    // (`--hotkey NAME`) and ends; otherwise picks the platform from the session (X11, or a
+    // Wayland compositor's own interfaces) and says clearly what is wrong and what to do when none
+    // works, starts the user interface, InitInstance, the event loop and ExitInstance. Returns
+    // the process's exit code.
     int Run(int& argc, char** argv);
 
     // Start-up, once the user interface runs: settings, services, the main frame with a new
@@ -59,7 +64,13 @@ protected:
 private:
     CMainFrame* m_pMainWnd = nullptr;
     QPointer<CHelpWindow> m_pHelpWindow;
+    // Hotkeys forwarded from `tilmak --hotkey NAME`, on every platform.
+    void StartHotKeyForwarding();
+
     std::unique_ptr<CX11Services> m_pX11;
+    std::unique_ptr<CWaylandServices> m_pWayland; // instead of m_pX11 on a wlroots compositor
+    std::unique_ptr<CHotKeyForwardServer> m_pForward;
+    std::unique_ptr<CQtSocketPump> m_pForwardPump;
     std::function<void(CMainFrame*)> m_frameCreated;
 };
 

@@ -1,0 +1,60 @@
+#include "app/waylandservices.h"
+
+#include <cstdlib>
+
+#include "platform/wayland/qtsocketpump.h"
+#include "platform/wayland/swayhotkeys.h"
+#include "platform/wayland/waylandconnection.h"
+#include "platform/wayland/wlrpointer.h"
+#include "platform/wayland/wlrscreen.h"
+#include "platform/x11/qtmainwindow.h"
+#include "platform/x11/qtmainwindowtimer.h"
+#include "text/uitext.h"
+
+CWaylandServices::CWaylandServices() = default;
+
+CWaylandServices::~CWaylandServices()
+{
+    // The pump watches the hotkeys' socket: it goes first.
+    hotKeyPump.reset();
+    hotKeys.reset();
+}
+
+bool CWaylandServices::Create(std::string* pReason)
+{
+    connection = CWaylandConnection::Open(pReason);
+    if (!connection)
+        return false;
+    if (!connection->GetScreencopy() || !connection->GetOutput()) {
+        *pReason = QT_TRANSLATE_NOOP("Tr", "合成器不提供 wlroots 的屏幕复制接口（zwlr_screencopy_manager_v1）。");
+        return false;
+    }
+    if (!connection->GetVirtualPointer()) {
+        *pReason = QT_TRANSLATE_NOOP("Tr", "合成器不提供 wlroots 的虚拟指针接口（zwlr_virtual_pointer_manager_v1）。");
+        return false;
+    }
+    screen = std::make_unique<CWlrScreen>(connection);
+    pointer = std::make_unique<CWlrPointer>(connection);
+    timer = std::make_unique<CQtMainWindowTimer>();
+    return true;
+}
+
+bool CWaylandServices::CreateHotKeys()
+{
+    const char* socketPath = std::getenv("SWAYSOCK");
+    if (!socketPath || !*socketPath)
+        return false;
+    hotKeys = CSwayHotKeyService::Create(socketPath);
+    if (!hotKeys)
+        return false;
+    CSwayHotKeyService* pService = hotKeys.get();
+    hotKeyPump = std::make_unique<CQtSocketPump>(
+        pService->GetFileDescriptor(), [pService] { pService->ProcessPendingEvents(); },
+        [pService] { return pService->HasQueuedEvents(); });
+    return true;
+}
+
+void CWaylandServices::AttachMainWindow(QWidget* pWindow)
+{
+    mainWindow = std::make_unique<CQtMainWindow>(pWindow);
+}

@@ -1,0 +1,64 @@
+// CWaylandConnection: one connection to the Wayland compositor of the session, with the globals
+// the capture uses bound once: shared memory, the first output with its size, the seat, and the
+// compositor's own screen-copy and virtual-pointer managers where it offers them (wlroots
+// compositors such as sway do; others keep them to themselves). Screen grabs and pointer drags
+// share the connection; every request is answered before the call that made it returns, so the
+// connection needs no event loop of its own.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+struct wl_display;
+struct wl_registry;
+struct wl_shm;
+struct wl_output;
+struct wl_seat;
+struct zwlr_screencopy_manager_v1;
+struct zwlr_virtual_pointer_manager_v1;
+
+class CWaylandConnection {
+public:
+    // Connects to the compositor named by WAYLAND_DISPLAY (in XDG_RUNTIME_DIR) and binds what it
+    // offers; null when there is no compositor (pError says why: a marked text, not yet translated).
+    static std::shared_ptr<CWaylandConnection> Open(std::string* pError = nullptr);
+
+    ~CWaylandConnection();
+    CWaylandConnection(const CWaylandConnection&) = delete;
+    CWaylandConnection& operator=(const CWaylandConnection&) = delete;
+
+    wl_display* GetDisplay() const { return m_pDisplay; }
+    wl_shm* GetShm() const { return m_pShm; }
+    wl_output* GetOutput() const { return m_pOutput; }
+    wl_seat* GetSeat() const { return m_pSeat; }
+    zwlr_screencopy_manager_v1* GetScreencopy() const { return m_pScreencopy; }
+    zwlr_virtual_pointer_manager_v1* GetVirtualPointer() const { return m_pVirtualPointer; }
+
+    // The first output's size in the compositor's coordinates (its mode divided by its scale),
+    // the space in which grabs and pointer positions are given.
+    std::int32_t GetOutputWidth() const;
+    std::int32_t GetOutputHeight() const;
+
+    // Sends what is queued and waits until the compositor has handled it and its answers have
+    // been dispatched. False when the connection has broken.
+    bool Roundtrip();
+
+    // Callbacks of the registry and the output; not for callers.
+    struct Listener;
+
+private:
+    CWaylandConnection() = default;
+
+    wl_display* m_pDisplay = nullptr;
+    wl_registry* m_pRegistry = nullptr;
+    wl_shm* m_pShm = nullptr;
+    wl_output* m_pOutput = nullptr;
+    wl_seat* m_pSeat = nullptr;
+    zwlr_screencopy_manager_v1* m_pScreencopy = nullptr;
+    zwlr_virtual_pointer_manager_v1* m_pVirtualPointer = nullptr;
+    std::int32_t m_modeWidth = 0;
+    std::int32_t m_modeHeight = 0;
+    std::int32_t m_scale = 1;
+    std::int32_t m_transform = 0;
+};

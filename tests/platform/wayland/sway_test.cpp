@@ -1,0 +1,268 @@
+// The wlroots services on a real compositor: a headless sway with imv-wayland as the map program.
+// Grabs come back exact to the pixel, drags move imv's map by exactly the distance dragged,
+// hotkeys bound through sway's IPC fire while imv has the focus (keys typed through the
+// compositor's virtual keyboard), and a whole automatic capture started by such a hotkey gives the
+// map.
+#include <gtest/gtest.h>
+
+#include <QEventLoop>
+#include <QTimer>
+
+#include <cstdlib>
+
+#include "capture/tilmakdoc.h"
+#include "imaging/palettes.h"
+#include "platform/wayland/qtsocketpump.h"
+#include "platform/wayland/swayhotkeys.h"
+#include "platform/wayland/waylandconnection.h"
+#include "platform/wayland/wlrpointer.h"
+#include "platform/wayland/wlrscreen.h"
+#include "platform/x11/qtmainwindowtimer.h"
+#include "core/tilmakappcore.h"
+#include "swaytesting.h"
+
+using swaytest::Shows;
+using swaytest::WaitFor;
+
+namespace {
+
+constexpr int kMapW = 3000, kMapH = 2000;
+
+std::vector<RGBQUAD> Colours()
+{
+    std::vector<RGBQUAD> colours;
+    for (int i = 1; i < 64; ++i)
+        colours.push_back(MakeRGB(std::uint8_t(i * 4), std::uint8_t(255 - i * 3), std::uint8_t((i * 37) % 256)));
+    return colours;
+}
+
+std::shared_ptr<CWaylandConnection> Connect()
+{
+    std::string error;
+    auto connection = CWaylandConnection::Open(&error);
+    EXPECT_TRUE(connection) << error;
+    return connection;
+}
+
+// Pumps the service from a Qt event loop until cond holds or time runs out.
+bool PumpUntil(const std::function<bool()>& cond, int timeoutMs = 5000)
+{
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (cond())
+            loop.quit();
+    });
+    poll.start(10);
+    bool bTimedOut = false;
+    QTimer::singleShot(timeoutMs, [&] {
+        bTimedOut = true;
+        loop.quit();
+    });
+    if (!cond())
+        loop.exec();
+    return cond() && !bTimedOut;
+}
+
+// The drag the capture makes, with the pointer of the program.
+void Drag(IPointer& pointer, int x0, int y0, int x1, int y1)
+{
+    pointer.MoveTo(x0, y0);
+    pointer.LeftButtonDown();
+    pointer.MoveTo(x1, y1);
+    pointer.LeftButtonUp();
+    pointer.MoveTo(0, 0);
+    pointer.Flush();
+}
+
+class CEndOfCapture : public IMainWindow {
+public:
+    explicit CEndOfCapture(QEventLoop& loop) : m_loop(loop) {}
+    void BringToFront() override
+    {
+        ++m_nCount;
+        m_loop.quit();
+    }
+    int m_nCount = 0;
+
+private:
+    QEventLoop& m_loop;
+};
+
+} // namespace
+
+TEST(Sway, GrabsArePixelExactAndDragsMoveTheMapByTheDistanceDragged)
+{
+    auto connection = Connect();
+    ASSERT_TRUE(connection);
+    ASSERT_TRUE(connection->GetScreencopy() && connection->GetVirtualPointer());
+    CWlrScreen screen(connection);
+    CWlrPointer pointer(connection);
+    const ScreenSize size = screen.GetScreenSize();
+    EXPECT_EQ(size.cx, 1280);
+    EXPECT_EQ(size.cy, 800);
+
+    CPatternMapPicture picture(kMapW, kMapH, Colours(), 7, 16);
+    swaytest::Imv imv(picture);
+    std::int64_t ox = 0, oy = 0;
+    if (!WaitFor([&] { return imv.Locate(screen, picture, size, ox, oy); })) {
+        swaytest::SaveScreen(screen, swaytest::TempPath("no-map.png"));
+        FAIL() << "imv does not show the map; the screen is in " << swaytest::TempPath("no-map.png");
+    }
+
+    // Rectangles of every shape, and ones the screen's edges clip.
+    struct GrabCase {
+        CRect asked;
+        CRect got;
+    };
+    const GrabCase grabs[] = {
+        {CRect(0, 0, 1280, 800), CRect(0, 0, 1280, 800)},           {CRect(101, 37, 102, 38), CRect(101, 37, 102, 38)},
+        {CRect(333, 211, 1031, 219), CRect(333, 211, 1031, 219)},   {CRect(-20, -30, 70, 40), CRect(0, 0, 70, 40)},
+        {CRect(1200, 700, 1400, 900), CRect(1200, 700, 1280, 800)},
+    };
+    for (const GrabCase& g : grabs) {
+        auto bitmap = screen.Grab(g.asked);
+        ASSERT_TRUE(bitmap) << g.asked.left << "," << g.asked.top;
+        EXPECT_EQ(bitmap->GetWidth(), g.got.Width());
+        EXPECT_EQ(bitmap->GetHeight(), g.got.Height());
+        EXPECT_TRUE(Shows(screen, g.got, picture, g.got.left - ox, g.got.top - oy)) << g.asked.left;
+    }
+    EXPECT_FALSE(screen.Grab(CRect(1300, 0, 1400, 100))) << "wholly off the screen";
+    EXPECT_FALSE(screen.Grab(CRect(10, 10, 10, 50))) << "empty";
+
+    // Drags there and back, each moving the map by exactly its length.
+    const std::pair<int, int> moves[] = {{-300, -200}, {300, 200}, {-517, 3}, {1, -1}, {516, 197}};
+    for (const auto& [dx, dy] : moves) {
+        Drag(pointer, 640, 400, 640 + dx, 400 + dy);
+        ox += dx;
+        oy += dy;
+        EXPECT_TRUE(WaitFor([&] { return Shows(screen, CRect(200, 150, 1080, 650), picture, 200 - ox, 150 - oy); }))
+            << "after a drag by " << dx << "," << dy;
+    }
+}
+
+TEST(Sway, HotKeysAreSwayBindingsHeardWhileTheMapProgramHasTheFocus)
+{
+    auto service = CSwayHotKeyService::Create(std::getenv("SWAYSOCK"));
+    ASSERT_TRUE(service);
+    std::vector<int> fired;
+    service->SetHandler([&](int id) { fired.push_back(id); });
+    CSwayHotKeyService* pService = service.get();
+    CQtSocketPump pump(
+        service->GetFileDescriptor(), [pService] { pService->ProcessPendingEvents(); },
+        [pService] { return pService->HasQueuedEvents(); });
+
+    CPatternMapPicture picture(400, 300, Colours());
+    swaytest::Imv imv(picture); // a native window with the keyboard focus
+
+    struct KeyCase {
+        int id, modifiers, vk;
+        std::vector<std::string> wtype;
+    };
+    const KeyCase keys[] = {
+        {AUTOSTART, 0, 0x78, {"wtype", "-k", "F9"}},
+        {CAPDIR_RIGHT, MOD_CONTROL, 0x27, {"wtype", "-M", "ctrl", "-k", "Right", "-m", "ctrl"}},
+        {SNAP, MOD_ALT | MOD_SHIFT, 0x53, {"wtype", "-M", "alt", "-M", "shift", "-k", "s", "-m", "shift", "-m", "alt"}},
+    };
+    for (const KeyCase& k : keys)
+        ASSERT_EQ(service->RegisterHotKey(k.id, k.modifiers, k.vk), 1) << k.id;
+    EXPECT_EQ(service->RegisterHotKey(AUTOSTART, 0, 0x79), 0) << "an id registered already";
+    EXPECT_EQ(service->RegisterHotKey(STEP, 0, 0), 0) << "no key";
+
+    for (const KeyCase& k : keys) {
+        fired.clear();
+        ASSERT_EQ(swaytest::Run(k.wtype), 0);
+        EXPECT_TRUE(PumpUntil([&] { return !fired.empty(); })) << k.id;
+        EXPECT_EQ(fired, std::vector<int>{k.id});
+    }
+    // The same key without its modifier is no hotkey.
+    fired.clear();
+    ASSERT_EQ(swaytest::Run({"wtype", "-k", "Right"}), 0);
+
+    // A released key is sway's no longer: typing it fires nothing, and the others still fire.
+    service->UnregisterHotKey(AUTOSTART);
+    ASSERT_EQ(swaytest::Run({"wtype", "-k", "F9"}), 0);
+    ASSERT_EQ(swaytest::Run({"wtype", "-M", "ctrl", "-k", "Right", "-m", "ctrl"}), 0);
+    EXPECT_TRUE(PumpUntil([&] { return !fired.empty(); }));
+    EXPECT_EQ(fired, std::vector<int>{CAPDIR_RIGHT});
+}
+
+TEST(Sway, AutomaticCaptureStartedByAHotkeyGivesTheMap)
+{
+    auto connection = Connect();
+    ASSERT_TRUE(connection);
+    CWlrScreen screen(connection);
+    CWlrPointer pointer(connection);
+    auto hotkeys = CSwayHotKeyService::Create(std::getenv("SWAYSOCK"));
+    ASSERT_TRUE(hotkeys);
+    CSwayHotKeyService* pService = hotkeys.get();
+    CQtSocketPump pump(
+        hotkeys->GetFileDescriptor(), [pService] { pService->ProcessPendingEvents(); },
+        [pService] { return pService->HasQueuedEvents(); });
+    CQtMainWindowTimer timer;
+    QEventLoop loop;
+    CEndOfCapture mainWindow(loop);
+
+    CPatternMapPicture picture(kMapW, kMapH, Colours(), 5, 16);
+    swaytest::Imv imv(picture);
+    std::int64_t ox = 0, oy = 0;
+    ASSERT_TRUE(WaitFor([&] { return imv.Locate(screen, picture, screen.GetScreenSize(), ox, oy); }))
+        << "imv does not show the map";
+
+    // The application as the program wires it.
+    CTilmakAppCore app;
+    app.BPP = 24;
+    app.delay = 0.25f;
+    app.GetHotKey(AUTOSTART) = CHotKey(AUTOSTART, 0, 0x78, "自动截屏+拖曳 开启");
+    app.GetHotKey(AUTOSTOP) = CHotKey(AUTOSTOP, 0, 0x79, "自动截屏+拖曳 关闭");
+    app.SetHotKeyService(hotkeys.get());
+    app.SetMainWindowTimer(&timer);
+    timer.SetHandler([&](int id) { app.PreTranslateMessage(TilmakMessage::Timer(id)); });
+
+    // Four columns of tiles (steps of 960, the last short) and four rows.
+    const CRect region(40, 40, 1240, 760);
+    CTilmakDoc doc;
+    doc.SetApp(&app);
+    doc.SetPlatform(CapturePlatform{&screen, &pointer, &mainWindow});
+    doc.OnNewDocument();
+    app.SetActiveDoc(&doc);
+    doc.m_rcRegion = region;
+    doc.m_nMapWidth = kMapW;
+    doc.m_nMapHeight = kMapH;
+    doc.m_nMode = 1;
+    doc.m_nPosX = doc.m_nPosY = 0;
+    doc.m_nDirection = 1;
+    doc.m_nPendingDir = 0;
+    MosaicState state = MosaicState::NoMapSize;
+    ASSERT_EQ(doc.PrepareMosaic(&state), 1);
+    for (HotKeyId id : {AUTOSTART, AUTOSTOP})
+        ASSERT_NE(app.RegisterBinding(app.GetHotKey(id)), 0) << id;
+
+    // The user drags the map's top-left corner into the region's ...
+    Drag(pointer, 100, 100, int(100 + region.left - ox), int(100 + region.top - oy));
+    if (!WaitFor([&] { return Shows(screen, region, picture, 0, 0); })) {
+        swaytest::SaveScreen(screen, swaytest::TempPath("no-corner.png"));
+        FAIL() << "imv does not show the map's top-left corner in the region; the screen is in "
+               << swaytest::TempPath("no-corner.png");
+    }
+
+    // ... and presses the automatic-start hotkey.
+    bool bTimedOut = false;
+    QTimer::singleShot(0, [] { swaytest::Run({"wtype", "-k", "F9"}); });
+    QTimer::singleShot(120000, [&] {
+        bTimedOut = true;
+        loop.quit();
+    });
+    loop.exec();
+    ASSERT_FALSE(bTimedOut) << "the capture did not finish; it stands at " << doc.m_nPosX << "," << doc.m_nPosY;
+    EXPECT_EQ(mainWindow.m_nCount, 1);
+    EXPECT_TRUE(doc.IsCaptureComplete());
+    for (HotKeyId id : {AUTOSTART, AUTOSTOP})
+        app.UnregisterBinding(app.GetHotKey(id));
+
+    std::int64_t wrong = 0;
+    for (std::int64_t y = 0; y < kMapH; ++y)
+        for (std::int64_t x = 0; x < kMapW; ++x)
+            wrong += PackColor(doc.m_image.GetPixelColor(x, kMapH - 1 - y)) != picture.GetPixel(x, y);
+    EXPECT_EQ(wrong, 0);
+}

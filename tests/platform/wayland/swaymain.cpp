@@ -1,0 +1,18 @@
+// The sway tests run in the private headless session that CTest starts for them, with a Qt event
+// loop for the services' sockets and timers; listing them needs no session.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+
+#include "swaytesting.h"
+
+int main(int argc, char** argv)
+{
+    ::testing::InitGoogleTest(&argc, argv);
+    if (GTEST_FLAG_GET(list_tests))
+        return RUN_ALL_TESTS();
+    if (!swaytest::UseTestSession())
+        return 1;
+    QCoreApplication app(argc, argv);
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,174 @@
+// What the sway tests share: the private headless sway session that CTest starts for them,
+// running tools in it (wtype types keys through the compositor's virtual keyboard), and a native
+// Wayland map program (imv) showing a generated picture at 100 %.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+#include <QImage>
+
+#include "platform/screen.h"
+#include "platform/sim/mappicture.h"
+
+extern char** environ;
+
+namespace swaytest {
+
+// Takes the session's variables from the file named by TILMAK_TEST_SWAY (written by the fixture).
+// Never falls back to the user's desktop: without the file the tests do not run.
+inline bool UseTestSession()
+{
+    const char* file = std::getenv("TILMAK_TEST_SWAY");
+    std::ifstream in(file ? file : "");
+    std::string line;
+    int found = 0;
+    while (std::getline(in, line)) {
+        const std::size_t eq = line.find('=');
+        if (eq == std::string::npos)
+            continue;
+        setenv(line.substr(0, eq).c_str(), line.substr(eq + 1).c_str(), 1);
+        ++found;
+    }
+    if (found < 3) {
+        std::fprintf(stderr, "No test sway session: run these tests through ctest, which starts one "
+                             "(TILMAK_TEST_SWAY names the file with its variables).\n");
+        return false;
+    }
+    unsetenv("DISPLAY");
+    return true;
+}
+
+inline bool WaitFor(const std::function<bool()>& cond, std::chrono::milliseconds timeout = std::chrono::seconds(10))
+{
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        if (cond())
+            return true;
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+inline pid_t Spawn(std::vector<std::string> args)
+{
+    std::vector<char*> argv;
+    for (std::string& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    return posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) == 0 ? pid : -1;
+}
+
+// Runs a program in the session and waits for it; its exit status (-1 when it did not run).
+inline int Run(std::vector<std::string> args)
+{
+    const pid_t pid = Spawn(std::move(args));
+    if (pid < 0)
+        return -1;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+inline std::string TempPath(const std::string& name)
+{
+    const char* dir = std::getenv("TMPDIR");
+    return std::string(dir ? dir : "/tmp") + "/tilmak-sway-" + std::to_string(::getpid()) + "-" + name;
+}
+
+// Whether rc of the screen shows the picture from (ox, oy), pixel for pixel.
+inline bool Shows(IScreen& screen, const CRect& rc, const IMapPicture& picture, std::int64_t ox, std::int64_t oy)
+{
+    auto bitmap = screen.Grab(rc);
+    if (!bitmap)
+        return false;
+    std::vector<std::uint32_t> row(static_cast<std::size_t>(bitmap->GetWidth()));
+    for (std::int64_t y = 0; y < bitmap->GetHeight(); ++y) {
+        picture.ReadRow(ox, oy + y, bitmap->GetWidth(), row.data());
+        const auto* p = reinterpret_cast<const std::uint32_t*>(bitmap->GetBits() + y * bitmap->GetStride());
+        for (std::int64_t x = 0; x < bitmap->GetWidth(); ++x)
+            if ((p[x] & 0xFFFFFF) != row[static_cast<std::size_t>(x)])
+                return false;
+    }
+    return true;
+}
+
+// Saves what the screen shows, for a look when a test fails.
+inline void SaveScreen(IScreen& screen, const std::string& path)
+{
+    const ScreenSize size = screen.GetScreenSize();
+    auto bitmap = screen.Grab(CRect(0, 0, size.cx, size.cy));
+    if (!bitmap)
+        return;
+    QImage image(bitmap->GetBits(), int(bitmap->GetWidth()), int(bitmap->GetHeight()), int(bitmap->GetStride()),
+                 QImage::Format_RGB32);
+    image.save(QString::fromStdString(path));
+}
+
+// imv showing a picture at 100 %, filling sway's only output (a single tiled window without
+// borders). It starts with the picture centred and pans it with left-button drags, without
+// stopping at its edges.
+class Imv {
+public:
+    explicit Imv(const IMapPicture& picture) : m_path(TempPath("map.png"))
+    {
+        QImage image(int(picture.GetWidth()), int(picture.GetHeight()), QImage::Format_RGB32);
+        for (int y = 0; y < image.height(); ++y) {
+            auto* line = reinterpret_cast<std::uint32_t*>(image.scanLine(y));
+            picture.ReadRow(0, y, image.width(), line);
+            for (int x = 0; x < image.width(); ++x)
+                line[x] |= 0xFF000000u;
+        }
+        if (!image.save(QString::fromStdString(m_path), "PNG", 0)) {
+            ADD_FAILURE() << "cannot write " << m_path;
+            return;
+        }
+        m_pid = Spawn({"imv-wayland", "-s", "none", m_path});
+        EXPECT_GT(m_pid, 0) << "imv-wayland did not start";
+    }
+    ~Imv()
+    {
+        if (m_pid > 0) {
+            kill(m_pid, SIGTERM);
+            waitpid(m_pid, nullptr, 0);
+        }
+        std::remove(m_path.c_str());
+    }
+    Imv(const Imv&) = delete;
+    Imv& operator=(const Imv&) = delete;
+
+    // Where the picture's top-left pixel stands on the screen, found near where imv centres it
+    // on a screen of the given size; false when the picture is not (yet) there.
+    bool Locate(IScreen& screen, const IMapPicture& picture, ScreenSize size, std::int64_t& x, std::int64_t& y) const
+    {
+        const CRect probe(size.cx / 2 - 50, size.cy / 2 - 50, size.cx / 2 + 50, size.cy / 2 + 50);
+        const std::int64_t cx = (size.cx - picture.GetWidth()) / 2, cy = (size.cy - picture.GetHeight()) / 2;
+        for (std::int64_t dy = -2; dy <= 2; ++dy)
+            for (std::int64_t dx = -2; dx <= 2; ++dx)
+                if (Shows(screen, probe, picture, probe.left - (cx + dx), probe.top - (cy + dy))) {
+                    x = cx + dx;
+                    y = cy + dy;
+                    return true;
+                }
+        return false;
+    }
+
+private:
+    std::string m_path;
+    pid_t m_pid = -1;
+};
+
+} // namespace swaytest
