@@ -17,7 +17,7 @@ struct zwlr_virtual_pointer_v1;
 
 class CWlrPointer : public IPointer {
 public:
-    static constexpr std::chrono::milliseconds kDefaultSettle{25};
+    static constexpr std::chrono::milliseconds kDefaultSettle{50};
 
     // The connection must offer the virtual-pointer manager.
     explicit CWlrPointer(std::shared_ptr<CWaylandConnection> connection,

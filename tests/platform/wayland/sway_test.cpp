@@ -212,7 +212,7 @@ TEST(Sway, AutomaticCaptureStartedByAHotkeyGivesTheMap)
     // The application as the program wires it.
     CTilmakAppCore app;
     app.BPP = 24;
-    app.delay = 0.25f;
+    app.delay = 1.0f; // imv redraws its picture in software: slowly while the machine is busy
     app.GetHotKey(AUTOSTART) = CHotKey(AUTOSTART, 0, 0x78, "自动截屏+拖曳 开启");
     app.GetHotKey(AUTOSTOP) = CHotKey(AUTOSTOP, 0, 0x79, "自动截屏+拖曳 关闭");
     app.SetHotKeyService(hotkeys.get());

@@ -144,6 +144,8 @@ public:
         if (m_pid > 0) {
             kill(m_pid, SIGTERM);
             waitpid(m_pid, nullptr, 0);
+            // The next test's window must fill the output alone, not share it with this one.
+            WaitFor([] { return Run({"sh", "-c", "swaymsg -t get_tree | grep -q '\"app_id\": \"imv\"'"}) == 1; });
         }
         std::remove(m_path.c_str());
     }
