@@ -233,7 +233,7 @@
     </message>
     <message>
         <source>设定地图总宽度</source>
-        <translation>Set the map's total width</translation>
+        <translation>Set the map&apos;s total width</translation>
     </message>
     <message>
         <source>高度设定</source>
@@ -241,7 +241,7 @@
     </message>
     <message>
         <source>设定地图总高度</source>
-        <translation>Set the map's total height</translation>
+        <translation>Set the map&apos;s total height</translation>
     </message>
     <message>
         <source>开始抓图</source>
@@ -415,7 +415,7 @@ The capture reads the screen and sends mouse drags to the map program, so it run
         <source>无法连接到 X 显示“%1”。
 
 请确认该 X 服务器正在运行，并且允许当前用户连接（检查 DISPLAY 和 XAUTHORITY 的设置）。</source>
-        <translation>Cannot connect to the X display "%1".
+        <translation>Cannot connect to the X display &quot;%1&quot;.
 
 Make sure that this X server is running and lets the current user connect (check DISPLAY and XAUTHORITY).</translation>
     </message>
@@ -425,13 +425,13 @@ Make sure that this X server is running and lets the current user connect (check
 Wayland 不允许一个程序读取其他程序的画面、模拟鼠标或注册全局热键，因此抓图无法在其中工作。请注销后在登录界面选择 X11 会话（例如“GNOME on Xorg”）再运行本程序；或者启用 XWayland，并让地图程序也以 X11 方式运行。</source>
         <translation>This is a Wayland session without an X display (XWayland).
 
-Wayland lets no program read the pictures of other programs, fake the mouse or register system-wide hotkeys, so the capture cannot work there. Log out and choose an X11 session on the login screen (for example "GNOME on Xorg") before you run the program again; or enable XWayland and run the map program as an X11 program too.</translation>
+Wayland lets no program read the pictures of other programs, fake the mouse or register system-wide hotkeys, so the capture cannot work there. Log out and choose an X11 session on the login screen (for example &quot;GNOME on Xorg&quot;) before you run the program again; or enable XWayland and run the map program as an X11 program too.</translation>
     </message>
     <message>
         <source>X 显示“%1”不支持 XTEST 扩展，无法向地图程序发送鼠标拖曳。
 
 请在启用了 XTEST 的 X 服务器上运行本程序（Xorg 默认启用；Xvfb 不要加 -extension XTEST 或 -tst 参数）。</source>
-        <translation>The X display "%1" does not support the XTEST extension, so no mouse drags can be sent to the map program.
+        <translation>The X display &quot;%1&quot; does not support the XTEST extension, so no mouse drags can be sent to the map program.
 
 Run the program on an X server with XTEST enabled (Xorg enables it by default; do not give Xvfb the arguments -extension XTEST or -tst).</translation>
     </message>
@@ -505,15 +505,15 @@ Run the program on an X server with XTEST enabled (Xorg enables it by default; d
     </message>
     <message>
         <source>如果地图总宽度未知，先切换到目标地图程序，将当前地图窗口拖到地图最左边的任一点（尽量选择有图形的位置，避免空白区域），然后用快捷键开始拖动地图，直到将当前地图窗口拖到地图最右边的任一点。注意：一旦开始用快捷键拖图就不要再用鼠标直接拖动地图；可以使用快捷键将地图上下拖动，以绕开地图上的空白区域；测量得到的总宽度应该略小于地图实际宽度，否则会造成地图拼接不准。</source>
-        <translation>If the map's total width is unknown, switch to the map program and drag its map window to any point at the map's left edge (where the map shows something, not a blank area), then drag the map with the hotkeys until the window reaches the map's right edge. Once you drag with the hotkeys, do not drag the map with the mouse; the hotkeys can move it up and down around blank areas. The measured total should be a little less than the map's real width, or the pieces will not join exactly.</translation>
+        <translation>If the map&apos;s total width is unknown, switch to the map program and drag its map window to any point at the map&apos;s left edge (where the map shows something, not a blank area), then drag the map with the hotkeys until the window reaches the map&apos;s right edge. Once you drag with the hotkeys, do not drag the map with the mouse; the hotkeys can move it up and down around blank areas. The measured total should be a little less than the map&apos;s real width, or the pieces will not join exactly.</translation>
     </message>
     <message>
         <source>请先指定地图总宽度</source>
-        <translation>Please set the map's total width first</translation>
+        <translation>Please set the map&apos;s total width first</translation>
     </message>
     <message>
         <source>地图总宽度已改变，原有内容将全部清除</source>
-        <translation>The map's total width has changed: everything captured so far will be cleared</translation>
+        <translation>The map&apos;s total width has changed: everything captured so far will be cleared</translation>
     </message>
     <message>
         <source>地图高度设定</source>
@@ -529,15 +529,15 @@ Run the program on an X server with XTEST enabled (Xorg enables it by default; d
     </message>
     <message>
         <source>如果地图总高度未知，先切换到目标地图程序，将当前地图窗口拖到地图最上边的任一点（尽量选择有图形的位置，避免空白区域），然后用快捷键开始拖动地图，直到将当前地图窗口拖到地图最下边的任一点。注意：一旦开始用快捷键拖图就不要再用鼠标直接拖动地图；可以用快捷键左右拖动，以绕开地图上空白区域；测量得到的总高度应该略小于地图实际高度，否则会造成地图拼接不准。</source>
-        <translation>If the map's total height is unknown, switch to the map program and drag its map window to any point at the map's top edge (where the map shows something, not a blank area), then drag the map with the hotkeys until the window reaches the map's bottom edge. Once you drag with the hotkeys, do not drag the map with the mouse; the hotkeys can move it left and right around blank areas. The measured total should be a little less than the map's real height, or the pieces will not join exactly.</translation>
+        <translation>If the map&apos;s total height is unknown, switch to the map program and drag its map window to any point at the map&apos;s top edge (where the map shows something, not a blank area), then drag the map with the hotkeys until the window reaches the map&apos;s bottom edge. Once you drag with the hotkeys, do not drag the map with the mouse; the hotkeys can move it left and right around blank areas. The measured total should be a little less than the map&apos;s real height, or the pieces will not join exactly.</translation>
     </message>
     <message>
         <source>请先指定地图总高度</source>
-        <translation>Please set the map's total height first</translation>
+        <translation>Please set the map&apos;s total height first</translation>
     </message>
     <message>
         <source>地图总高度已改变，原有内容将全部清除</source>
-        <translation>The map's total height has changed: everything captured so far will be cleared</translation>
+        <translation>The map&apos;s total height has changed: everything captured so far will be cleared</translation>
     </message>
     <message>
         <source>像素点</source>
@@ -637,7 +637,7 @@ Hotkeys you can use:</translation>
     </message>
     <message>
         <source>可以让窗体比抓图区域稍小，一定要避免将地图边框也包括在抓图区域内。</source>
-        <translation>Better a little smaller than the region: never include the map's border.</translation>
+        <translation>Better a little smaller than the region: never include the map&apos;s border.</translation>
     </message>
     <message>
         <source>应用</source>
@@ -669,7 +669,7 @@ Hotkeys you can use:
 请关闭其他程序后重试，或减小地图总宽度和总高度，或在选项中降低颜色位数。</source>
         <translation>Not enough memory for a map of %1 pixels: the capture cannot go on.
 
-Close other programs and try again, or make the map's total width and height smaller, or choose fewer bits per pixel in the options.</translation>
+Close other programs and try again, or make the map&apos;s total width and height smaller, or choose fewer bits per pixel in the options.</translation>
     </message>
     <message>
         <source>无法为 %1 像素的地图准备抓图内存，抓图无法进行。
@@ -677,7 +677,7 @@ Close other programs and try again, or make the map's total width and height sma
 请检查地图总宽度和总高度是否正确，并确认程序能够读取屏幕。</source>
         <translation>The memory for a map of %1 pixels cannot be prepared: the capture cannot go on.
 
-Check that the map's total width and height are right, and that the program can read the screen.</translation>
+Check that the map&apos;s total width and height are right, and that the program can read the screen.</translation>
     </message>
     <message>
         <source>正在为抓图准备内存，请稍候...</source>
@@ -690,6 +690,98 @@ Check that the map's total width and height are right, and that the program can 
     <message>
         <source>长宽乘积超过了10000*10000，为节省内存，不再显示预览结果</source>
         <translation>The map is larger than 10000*10000 pixels: to save memory, no preview is shown</translation>
+    </message>
+    <message>
+        <source>这个版本还不能通过这种方式截屏和拖动地图。</source>
+        <translation>This version cannot grab the screen and drag the map this way yet.</translation>
+    </message>
+    <message>
+        <source>这个合成器不让抓图注册全局热键（sway 的 IPC 没有应答）。
+
+请在桌面的键盘设置中把按键绑定到命令“tilmak --hotkey 名称”，名称为：%1。</source>
+        <translation>This compositor does not let Tilmak register system-wide hotkeys (sway&apos;s IPC does not answer).
+
+In the desktop&apos;s keyboard settings, bind keys to the command &quot;tilmak --hotkey NAME&quot;, where NAME is one of: %1.</translation>
+    </message>
+    <message>
+        <source>合成器不提供 wlroots 的屏幕复制接口（zwlr_screencopy_manager_v1）。</source>
+        <translation>The compositor does not offer the wlroots screen-copy interface (zwlr_screencopy_manager_v1).</translation>
+    </message>
+    <message>
+        <source>合成器不提供 wlroots 的虚拟指针接口（zwlr_virtual_pointer_manager_v1）。</source>
+        <translation>The compositor does not offer the wlroots virtual-pointer interface (zwlr_virtual_pointer_manager_v1).</translation>
+    </message>
+    <message>
+        <source>热键转发的套接字路径过长：%1</source>
+        <translation>The socket path for forwarded hotkeys is too long: %1</translation>
+    </message>
+    <message>
+        <source>另一个抓图程序已在接收 --hotkey 转发的热键。</source>
+        <translation>Another running Tilmak already receives the hotkeys forwarded with --hotkey.</translation>
+    </message>
+    <message>
+        <source>热键转发的路径已被其他文件占用：%1</source>
+        <translation>The path for forwarded hotkeys is taken by another file: %1</translation>
+    </message>
+    <message>
+        <source>无法创建热键转发的套接字：%1</source>
+        <translation>Cannot create the socket for forwarded hotkeys: %1</translation>
+    </message>
+    <message>
+        <source>无法在 %1 接收热键转发。</source>
+        <translation>Cannot receive forwarded hotkeys at %1.</translation>
+    </message>
+    <message>
+        <source>请在 --hotkey 后写出热键的名称：%1。</source>
+        <translation>Write the name of a hotkey after --hotkey: %1.</translation>
+    </message>
+    <message>
+        <source>没有名为“%1”的热键。</source>
+        <translation>There is no hotkey named &quot;%1&quot;.</translation>
+    </message>
+    <message>
+        <source>可用的名称：%1。</source>
+        <translation>The names are: %1.</translation>
+    </message>
+    <message>
+        <source>抓图程序没有在运行，热键“%1”无处可送。请先启动抓图。</source>
+        <translation>Tilmak is not running, so the hotkey &quot;%1&quot; has nowhere to go. Start Tilmak first.</translation>
+    </message>
+    <message>
+        <source>抓图程序没有应答热键“%1”。</source>
+        <translation>Tilmak did not answer the hotkey &quot;%1&quot;.</translation>
+    </message>
+    <message>
+        <source>抓图程序不认识热键“%1”。</source>
+        <translation>Tilmak does not know the hotkey &quot;%1&quot;.</translation>
+    </message>
+    <message>
+        <source>环境变量 TILMAK_PLATFORM 的值“%1”无效，可用的值为 x11、wlroots、portal、kwin。</source>
+        <translation>The value &quot;%1&quot; of the environment variable TILMAK_PLATFORM is not valid; the values are x11, wlroots, portal and kwin.</translation>
+    </message>
+    <message>
+        <source>抓图无法在这个桌面上截屏和拖动地图。</source>
+        <translation>Tilmak cannot grab the screen and drag the map on this desktop.</translation>
+    </message>
+    <message>
+        <source>您可以：
+· 在 X11 会话中运行抓图（登录时选择 Xorg/X11 会话）；
+· 在 sway 等 wlroots 合成器中运行；
+· 若地图程序是 X11 程序，设置环境变量 TILMAK_PLATFORM=x11 通过 XWayland 抓取；
+· 若猜错了桌面，用 TILMAK_PLATFORM（x11、wlroots、portal、kwin）指定一种方式。</source>
+        <translation>You can:
+· run Tilmak in an X11 session (choose an Xorg/X11 session when you log in);
+· run it on a wlroots compositor such as sway;
+· if the map program is an X11 program, set the environment variable TILMAK_PLATFORM=x11 to capture it through XWayland;
+· if the desktop was guessed wrongly, choose a way with TILMAK_PLATFORM (x11, wlroots, portal, kwin).</translation>
+    </message>
+    <message>
+        <source>无法连接 Wayland 合成器（WAYLAND_DISPLAY 未设置或合成器没有应答）。</source>
+        <translation>Cannot connect to the Wayland compositor (WAYLAND_DISPLAY is not set, or the compositor does not answer).</translation>
+    </message>
+    <message>
+        <source>Wayland 合成器断开了连接。</source>
+        <translation>The Wayland compositor closed the connection.</translation>
     </message>
 </context>
 </TS>

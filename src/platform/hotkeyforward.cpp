@@ -187,19 +187,26 @@ ForwardResult ForwardHotKey(const std::string& path, const std::string& name, st
     for (const char* known : kNames)
         names += std::string(names.empty() ? "" : ", ") + known;
     if (name.empty())
-        return tell(ForwardResult::UnknownName, ArgText(TrText(QT_TRANSLATE_NOOP("Tr", "请在 --hotkey 后写出热键的名称：%1。")), names));
+        return tell(ForwardResult::UnknownName,
+                    ArgText(TrText(QT_TRANSLATE_NOOP("Tr", "请在 --hotkey 后写出热键的名称：%1。")), names));
     if (!HotKeyIdFromForwardName(name))
-        return tell(ForwardResult::UnknownName, ArgText(TrText(QT_TRANSLATE_NOOP("Tr", "没有名为“%1”的热键。")), name) + ArgText(TrText(QT_TRANSLATE_NOOP("Tr", "可用的名称：%1。")), names));
+        return tell(ForwardResult::UnknownName,
+                    ArgText(TrText(QT_TRANSLATE_NOOP("Tr", "没有名为“%1”的热键。")), name) +
+                        ArgText(TrText(QT_TRANSLATE_NOOP("Tr", "可用的名称：%1。")), names));
     const int fd = ConnectTo(path);
     if (fd < 0)
-        return tell(ForwardResult::NotRunning, ArgText(TrText(QT_TRANSLATE_NOOP("Tr", "抓图程序没有在运行，热键“%1”无处可送。请先启动抓图。")), name));
+        return tell(
+            ForwardResult::NotRunning,
+            ArgText(TrText(QT_TRANSLATE_NOOP("Tr", "抓图程序没有在运行，热键“%1”无处可送。请先启动抓图。")), name));
     WriteAll(fd, name + "\n");
     std::string answer;
     const bool bAnswered = ReadLine(fd, answer);
     close(fd);
     if (!bAnswered)
-        return tell(ForwardResult::NotRunning, ArgText(TrText(QT_TRANSLATE_NOOP("Tr", "抓图程序没有应答热键“%1”。")), name));
+        return tell(ForwardResult::NotRunning,
+                    ArgText(TrText(QT_TRANSLATE_NOOP("Tr", "抓图程序没有应答热键“%1”。")), name));
     if (answer != "ok")
-        return tell(ForwardResult::UnknownName, ArgText(TrText(QT_TRANSLATE_NOOP("Tr", "抓图程序不认识热键“%1”。")), name));
+        return tell(ForwardResult::UnknownName,
+                    ArgText(TrText(QT_TRANSLATE_NOOP("Tr", "抓图程序不认识热键“%1”。")), name));
     return tell(ForwardResult::Delivered, {});
 }

@@ -55,9 +55,10 @@ PlatformChoice ChoosePlatform(const SessionFacts& facts)
                 choice.candidates = {kind};
                 return choice;
             }
-        choice.error = ArgText(
-            TrText(QT_TRANSLATE_NOOP("Tr", "环境变量 TILMAK_PLATFORM 的值“%1”无效，可用的值为 x11、wlroots、portal、kwin。")),
-            facts.forced);
+        choice.error =
+            ArgText(TrText(QT_TRANSLATE_NOOP(
+                        "Tr", "环境变量 TILMAK_PLATFORM 的值“%1”无效，可用的值为 x11、wlroots、portal、kwin。")),
+                    facts.forced);
         return choice;
     }
 
@@ -89,10 +90,11 @@ std::string NoPlatformText(const std::vector<PlatformFailure>& failures)
     std::string text = TrText(QT_TRANSLATE_NOOP("Tr", "抓图无法在这个桌面上截屏和拖动地图。")) + "\n\n";
     for (const PlatformFailure& failure : failures)
         text += std::string("· ") + PlatformName(failure.kind) + ": " + TrText(failure.reason.c_str()) + "\n";
-    text += "\n" + TrText(QT_TRANSLATE_NOOP("Tr", "您可以：\n"
-                                                  "· 在 X11 会话中运行抓图（登录时选择 Xorg/X11 会话）；\n"
-                                                  "· 在 sway 等 wlroots 合成器中运行；\n"
-                                                  "· 若地图程序是 X11 程序，设置环境变量 TILMAK_PLATFORM=x11 通过 XWayland 抓取；\n"
-                                                  "· 若猜错了桌面，用 TILMAK_PLATFORM（x11、wlroots、portal、kwin）指定一种方式。"));
+    text += "\n" + TrText(QT_TRANSLATE_NOOP(
+                       "Tr", "您可以：\n"
+                             "· 在 X11 会话中运行抓图（登录时选择 Xorg/X11 会话）；\n"
+                             "· 在 sway 等 wlroots 合成器中运行；\n"
+                             "· 若地图程序是 X11 程序，设置环境变量 TILMAK_PLATFORM=x11 通过 XWayland 抓取；\n"
+                             "· 若猜错了桌面，用 TILMAK_PLATFORM（x11、wlroots、portal、kwin）指定一种方式。"));
     return text;
 }
