@@ -13,8 +13,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/wayland/swayipc.h"
 #include "platform/hotkeyservice.h"
+#include "platform/wayland/swayipc.h"
 
 class CSwayHotKeyService : public IHotKeyService {
 public:

@@ -11,6 +11,7 @@
 #include <cstdlib>
 
 #include "capture/tilmakdoc.h"
+#include "core/tilmakappcore.h"
 #include "imaging/palettes.h"
 #include "platform/wayland/qtsocketpump.h"
 #include "platform/wayland/swayhotkeys.h"
@@ -18,7 +19,6 @@
 #include "platform/wayland/wlrpointer.h"
 #include "platform/wayland/wlrscreen.h"
 #include "platform/x11/qtmainwindowtimer.h"
-#include "core/tilmakappcore.h"
 #include "swaytesting.h"
 
 using swaytest::Shows;
