@@ -226,13 +226,10 @@ TEST(Sway, AutomaticCaptureStartedByAHotkeyGivesTheMap)
     doc.SetPlatform(CapturePlatform{&screen, &pointer, &mainWindow});
     doc.OnNewDocument();
     app.SetActiveDoc(&doc);
-    doc.m_rcRegion = region;
-    doc.m_nMapWidth = kMapW;
-    doc.m_nMapHeight = kMapH;
-    doc.m_nMode = 1;
-    doc.m_nPosX = doc.m_nPosY = 0;
-    doc.m_nDirection = 1;
-    doc.m_nPendingDir = 0;
+    doc.SetRegion(region);
+    doc.SetMapTotal(MapAxis::Width, kMapW);
+    doc.SetMapTotal(MapAxis::Height, kMapH);
+    doc.BeginCapture();
     MosaicState state = MosaicState::NoMapSize;
     ASSERT_EQ(doc.PrepareMosaic(&state), 1);
     for (HotKeyId id : {AUTOSTART, AUTOSTOP})
@@ -254,7 +251,7 @@ TEST(Sway, AutomaticCaptureStartedByAHotkeyGivesTheMap)
         loop.quit();
     });
     loop.exec();
-    ASSERT_FALSE(bTimedOut) << "the capture did not finish; it stands at " << doc.m_nPosX << "," << doc.m_nPosY;
+    ASSERT_FALSE(bTimedOut) << "the capture did not finish; it stands at " << doc.GetPosX() << "," << doc.GetPosY();
     EXPECT_EQ(mainWindow.m_nCount, 1);
     EXPECT_TRUE(doc.IsCaptureComplete());
     for (HotKeyId id : {AUTOSTART, AUTOSTOP})
@@ -263,6 +260,6 @@ TEST(Sway, AutomaticCaptureStartedByAHotkeyGivesTheMap)
     std::int64_t wrong = 0;
     for (std::int64_t y = 0; y < kMapH; ++y)
         for (std::int64_t x = 0; x < kMapW; ++x)
-            wrong += PackColor(doc.m_image.GetPixelColor(x, kMapH - 1 - y)) != picture.GetPixel(x, y);
+            wrong += PackColor(doc.GetImage().GetPixelColor(x, kMapH - 1 - y)) != picture.GetPixel(x, y);
     EXPECT_EQ(wrong, 0);
 }
