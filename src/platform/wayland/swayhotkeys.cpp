@@ -53,6 +53,11 @@ int CSwayHotKeyService::RegisterHotKey(int id, int modifiers, int vk)
     const std::string combo = SwayKeyCombo(modifiers, vk);
     if (combo.empty())
         return 0;
+    // A key the user has bound in sway's configuration is theirs: binding it here would replace
+    // their binding, and releasing it would leave them with none.
+    std::string config;
+    if (m_commands.Request(CSwayIpc::GetConfig, {}, &config) && SwayConfigBinds(config, combo))
+        return 0;
     std::string reply;
     if (!m_commands.Request(CSwayIpc::RunCommand, "bindsym --no-repeat " + combo + " nop " + Tag(id), &reply) ||
         !SwayCommandSucceeded(reply))

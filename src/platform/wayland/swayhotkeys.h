@@ -1,9 +1,10 @@
 // CSwayHotKeyService: system-wide hotkeys on sway. A registered combination becomes a binding of
 // sway's own (`bindsym --no-repeat <keys> nop <tag>`, made over IPC at run time); sway runs the
 // binding whichever window has the focus, and tells every IPC client subscribed to binding events,
-// which is how the press reaches us. The tag carries our process id and the binding's id, so two
-// running programs never take each other's keys. Releasing a combination removes the binding;
-// so does the end of the service, and a binding left behind by a crash only does nothing.
+// which is how the press reaches us. A combination that sway's configuration binds already is the
+// user's and is refused, as another program's key is on X11. The tag carries our process id and the binding's id, so
+// two running programs never take each other's keys. Releasing a combination removes the binding; so does the end of
+// the service, and a binding left behind by a crash only does nothing.
 //
 // Like the X11 service it is pumped by the event loop: watch GetFileDescriptor() and call
 // ProcessPendingEvents() when it is readable, and also before sleeping while HasQueuedEvents().

@@ -1,7 +1,11 @@
 #include "platform/wayland/swayipc.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <set>
+#include <sstream>
 
 #include <poll.h>
 #include <sys/socket.h>
@@ -137,4 +141,47 @@ bool SwayCommandSucceeded(const std::string& reply)
         ++count;
     }
     return count > 0;
+}
+
+namespace {
+
+// A combination as a set of lower-case parts with one spelling per modifier.
+std::set<std::string> ComboParts(const std::string& combo)
+{
+    std::set<std::string> parts;
+    std::stringstream in(combo);
+    std::string part;
+    while (std::getline(in, part, '+')) {
+        std::transform(part.begin(), part.end(), part.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+        if (part == "control")
+            part = "ctrl";
+        else if (part == "mod1")
+            part = "alt";
+        parts.insert(part);
+    }
+    return parts;
+}
+
+} // namespace
+
+bool SwayConfigBinds(const std::string& config, const std::string& combo)
+{
+    const std::set<std::string> wanted = ComboParts(combo);
+    // The reply is JSON: lines of the configuration are separated by an escaped newline.
+    std::string text = config;
+    for (std::size_t at = text.find("\\n"); at != std::string::npos; at = text.find("\\n", at))
+        text.replace(at, 2, "\n");
+    std::stringstream lines(text);
+    std::string line;
+    while (std::getline(lines, line)) {
+        std::stringstream words(line);
+        std::string word;
+        if (!(words >> word) || word != "bindsym")
+            continue;
+        while (words >> word && word.rfind("--", 0) == 0) {
+        }
+        if (!word.empty() && ComboParts(word) == wanted)
+            return true;
+    }
+    return false;
 }

@@ -9,7 +9,7 @@
 
 class CSwayIpc {
 public:
-    enum : std::uint32_t { RunCommand = 0, Subscribe = 2, BindingEvent = 0x80000005u };
+    enum : std::uint32_t { RunCommand = 0, Subscribe = 2, GetConfig = 9, BindingEvent = 0x80000005u };
 
     CSwayIpc() = default;
     ~CSwayIpc();
@@ -41,3 +41,8 @@ private:
 
 // Whether sway's reply to a command says that every command in it succeeded.
 bool SwayCommandSucceeded(const std::string& reply);
+
+// Whether the configuration text (sway's reply to GetConfig) binds the combination ("Ctrl+F9")
+// with a bindsym of its own: modifiers in any order and spelling (Control, Mod1 for Alt), keys
+// in any case. Bindings written with variables ($mod) are not recognised.
+bool SwayConfigBinds(const std::string& config, const std::string& combo);

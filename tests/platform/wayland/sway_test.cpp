@@ -168,6 +168,7 @@ TEST(Sway, HotKeysAreSwayBindingsHeardWhileTheMapProgramHasTheFocus)
         ASSERT_EQ(service->RegisterHotKey(k.id, k.modifiers, k.vk), 1) << k.id;
     EXPECT_EQ(service->RegisterHotKey(AUTOSTART, 0, 0x79), 0) << "an id registered already";
     EXPECT_EQ(service->RegisterHotKey(STEP, 0, 0), 0) << "no key";
+    EXPECT_EQ(service->RegisterHotKey(STEP, MOD_CONTROL | MOD_SHIFT, 0x7B), 0) << "the user's own key";
 
     for (const KeyCase& k : keys) {
         fired.clear();
