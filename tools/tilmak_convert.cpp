@@ -11,6 +11,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -202,6 +203,12 @@ int LoadPpm(const std::string& path, CxImage& image)
         return kBadUsage;
     }
     FileCloser closer{f};
+    // A folder opens for reading but reads as nothing; say what it is.
+    struct stat st {};
+    if (fstat(fileno(f), &st) == 0 && S_ISDIR(st.st_mode)) {
+        std::fprintf(stderr, "tilmak-convert: %s is a directory, not a PPM file\n", path.c_str());
+        return kBadUsage;
+    }
     std::int64_t width = 0, height = 0;
     const std::string err = PpmReader(f).ReadHeader(width, height);
     if (!err.empty()) {
@@ -213,7 +220,6 @@ int LoadPpm(const std::string& path, CxImage& image)
     const std::uint64_t need = rowBytes * static_cast<std::uint64_t>(height);
     // Check a regular file's length before allocating, so a damaged header is reported as such
     // rather than as a failed allocation of an absurd size.
-    struct stat st {};
     const long here = std::ftell(f);
     if (fstat(fileno(f), &st) == 0 && S_ISREG(st.st_mode) && here >= 0 &&
         static_cast<std::uint64_t>(st.st_size) - static_cast<std::uint64_t>(here) < need) {
@@ -250,6 +256,8 @@ double MsSince(std::chrono::steady_clock::time_point t0)
 
 int main(int argc, char** argv)
 {
+    // Past the file-size limit a write must fail with EFBIG, which is reported, not kill the tool.
+    std::signal(SIGXFSZ, SIG_IGN);
     Options opt;
     bool help = false;
     const std::string err = ParseArgs(argc, argv, opt, help);

@@ -372,6 +372,50 @@ Tilmak Document</translation>
         <translation>Failed to save document.</translation>
     </message>
     <message>
+        <source>磁盘已满。</source>
+        <translation>The disk is full.</translation>
+    </message>
+    <message>
+        <source>超出了磁盘配额。</source>
+        <translation>The disk quota is exceeded.</translation>
+    </message>
+    <message>
+        <source>文件超出了允许的大小。</source>
+        <translation>The file is larger than allowed.</translation>
+    </message>
+    <message>
+        <source>没有写入权限。</source>
+        <translation>No permission to write there.</translation>
+    </message>
+    <message>
+        <source>文件夹不存在。</source>
+        <translation>The folder does not exist.</translation>
+    </message>
+    <message>
+        <source>路径中有一部分不是文件夹。</source>
+        <translation>A part of the path is not a folder.</translation>
+    </message>
+    <message>
+        <source>磁盘是只读的。</source>
+        <translation>The disk is read-only.</translation>
+    </message>
+    <message>
+        <source>这个名称是一个文件夹。</source>
+        <translation>That name is a folder.</translation>
+    </message>
+    <message>
+        <source>文件名太长。</source>
+        <translation>The file name is too long.</translation>
+    </message>
+    <message>
+        <source>读写磁盘时出错。</source>
+        <translation>The disk could not be read or written.</translation>
+    </message>
+    <message>
+        <source>内存不足。</source>
+        <translation>Not enough memory.</translation>
+    </message>
+    <message>
         <source>打开文档失败。</source>
         <translation>Failed to open document.</translation>
     </message>

@@ -1,5 +1,6 @@
 #include "app/tilmakapp.h"
 
+#include <csignal>
 #include <cstdio>
 #include <optional>
 #include <vector>
@@ -255,6 +256,9 @@ void CTilmakApp::ConnectPlatform(CMainFrame* pFrame)
 
 bool CTilmakApp::InitInstance(const QStringList& arguments)
 {
+    // A save that reaches the file-size limit (ulimit -f) must fail with EFBIG and be reported,
+    // not end the program and the unsaved capture with it.
+    std::signal(SIGXFSZ, SIG_IGN);
     // Dialogs host no foreign controls and the help window opens on demand: nothing to set up
     // before the settings.
     LoadSettings();

@@ -108,10 +108,13 @@ bool CTilmakDoc::OnNewDocument()
 
 bool CTilmakDoc::OnSaveDocument(const std::string& path)
 {
-    // On failure the image keeps the reason in its last-error text and the document stays
-    // modified; the framework decides what the user is told.
-    if (!m_image.Save(path.c_str(), CXIMAGE_FORMAT_TIF))
+    // On failure the document stays modified and hands the image's reason to the framework,
+    // which decides what the user is told.
+    SetSaveFailure(0, std::string());
+    if (!m_image.Save(path.c_str(), CXIMAGE_FORMAT_TIF)) {
+        SetSaveFailure(m_image.GetLastErrno(), m_image.GetLastErrorReason());
         return false;
+    }
     SetModifiedFlag(false);
     return true;
 }

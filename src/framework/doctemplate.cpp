@@ -8,6 +8,7 @@
 
 #include "framework/doc/document.h"
 #include "framework/messagebox.h"
+#include "framework/savefailure.h"
 
 namespace {
 
@@ -155,7 +156,12 @@ bool CSingleDocTemplate::DoSave(const QString& path, bool bReplace)
     // A failed save replaces nothing: the image is written to a new file that takes the old
     // one's place only once complete, so an existing file is left as it was.
     if (!m_pDoc->OnSaveDocument(newName.toStdString())) {
-        MessageBox(Tr::tr(doctexts::kFailedToSave), MB_OK);
+        QString text = Tr::tr(doctexts::kFailedToSave);
+        const CDocument::SaveFailure& failure = m_pDoc->GetSaveFailure();
+        const QString reason = SaveFailureText(failure.errnum, failure.text);
+        if (!reason.isEmpty())
+            text += QLatin1Char('\n') + reason;
+        MessageBox(text, MB_OK);
         return false;
     }
     if (bReplace) {

@@ -60,8 +60,8 @@ public:
     bool SaveModified();
     bool DoFileSave();
     // Saves to path, or, for an empty path, to a file the user picks (proposed: the document's
-    // file, or its title with the extension). A failed save is reported ("保存文档失败。") and
-    // leaves the document as it was, modified.
+    // file, or its title with the extension). A failed save is reported ("保存文档失败。" and,
+    // on the next line, the reason the document gives) and leaves the document as it was, modified.
     bool DoSave(const QString& path, bool bReplace = true);
 
     // The file dialog of Open (bOpen) or Save As: fileName holds the proposal on entry and the

@@ -5,9 +5,10 @@
 // quality 90, RGB. Rows go from the top of the picture down, one scanline at a time through a
 // single row buffer.
 //
-// The file is written to a temporary name in the target's folder and renamed over the target only
-// once libtiff has finished it, so a failed save never costs the user the file saved before. A
-// mosaic too big for the 32-bit offsets of classic TIFF is written as BigTIFF.
+// The file is written as a new file that takes the target's place only once libtiff has finished
+// it (CAtomicFile), so a failed or cancelled save never costs the user the file saved before. A
+// mosaic too big for the 32-bit offsets of classic TIFF is written as BigTIFF. A failure carries
+// its reason: the system's error number where a write failed, else libtiff's own message.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -24,6 +25,8 @@
 #include <string>
 #include <vector>
 
+#include "imaging/atomicfile.h"
+#include "imaging/saveprogress.h"
 #include "imaging/tiffwriter.h"
 #include "imaging/ximage.h"
 
@@ -41,6 +44,7 @@ struct Sink {
     std::uint64_t limit = 0;  // 0: none
     std::uint64_t queued = 0; // bytes before this offset are already on their way to the disk
     bool overflow = false;
+    int err = 0; // errno of the first write that failed
     std::string errors;
 };
 
@@ -67,8 +71,11 @@ tmsize_t SinkWrite(thandle_t h, void* buf, tmsize_t n)
         const ssize_t put = pwrite(s->fd, p, static_cast<std::size_t>(left), static_cast<off_t>(s->pos));
         if (put < 0 && errno == EINTR)
             continue;
-        if (put <= 0)
+        if (put <= 0) {
+            if (!s->err)
+                s->err = put < 0 ? errno : ENOSPC;
             return -1;
+        }
         p += put;
         left -= put;
         s->pos += static_cast<std::uint64_t>(put);
@@ -159,9 +166,9 @@ bool IsGrayRamp(const CxImage& img)
     return true;
 }
 
-enum class WriteResult { Ok, InitFailed, Failed };
+enum class WriteResult { Ok, InitFailed, Failed, Cancelled };
 
-WriteResult WriteTiff(CxImage& img, Sink& sink, bool big, const char* name)
+WriteResult WriteTiff(CxImage& img, Sink& sink, bool big, const char* name, CSaveProgress* progress)
 {
     TIFFOpenOptions* opts = TIFFOpenOptionsAlloc();
     TIFFOpenOptionsSetErrorHandlerExtR(opts, CollectError, &sink);
@@ -231,7 +238,7 @@ WriteResult WriteTiff(CxImage& img, Sink& sink, bool big, const char* name)
         TIFFSetField(tif, TIFFTAG_COLORMAP, map.data(), map.data() + n, map.data() + 2 * n);
     }
 
-    bool ok = true;
+    bool ok = true, cancelled = false;
     const std::size_t rowBytes = (static_cast<std::size_t>(width) * bpp + 7) / 8;
     std::vector<std::uint8_t> row;
     try {
@@ -254,10 +261,14 @@ WriteResult WriteTiff(CxImage& img, Sink& sink, bool big, const char* name)
         }
         if (TIFFWriteScanline(tif, row.data(), r, 0) < 0)
             ok = false;
+        else if (progress && !progress->OnRows(std::int64_t(r) + 1, height))
+            ok = false, cancelled = true;
     }
     if (ok && !TIFFFlush(tif))
         ok = false;
     TIFFClose(tif);
+    if (cancelled)
+        return WriteResult::Cancelled;
     return ok ? WriteResult::Ok : WriteResult::Failed;
 }
 
@@ -273,20 +284,6 @@ std::uint64_t ExpectedSize(const CxImage& img)
     return raw;
 }
 
-std::string ResolveTarget(const char* filename)
-{
-    std::string target = filename;
-    struct stat st {};
-    if (lstat(filename, &st) == 0 && S_ISLNK(st.st_mode)) {
-        // Replace the file the link points to, not the link.
-        if (char* real = realpath(filename, nullptr)) {
-            target = real;
-            std::free(real);
-        }
-    }
-    return target;
-}
-
 } // namespace
 
 void SetClassicTiffLimit(std::uint64_t bytes)
@@ -294,7 +291,7 @@ void SetClassicTiffLimit(std::uint64_t bytes)
     g_classicLimit = bytes ? bytes : kClassicLimit;
 }
 
-bool CxImage::Save(const char* filename, std::uint32_t imagetype)
+bool CxImage::Save(const char* filename, std::uint32_t imagetype, CSaveProgress* progress)
 {
     if (imagetype != CXIMAGE_FORMAT_TIF) {
         SetError("unsupported file format");
@@ -309,28 +306,14 @@ bool CxImage::Save(const char* filename, std::uint32_t imagetype)
         return false;
     }
     if (m_width > 0xFFFFFFFFll || m_height > 0xFFFFFFFFll) {
-        SetError("Error saving TIFF file");
+        SetError("Error saving TIFF file", EFBIG, "the picture is too large for a TIFF file");
         return false;
     }
 
-    const std::string target = ResolveTarget(filename);
-    const std::size_t slash = target.rfind('/');
-    const std::string dir = slash == std::string::npos ? std::string(".") : target.substr(0, slash + 1);
-    const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
-    std::string tmp = (slash == std::string::npos ? std::string() : dir) + "." + base + ".XXXXXX";
-    const int fd = mkostemp(tmp.data(), O_CLOEXEC);
-    if (fd < 0) {
-        SetError("null file handler");
+    CAtomicFile file;
+    if (!file.Open(filename)) {
+        SetError("null file handler", file.Errno(), file.Reason());
         return false;
-    }
-    // The new file gets the old one's permissions, or the usual ones for a new file.
-    struct stat old {};
-    if (stat(target.c_str(), &old) == 0) {
-        fchmod(fd, old.st_mode & 07777);
-    } else {
-        const mode_t mask = umask(0);
-        umask(mask);
-        fchmod(fd, 0666 & ~mask);
     }
 
     const std::uint64_t limit = g_classicLimit;
@@ -338,31 +321,38 @@ bool CxImage::Save(const char* filename, std::uint32_t imagetype)
     const std::uint64_t overhead = (std::uint64_t(64) << 10) + 16 * static_cast<std::uint64_t>(m_height);
     bool big = ExpectedSize(*this) + overhead > limit;
     Sink sink;
-    sink.fd = fd;
+    sink.fd = file.Fd();
     WriteResult result = WriteResult::Failed;
     for (int attempt = 0; attempt < 2; ++attempt) {
         sink.pos = 0;
         sink.queued = 0;
         sink.overflow = false;
+        sink.err = 0;
         sink.errors.clear();
         sink.limit = big ? 0 : limit;
-        if (attempt > 0 && ftruncate(fd, 0) != 0)
+        if (attempt > 0 && ftruncate(sink.fd, 0) != 0) {
+            sink.err = errno;
             break;
-        result = WriteTiff(*this, sink, big, target.c_str());
+        }
+        result = WriteTiff(*this, sink, big, filename, progress);
         if (result == WriteResult::Ok || big || !sink.overflow)
             break;
         big = true; // the classic offsets ran out: write it again as BigTIFF
     }
 
-    bool ok = result == WriteResult::Ok && fsync(fd) == 0;
-    if (close(fd) != 0)
-        ok = false;
-    if (ok && rename(tmp.c_str(), target.c_str()) != 0)
-        ok = false;
-    if (!ok) {
-        unlink(tmp.c_str());
-        SetError(result == WriteResult::InitFailed ? "initialization fail" : "Error saving TIFF file");
+    if (result == WriteResult::Cancelled) {
+        file.Abort();
+        SetError("Error saving TIFF file", ECANCELED, "cancelled");
         return false;
     }
-    return true;
+    if (result == WriteResult::Ok && file.Commit())
+        return true;
+    if (sink.err)
+        file.Fail(sink.err, std::string("cannot write ") + filename + ": " + std::strerror(sink.err));
+    else if (!sink.errors.empty())
+        file.Fail(0, sink.errors);
+    file.Abort();
+    SetError(result == WriteResult::InitFailed ? "initialization fail" : "Error saving TIFF file", file.Errno(),
+             file.Reason());
+    return false;
 }

@@ -113,6 +113,15 @@ void CxImage::CopyAttributes(const CxImage& other)
     m_transColor = other.m_transColor;
 }
 
+void CxImage::SetError(const char* text, int errnum, const std::string& reason)
+{
+    m_lastError = text;
+    if (!reason.empty())
+        m_lastError += ": " + reason;
+    m_lastReason = reason;
+    m_lastErrno = errnum;
+}
+
 CxImage::~CxImage()
 {
     Free();
@@ -130,6 +139,8 @@ CxImage& CxImage::operator=(const CxImage& other)
     Free();
     CopyAttributes(other);
     m_lastError = other.m_lastError;
+    m_lastReason = other.m_lastReason;
+    m_lastErrno = other.m_lastErrno;
     if (other.IsValid()) {
         if (!Allocate(other.m_width, other.m_height, other.m_bpp))
             return *this;
@@ -153,6 +164,8 @@ CxImage& CxImage::operator=(CxImage&& other) noexcept
     Free();
     CopyAttributes(other);
     m_lastError = std::move(other.m_lastError);
+    m_lastReason = std::move(other.m_lastReason);
+    m_lastErrno = other.m_lastErrno;
     AdoptFrom(other);
     return *this;
 }

@@ -4,7 +4,8 @@
 //
 // Large images are allocated so that a black (all-zero) canvas costs no time: pages are mapped
 // lazily by the kernel and only touched when pixels are written. Failures never throw; they return
-// false and leave a text in GetLastError().
+// false and leave a text in GetLastError(); a failed save also leaves its reason (the system's error
+// number and text, or the file library's message) in GetLastErrno() and GetLastErrorReason().
 #pragma once
 
 #include <cstddef>
@@ -12,6 +13,8 @@
 #include <string>
 
 #include "imaging/rgbquad.h"
+
+class CSaveProgress;
 
 // File formats understood by Save; only TIFF is written.
 enum : std::uint32_t {
@@ -58,8 +61,8 @@ public:
     bool MixFrom(const CxImage& src, std::int64_t x, std::int64_t y);
 
     // Writes the image to a file; only CXIMAGE_FORMAT_TIF. The previous file at the path is replaced
-    // only once the new one is complete.
-    bool Save(const char* filename, std::uint32_t imagetype);
+    // only once the new one is complete. A progress, when given, hears of every row and may cancel.
+    bool Save(const char* filename, std::uint32_t imagetype, CSaveProgress* progress = nullptr);
 
     // Accessors.
     bool IsValid() const { return m_bits != nullptr; }
@@ -72,6 +75,10 @@ public:
     std::int32_t GetXDPI() const { return m_xdpi; }
     std::int32_t GetYDPI() const { return m_ydpi; }
     const char* GetLastError() const { return m_lastError.c_str(); }
+    // Why the last operation failed, where a system call or a library said so: errno (0 when the
+    // failure was not the system's) and the text, without the fixed text GetLastError begins with.
+    int GetLastErrno() const { return m_lastErrno; }
+    const char* GetLastErrorReason() const { return m_lastReason.c_str(); }
 
     // Raw rows: row 0 is the bottom row.
     std::uint8_t* GetBits(std::int64_t row = 0);
@@ -108,7 +115,9 @@ private:
     // Allocates out at the given size with this image's depth, palette, transparency and dpi.
     bool AllocateSibling(CxImage& out, std::int64_t width, std::int64_t height);
     void AdoptFrom(CxImage& other); // takes other's pixels and palette, leaves other empty
-    void SetError(const char* text) { m_lastError = text; }
+    void SetError(const char* text) { SetError(text, 0, std::string()); }
+    // The fixed text, followed by ": reason" when there is one.
+    void SetError(const char* text, int errnum, const std::string& reason);
     void PaletteChanged(); // re-checks m_stdPaletteBpp and forgets the nearest-index memo
     bool ReduceTo(std::uint32_t nbit, bool errordiffusion, const RGBQUAD* pal, std::uint32_t count);
 
@@ -130,4 +139,6 @@ private:
     mutable RGBQUAD m_memoColor = {0, 0, 0, 0};
     mutable std::int32_t m_memoIndex = -1; // -1: nothing remembered
     std::string m_lastError;
+    std::string m_lastReason;
+    int m_lastErrno = 0;
 };

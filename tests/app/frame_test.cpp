@@ -1,6 +1,8 @@
 // The main frame as the program starts it, on the offscreen platform: what a user sees (menus,
 // toolbar, status bar, caption), which commands are enabled, the question on exit, the about box,
 // help, and screenshots of the window with a mosaic for a person to look at.
+#include <sys/resource.h>
+
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -32,6 +34,7 @@
 #include "app/tilmakapp.h"
 #include "capture/tilmakdoc.h"
 #include "framework/commandbars.h"
+#include "framework/doctemplate.h"
 #include "testdoc.h"
 #include "view/tilmakview.h"
 
@@ -253,6 +256,41 @@ TEST_F(FrameTest, ExitAsksAboutAModifiedDocument)
     EXPECT_TRUE(frame->GetCommandBars()->Execute(ID_APP_EXIT));
     EXPECT_FALSE(frame->isVisible());
     EXPECT_FALSE(OpenFields(*doc).m_image.IsValid()) << "the document is closed with the window";
+}
+
+// Under a file-size limit (ulimit -f) a save fails with the reason and the capture stays; the
+// signal the kernel sends at the limit must not end the program.
+TEST_F(FrameTest, ASaveBeyondTheFileSizeLimitFailsAndKeepsTheCapture)
+{
+    ASSERT_TRUE(OpenFields(*doc).m_image.Create(600, 600, 8));
+    for (std::int64_t y = 0; y < 600; ++y) {
+        std::uint8_t* row = OpenFields(*doc).m_image.GetBits(y);
+        for (std::int64_t x = 0; x < 600; ++x)
+            row[x] = static_cast<std::uint8_t>((x * 7919 + y * 104729 + x * y) >> 3); // packs badly
+    }
+    doc->SetModifiedFlag(true);
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.path() + QStringLiteral("/map.tif");
+
+    rlimit old{};
+    ::getrlimit(RLIMIT_FSIZE, &old);
+    rlimit lim = old;
+    lim.rlim_cur = 64 * 1024;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &lim), 0);
+    QString message;
+    WhenModal<QMessageBox>([&message](QMessageBox* pBox) {
+        message = pBox->text();
+        Press(pBox, QStringLiteral("确定"));
+    });
+    const bool saved = frame->GetDocTemplate().DoSave(path);
+    ::setrlimit(RLIMIT_FSIZE, &old);
+
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(message, QStringLiteral("保存文档失败。\n文件超出了允许的大小。"));
+    EXPECT_TRUE(doc->IsModified());
+    EXPECT_TRUE(OpenFields(*doc).m_image.IsValid());
+    EXPECT_TRUE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
 }
 
 TEST_F(FrameTest, AboutBoxShowsNameVersionAndOk)

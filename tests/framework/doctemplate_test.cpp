@@ -2,7 +2,9 @@
 // what each answer does, Save and Save As with their proposals and the TIFF filter, Open taking
 // only the file's name, and failures that are reported and keep the document modified.
 #include <atomic>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <deque>
 #include <fcntl.h>
 #include <filesystem>
@@ -24,6 +26,7 @@
 #include "framework/doc/document.h"
 #include "framework/doctemplate.h"
 #include "framework/messagebox.h"
+#include "framework/savefailure.h"
 #include "modalhelper.h"
 #include "testdoc.h"
 
@@ -324,7 +327,9 @@ TEST_F(DocTemplateTest, FailedSaveOfTheMosaicIsReportedAndKeepsTheDocumentModifi
     tmpl.files = {target};
     EXPECT_FALSE(tmpl.OnFileSaveAs());
     ::chmod(dir.path().toLocal8Bit().constData(), 0700);
-    EXPECT_EQ(tmpl.messages, (std::vector<QString>{"保存文档失败。"}));
+    // The reason follows on the next line, in the interface's language.
+    const QString reason = bRoot ? QStringLiteral("文件夹不存在。") : QStringLiteral("没有写入权限。");
+    EXPECT_EQ(tmpl.messages, (std::vector<QString>{"保存文档失败。\n" + reason}));
     EXPECT_TRUE(mosaicDoc.IsModified());
     EXPECT_EQ(mosaicDoc.GetPathName(), "");
     EXPECT_EQ(mosaicDoc.GetTitle(), "地图");
@@ -367,4 +372,27 @@ TEST(DocTemplateDialog, FileDialogOffersTheTiffFilterAndAddsTheExtension)
     EXPECT_EQ(title, "另存为");
     EXPECT_TRUE(bSave);
     EXPECT_EQ(fileName, dir.path() + "/世界地图.tif");
+}
+
+TEST(SaveFailureText, CommonErrorsInChineseOthersAsTheSystemOrTheLibrarySaysThem)
+{
+    struct Case {
+        int errnum;
+        std::string text;
+        QString shown;
+    };
+    const Case cases[] = {
+        {ENOSPC, "", QStringLiteral("磁盘已满。")},
+        {EFBIG, "cannot write x.tif: File too large", QStringLiteral("文件超出了允许的大小。")},
+        {EACCES, "", QStringLiteral("没有写入权限。")},
+        {ENOENT, "", QStringLiteral("文件夹不存在。")},
+        {EROFS, "", QStringLiteral("磁盘是只读的。")},
+        {EXDEV, "", QString::fromLocal8Bit(std::strerror(EXDEV))},
+        {0, "JPEGLib: Bogus input colorspace", QStringLiteral("JPEGLib: Bogus input colorspace")},
+        {0, "", QString()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.errnum);
+        EXPECT_EQ(SaveFailureText(c.errnum, c.text), c.shown);
+    }
 }

@@ -4,9 +4,12 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <tiffio.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -16,7 +19,9 @@
 #include <string>
 #include <vector>
 
+#include "imaging/atomicfile.h"
 #include "imaging/palettes.h"
+#include "imaging/saveprogress.h"
 #include "imaging/tiffwriter.h"
 #include "imaging/ximage.h"
 #include "testimages.h"
@@ -244,15 +249,32 @@ TEST(TiffSave, FailuresSetTheErrorTextAndCreateNothing)
     CxImage none;
     EXPECT_FALSE(none.Save(dir.File("x.tif").c_str(), CXIMAGE_FORMAT_TIF));
     EXPECT_STREQ(none.GetLastError(), "null image!!!");
+    EXPECT_EQ(none.GetLastErrno(), 0);
     CxImage img = MakePhotoLike(4, 4, 1);
+    // The fixed text comes first, the system's reason after it, naming the folder.
     EXPECT_FALSE(img.Save(dir.File("no/such/folder/x.tif").c_str(), CXIMAGE_FORMAT_TIF));
-    EXPECT_STREQ(img.GetLastError(), "null file handler");
+    EXPECT_EQ(img.GetLastErrno(), ENOENT);
+    const std::string reason = img.GetLastErrorReason();
+    EXPECT_NE(reason.find("no/such/folder"), std::string::npos) << reason;
+    EXPECT_NE(reason.find(std::strerror(ENOENT)), std::string::npos) << reason;
+    EXPECT_EQ(std::string(img.GetLastError()), "null file handler: " + reason);
     EXPECT_FALSE(img.Save("", CXIMAGE_FORMAT_TIF));
     EXPECT_FALSE(img.Save(dir.File("x.bmp").c_str(), 1));
     EXPECT_TRUE(dir.Entries().empty());
 }
 
-TEST(TiffSave, AFailedWriteLeavesThePreviousFileAsItWas)
+// Both ways of making the new file: unnamed (O_TMPFILE) where the filesystem can, and the named
+// hidden file used where it cannot.
+class TiffSaveBothWays : public testing::TestWithParam<bool> {
+protected:
+    void SetUp() override { CAtomicFile::SetUnnamedAllowed(GetParam()); }
+    void TearDown() override { CAtomicFile::SetUnnamedAllowed(true); }
+};
+
+INSTANTIATE_TEST_SUITE_P(TempFile, TiffSaveBothWays, testing::Values(true, false),
+                         [](const testing::TestParamInfo<bool>& param) { return param.param ? "Unnamed" : "Named"; });
+
+TEST_P(TiffSaveBothWays, AFailedWriteLeavesThePreviousFileAsItWas)
 {
     TempDir dir;
     const std::string path = dir.File("map.tif");
@@ -274,7 +296,9 @@ TEST(TiffSave, AFailedWriteLeavesThePreviousFileAsItWas)
     const bool saved = big.Save(path.c_str(), CXIMAGE_FORMAT_TIF);
     setrlimit(RLIMIT_FSIZE, &old);
     EXPECT_FALSE(saved);
-    EXPECT_STREQ(big.GetLastError(), "Error saving TIFF file");
+    EXPECT_EQ(big.GetLastErrno(), EFBIG);
+    EXPECT_EQ(std::string(big.GetLastError()).rfind("Error saving TIFF file: ", 0), 0u) << big.GetLastError();
+    EXPECT_NE(std::string(big.GetLastErrorReason()).find(std::strerror(EFBIG)), std::string::npos);
     EXPECT_EQ(ReadAll(path), before);
     EXPECT_EQ(dir.Entries(), std::vector<std::string>{"map.tif"}); // no temporary file left
 
@@ -284,6 +308,115 @@ TEST(TiffSave, AFailedWriteLeavesThePreviousFileAsItWas)
     struct stat st {};
     stat(path.c_str(), &st);
     EXPECT_EQ(st.st_mode & 0777, 0640u);
+    EXPECT_EQ(dir.Entries(), std::vector<std::string>{"map.tif"});
+}
+
+namespace {
+
+// Records the rows it hears of and cancels after a given row (never when 0).
+class RowCounter : public CSaveProgress {
+public:
+    explicit RowCounter(std::int64_t cancelAfter = 0) : m_cancelAfter(cancelAfter) {}
+    bool OnRows(std::int64_t done, std::int64_t total) override
+    {
+        if (done != last + 1 || total != expectedTotal)
+            inOrder = false;
+        last = done;
+        return done != m_cancelAfter;
+    }
+    std::int64_t last = 0, expectedTotal = 0;
+    bool inOrder = true;
+
+private:
+    std::int64_t m_cancelAfter;
+};
+
+} // namespace
+
+TEST_P(TiffSaveBothWays, ProgressHearsEveryRowAndCancelLeavesTheOldFile)
+{
+    TempDir dir;
+    const std::string path = dir.File("map.tif");
+    for (std::uint32_t bpp : {1u, 4u, 8u, 24u}) {
+        SCOPED_TRACE("bpp " + std::to_string(bpp));
+        CxImage img = MakePhotoLike(97, 61, bpp);
+        if (bpp < 24) {
+            ASSERT_TRUE(img.DecreaseBpp(bpp, true));
+        }
+        // Watching the rows changes nothing in the file.
+        ASSERT_TRUE(img.Save(dir.File("plain.tif").c_str(), CXIMAGE_FORMAT_TIF));
+        RowCounter rows;
+        rows.expectedTotal = 61;
+        ASSERT_TRUE(img.Save(path.c_str(), CXIMAGE_FORMAT_TIF, &rows));
+        EXPECT_TRUE(rows.inOrder);
+        EXPECT_EQ(rows.last, 61);
+        const std::string before = ReadAll(path);
+        EXPECT_EQ(before, ReadAll(dir.File("plain.tif")));
+
+        // Cancelled half-way: the old file stays byte for byte, nothing else is left.
+        CxImage other = MakeNoise(97, 61, bpp + 7);
+        if (bpp < 24) {
+            ASSERT_TRUE(other.DecreaseBpp(bpp, true));
+        }
+        RowCounter cancel(30);
+        cancel.expectedTotal = 61;
+        EXPECT_FALSE(other.Save(path.c_str(), CXIMAGE_FORMAT_TIF, &cancel));
+        EXPECT_EQ(cancel.last, 30);
+        EXPECT_EQ(other.GetLastErrno(), ECANCELED);
+        EXPECT_EQ(ReadAll(path), before);
+        std::vector<std::string> entries = dir.Entries();
+        std::sort(entries.begin(), entries.end());
+        EXPECT_EQ(entries, (std::vector<std::string>{"map.tif", "plain.tif"}));
+    }
+}
+
+// A save killed half-way (kill -9) leaves the previous file and, where the filesystem makes unnamed
+// files, nothing else: the new file never had a name.
+TEST(TiffSave, AKilledSaveLeavesNoFileBehind)
+{
+    TempDir dir;
+    const std::string path = dir.File("map.tif");
+    CxImage img = MakeNoise(200, 300, 3);
+    ASSERT_TRUE(img.DecreaseBpp(8, true));
+    ASSERT_TRUE(img.Save(path.c_str(), CXIMAGE_FORMAT_TIF));
+    const std::string before = ReadAll(path);
+
+    int pipeFds[2];
+    ASSERT_EQ(pipe(pipeFds), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // Tells the parent once rows are on their way to the disk, then waits to be killed.
+        class Stall : public CSaveProgress {
+        public:
+            explicit Stall(int fd) : m_fd(fd) {}
+            bool OnRows(std::int64_t done, std::int64_t) override
+            {
+                if (done == 150) {
+                    (void)!write(m_fd, "x", 1);
+                    for (;;)
+                        pause();
+                }
+                return true;
+            }
+
+        private:
+            int m_fd;
+        } stall(pipeFds[1]);
+        CxImage other = MakeNoise(200, 300, 4);
+        other.DecreaseBpp(8, true);
+        other.Save(path.c_str(), CXIMAGE_FORMAT_TIF, &stall);
+        _exit(0);
+    }
+    close(pipeFds[1]);
+    char c = 0;
+    ASSERT_EQ(read(pipeFds[0], &c, 1), 1);
+    close(pipeFds[0]);
+    kill(child, SIGKILL);
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(ReadAll(path), before);
     EXPECT_EQ(dir.Entries(), std::vector<std::string>{"map.tif"});
 }
 

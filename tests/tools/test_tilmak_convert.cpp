@@ -1,13 +1,16 @@
 // tilmak-convert run as a user runs it: exit statuses and messages for bad arguments, unreadable
 // input and a failed save, and pictures that come back out of the TIFF file as they went in.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <tiffio.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -49,11 +52,18 @@ protected:
 
     fs::path Path(const std::string& name) const { return m_dir / name; }
 
-    RunResult Run(const std::vector<std::string>& args) const
+    // fileLimit: the file-size limit (ulimit -f) the tool runs under, in bytes.
+    RunResult Run(const std::vector<std::string>& args, rlim_t fileLimit = RLIM_INFINITY) const
     {
         const fs::path outFile = Path("stdout.txt"), errFile = Path("stderr.txt");
         const pid_t pid = fork();
         if (pid == 0) {
+            if (fileLimit != RLIM_INFINITY) {
+                rlimit lim{};
+                getrlimit(RLIMIT_FSIZE, &lim);
+                lim.rlim_cur = fileLimit;
+                setrlimit(RLIMIT_FSIZE, &lim);
+            }
             if (!freopen(outFile.c_str(), "w", stdout) || !freopen(errFile.c_str(), "w", stderr))
                 _exit(127);
             std::vector<char*> argv;
@@ -215,6 +225,13 @@ TEST_F(TilmakConvert, UnreadableInputExitsWithStatus2AndNamesTheFile)
     const RunResult missing = Run({"--bpp", "8", Path("nowhere.ppm").string(), out});
     EXPECT_EQ(missing.status, 2);
     EXPECT_NE(missing.err.find("nowhere.ppm"), std::string::npos) << missing.err;
+
+    // A folder is called what it is.
+    fs::create_directory(Path("folder.ppm"));
+    const RunResult folder = Run({"--bpp", "8", Path("folder.ppm").string(), out});
+    EXPECT_EQ(folder.status, 2);
+    EXPECT_NE(folder.err.find(Path("folder.ppm").string() + " is a directory"), std::string::npos) << folder.err;
+    EXPECT_EQ(folder.err.find("not a binary PPM"), std::string::npos) << folder.err;
 }
 
 TEST_F(TilmakConvert, FailedSaveExitsWithStatus1AndGivesTheReason)
@@ -223,10 +240,24 @@ TEST_F(TilmakConvert, FailedSaveExitsWithStatus1AndGivesTheReason)
     const std::string out = (m_dir / "no-such-folder" / "out.tif").string();
     const RunResult r = Run({"--bpp", "8", in.string(), out});
     EXPECT_EQ(r.status, 1);
-    // The message names the file and carries the image's own error text after it.
+    // The message names the file and carries the image's own error text after it, with the
+    // system's reason.
     const auto at = r.err.find("cannot save " + out + ": ");
     ASSERT_NE(at, std::string::npos) << r.err;
     EXPECT_GT(r.err.size(), at + ("cannot save " + out + ": ").size() + 1) << r.err;
+    EXPECT_NE(r.err.find(std::strerror(ENOENT)), std::string::npos) << r.err;
+
+    // Past the file-size limit the write fails and is reported; the tool is not killed by it.
+    std::vector<Rgb> noise;
+    for (std::uint32_t i = 0; i < 300 * 300; ++i)
+        noise.push_back(Rgb{static_cast<std::uint8_t>(i * 7919u >> 3), static_cast<std::uint8_t>(i * 104729u >> 5),
+                            static_cast<std::uint8_t>(i * 31u + (i >> 4))});
+    const fs::path large = WritePpm("noise.ppm", Header(300, 300), noise);
+    const std::string limited = Path("limited.tif").string();
+    const RunResult full = Run({"--bpp", "24", large.string(), limited}, 64 * 1024);
+    EXPECT_EQ(full.status, 1) << full.err;
+    EXPECT_NE(full.err.find(std::strerror(EFBIG)), std::string::npos) << full.err;
+    EXPECT_FALSE(fs::exists(limited));
 }
 
 // Every depth: the file has the depth asked for, and palette pictures come back exactly.

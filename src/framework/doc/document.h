@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 // A view of a document; told about changes with a hint (what changed is the document's and the
@@ -38,6 +39,13 @@ public:
     // Save and Save As write the document to path. The framework knows no file format, so by
     // default it fails.
     virtual bool OnSaveDocument(const std::string& path);
+    // Why the last save failed, for the framework to tell the user: the system's error number (0
+    // when the failure was not the system's) and the writer's own text (may be empty).
+    struct SaveFailure {
+        int errnum = 0;
+        std::string text;
+    };
+    const SaveFailure& GetSaveFailure() const { return m_saveFailure; }
     // Close: DeleteContents.
     virtual void OnCloseDocument();
 
@@ -54,7 +62,11 @@ public:
     // Tells every view, except pSender, about a change.
     void UpdateAllViews(IDocumentView* pSender, int nHint = 0);
 
+protected:
+    void SetSaveFailure(int errnum, std::string text) { m_saveFailure = {errnum, std::move(text)}; }
+
 private:
+    SaveFailure m_saveFailure;
     bool m_bModified = false;
     std::string m_strPathName;
     std::string m_strTitle;
