@@ -220,6 +220,8 @@ WriteResult WriteTiff(CxImage& img, Sink& sink, bool big, const char* name, CSav
     // The strip size is libtiff's default, taken before the compression is set.
     std::uint32_t rowsPerStrip = TIFFDefaultStripSize(tif, 0);
     TIFFSetField(tif, TIFFTAG_COMPRESSION, compression);
+    if (compression == COMPRESSION_CCITTFAX4)
+        rowsPerStrip = std::max(rowsPerStrip, Group4RowsPerStrip(width));
     if (compression == COMPRESSION_JPEG) {
         TIFFSetField(tif, TIFFTAG_JPEGQUALITY, 90);
         rowsPerStrip = (rowsPerStrip + 7) / 8 * 8;
@@ -285,6 +287,17 @@ std::uint64_t ExpectedSize(const CxImage& img)
 }
 
 } // namespace
+
+std::uint32_t Group4RowsPerStrip(std::int64_t width)
+{
+    // Group 4 codes each row against the one above, and the first row of a strip against a blank
+    // line: with libtiff's default of 8 KiB a strip, a map wider than 65,536 pixels got one row
+    // per strip, every row coded as if alone, slower and larger than the raw bitmap. Strips of at
+    // least 1 MiB of raw rows make that reset rare.
+    const std::uint64_t rowBytes = (static_cast<std::uint64_t>(width) + 7) / 8;
+    constexpr std::uint64_t kStripBytes = std::uint64_t(1) << 20;
+    return static_cast<std::uint32_t>(std::max<std::uint64_t>(1, (kStripBytes + rowBytes - 1) / rowBytes));
+}
 
 void SetClassicTiffLimit(std::uint64_t bytes)
 {

@@ -7,3 +7,7 @@
 // reach of its 32-bit offsets). Tests lower it to exercise the switch on small images; 0 restores
 // the real limit.
 void SetClassicTiffLimit(std::uint64_t bytes);
+
+// Rows per strip of a 1-bit (Group 4) file of the given width: at least 1 MiB of raw rows, or
+// libtiff's default where that is more.
+std::uint32_t Group4RowsPerStrip(std::int64_t width);

@@ -158,7 +158,10 @@ TEST(TiffSave, PaletteDepthsRoundTripExactlyWithTheirTags)
             EXPECT_FLOAT_EQ(rb.xres, 96.f);
             EXPECT_FLOAT_EQ(rb.yres, 96.f);
             const std::uint32_t rowBytes = std::uint32_t((w * c.bpp + 7) / 8);
-            EXPECT_EQ(rb.rowsPerStrip, std::max(1u, 8192u / rowBytes));
+            const std::uint32_t defaultRows = std::max(1u, 8192u / rowBytes);
+            // Group 4 strips hold at least 1 MiB of raw rows.
+            EXPECT_EQ(rb.rowsPerStrip,
+                      c.bpp == 1 ? std::max(defaultRows, ((1u << 20) + rowBytes - 1) / rowBytes) : defaultRows);
             if (c.photometric == PHOTOMETRIC_PALETTE) {
                 ASSERT_EQ(rb.red.size(), std::size_t(1) << c.bpp);
                 for (std::size_t i = 0; i < rb.red.size(); ++i) {
@@ -176,6 +179,33 @@ TEST(TiffSave, PaletteDepthsRoundTripExactlyWithTheirTags)
             for (std::int64_t t = 0; t < h; ++t)
                 ExpectSameRow(rb.rows[t], StoredRow(img, t), w, c.bpp);
         }
+}
+
+// A 1-bit map wider than libtiff's default strip (past 65,536 pixels one row per strip, each coded
+// against a blank line) is written in strips of many rows and comes out smaller than its bitmap.
+TEST(TiffSave, WideOneBitMapsUseStripsOfManyRows)
+{
+    TempDir dir;
+    const std::int64_t w = 70000, h = 64;
+    CxImage img;
+    ASSERT_TRUE(img.Create(w, h, 1));
+    img.SetPaletteColor(0, RGBQUAD{255, 255, 255, 0});
+    img.SetPaletteColor(1, RGBQUAD{0, 0, 0, 0});
+    // Hatching and lines: much alike from row to row, as a map is.
+    for (std::int64_t y = 0; y < h; ++y)
+        for (std::int64_t x = 0; x < w; ++x)
+            if (x % 16 == 0 || (x - 40 * y) % 997 < 3 || y == 31)
+                img.SetPixelIndex(x, y, 1);
+    ASSERT_TRUE(img.Save(dir.File("wide.tif").c_str(), CXIMAGE_FORMAT_TIF));
+    const ReadBack rb = Read(dir.File("wide.tif"));
+    EXPECT_EQ(rb.rowsPerStrip, Group4RowsPerStrip(w));
+    EXPECT_GE(rb.rowsPerStrip, 64u);
+    ASSERT_EQ(rb.rows.size(), std::size_t(h));
+    for (std::int64_t t = 0; t < h; t += 7)
+        ExpectSameRow(rb.rows[t], StoredRow(img, t), w, 1);
+    struct stat st {};
+    ASSERT_EQ(stat(dir.File("wide.tif").c_str(), &st), 0);
+    EXPECT_LT(static_cast<std::uint64_t>(st.st_size), static_cast<std::uint64_t>((w + 7) / 8 * h) / 4);
 }
 
 TEST(TiffSave, OneBitSaveSwapsThePaletteOnceAndKeepsTheLook)
