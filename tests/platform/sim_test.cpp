@@ -119,6 +119,76 @@ TEST(SimDesktop, SlippingAndLostDrags)
     drag(-30, 0);
     EXPECT_EQ(desk.GetOffsetX(), 89);
     EXPECT_EQ(desk.GetDragCount(), 4);
+
+    // Astray across the drag: a horizontal drag that also moves the map 5 up.
+    desk.SetDragFault(4, {0, false, 0, -5});
+    drag(30, 0);
+    EXPECT_EQ(desk.GetOffsetX(), 59);
+    EXPECT_EQ(desk.GetOffsetY(), 16);
+}
+
+TEST(SimDesktop, TilesLoadAWhileAfterEachDragAndAPopupCoversOneGrab)
+{
+    auto pic = Numbered();
+    std::uint64_t now = 0;
+    CSimDesktop desk({640, 480}, CRect(10, 10, 110, 110), pic.get());
+    desk.SetClock([&] { return now; });
+    desk.SetTileLoading({32, 100, 300, 0x00ABCDEF});
+    auto shows = [&](const CScreenBitmap& bmp, int x, int y) { return At(bmp, x, y) != 0x00ABCDEFu; };
+    // Before any drag everything is there.
+    auto first = desk.Grab(CRect(10, 10, 110, 110));
+    for (int y = 0; y < 100; ++y)
+        for (int x = 0; x < 100; ++x)
+            ASSERT_TRUE(shows(*first, x, y));
+    first.reset();
+
+    desk.MoveTo(60, 60);
+    desk.LeftButtonDown();
+    desk.MoveTo(40, 60);
+    desk.LeftButtonUp();
+    // Each 32-pixel tile of the map is blank from the drag until a time of its own, then stays.
+    for (now = 0; now <= 320; now += 20) {
+        auto bmp = desk.Grab(CRect(10, 10, 110, 110));
+        int blank = 0;
+        for (int y = 0; y < 100; ++y)
+            for (int x = 0; x < 100; ++x) {
+                blank += !shows(*bmp, x, y);
+                // Whole tiles at a time: a pixel shows exactly when the first pixel of its tile does.
+                const int tx = (20 + x) / 32 * 32 - 20, ty = y / 32 * 32;
+                ASSERT_EQ(shows(*bmp, x, y), shows(*bmp, std::max(tx, 0), ty)) << x << "," << y << " at " << now;
+                if (shows(*bmp, x, y))
+                    ASSERT_EQ(At(*bmp, x, y), pic->GetPixel(20 + x, y));
+            }
+        if (now < 100)
+            EXPECT_EQ(blank, 100 * 100) << now;
+        if (now > 300)
+            EXPECT_EQ(blank, 0) << now;
+        if (now == 200)
+            EXPECT_TRUE(blank > 0 && blank < 100 * 100);
+    }
+
+    // The popup covers grab number 7 only, and only where it is on the screen.
+    desk.SetPopup(desk.GetGrabCount() + 1, CRect(0, 0, 30, 20), 0x00123456);
+    auto a = desk.Grab(CRect(0, 0, 60, 60));
+    auto b = desk.Grab(CRect(0, 0, 60, 60));
+    auto c = desk.Grab(CRect(0, 0, 60, 60));
+    EXPECT_EQ(At(*a, 15, 15), pic->GetPixel(25, 5));
+    EXPECT_EQ(At(*b, 15, 15), 0x00123456u);
+    EXPECT_EQ(At(*b, 29, 19), 0x00123456u);
+    EXPECT_EQ(At(*b, 30, 19), pic->GetPixel(40, 9));
+    EXPECT_EQ(At(*c, 15, 15), pic->GetPixel(25, 5));
+}
+
+TEST(SimDesktop, AFlatPatchHidesThePicture)
+{
+    auto pic = Numbered();
+    const CFlatPatchPicture sea(pic.get(), 50, 20, 120, 40, 0x00102030);
+    std::uint32_t row[300];
+    for (int y : {19, 20, 39, 40}) {
+        sea.ReadRow(0, y, 300, row);
+        for (int x = 0; x < 300; ++x)
+            ASSERT_EQ(row[x], x >= 50 && x < 120 && y >= 20 && y < 40 ? 0x00102030u : pic->GetPixel(x, y)) << x;
+    }
 }
 
 TEST(SimTimer, FiresOnceInOrderAndReArmingReplaces)

@@ -78,3 +78,12 @@ void CPatternMapPicture::ReadRow(std::int64_t x, std::int64_t y, std::int64_t n,
     for (std::int64_t g = (x + gridStep - 1) / gridStep * gridStep; g < x + n; g += gridStep)
         out[g - x] = m_colours[0];
 }
+
+void CFlatPatchPicture::ReadRow(std::int64_t x, std::int64_t y, std::int64_t n, std::uint32_t* out) const
+{
+    m_inner->ReadRow(x, y, n, out);
+    if (y < m_y0 || y >= m_y1)
+        return;
+    const std::int64_t a = std::clamp<std::int64_t>(m_x0 - x, 0, n), b = std::clamp<std::int64_t>(m_x1 - x, a, n);
+    std::fill(out + a, out + b, m_colour);
+}

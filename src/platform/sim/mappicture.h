@@ -59,3 +59,22 @@ private:
     std::uint32_t m_seed;
     int m_blockSize;
 };
+
+// Another picture with one rectangle painted over in a single colour: open sea, a featureless
+// stretch in which nothing tells one position from another.
+class CFlatPatchPicture : public IMapPicture {
+public:
+    // `inner` is not owned and must outlive this picture; the patch is x0 <= x < x1, y0 <= y < y1.
+    CFlatPatchPicture(const IMapPicture* inner, std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_t y1,
+                      std::uint32_t colour)
+        : m_inner(inner), m_x0(x0), m_y0(y0), m_x1(x1), m_y1(y1), m_colour(colour)
+    {}
+    std::int64_t GetWidth() const override { return m_inner->GetWidth(); }
+    std::int64_t GetHeight() const override { return m_inner->GetHeight(); }
+    void ReadRow(std::int64_t x, std::int64_t y, std::int64_t n, std::uint32_t* out) const override;
+
+private:
+    const IMapPicture* m_inner;
+    std::int64_t m_x0, m_y0, m_x1, m_y1;
+    std::uint32_t m_colour;
+};

@@ -40,7 +40,7 @@ std::unique_ptr<CScreenBitmap> CSimDesktop::Grab(const CRect& rc)
     if (rc.IsRectEmpty() || clip.IsRectEmpty())
         return nullptr;
     Record(Event::Grab, clip.left, clip.top);
-    ++m_grabCount;
+    const int grabIndex = m_grabCount++;
     if (m_bPointerShown)
         ++m_grabsWithPointer;
     if (m_bGrabRefused)
@@ -87,10 +87,56 @@ std::unique_ptr<CScreenBitmap> CSimDesktop::Grab(const CRect& rc)
         std::fill(span + b, span + n, m_background);
     }
 
+    if (m_bLoading && m_dragCount > 0)
+        BlankLoadingTiles(clip, out);
+    if (grabIndex == m_popupGrab)
+        DrawPopup(clip, out);
+
     // The bitmap shares the buffer; while it lives the next grab takes a fresh one.
     std::shared_ptr<const void> storage = m_buffer;
     return std::make_unique<CScreenBitmap>(w, h, static_cast<std::size_t>(w) * 4,
                                            reinterpret_cast<const std::uint8_t*>(out), std::move(storage));
+}
+
+void CSimDesktop::BlankLoadingTiles(const CRect& clip, std::uint32_t* out) const
+{
+    const std::uint64_t now = Now();
+    if (now >= m_dragEnd + m_loading.maxMs)
+        return;
+    const std::int64_t t = std::max(1, m_loading.tileSize);
+    const std::uint32_t spread = m_loading.maxMs >= m_loading.minMs ? m_loading.maxMs - m_loading.minMs + 1 : 1;
+    const auto loaded = [&](std::int64_t tx, std::int64_t ty) {
+        std::uint32_t h = std::uint32_t(tx) * 0x9E3779B1u ^ std::uint32_t(ty) * 0x85EBCA77u ^
+                          std::uint32_t(m_dragCount) * 0xC2B2AE3Du;
+        h ^= h >> 15;
+        h *= 0x2C1B3C6Du;
+        h ^= h >> 12;
+        return now >= m_dragEnd + m_loading.minMs + h % spread;
+    };
+    const std::int64_t x0 = std::max(clip.left, m_window.left), x1 = std::min(clip.right, m_window.right);
+    const std::int64_t y0 = std::max(clip.top, m_window.top), y1 = std::min(clip.bottom, m_window.bottom);
+    const std::int64_t w = clip.Width();
+    for (std::int64_t sy = y0; sy < y1; ++sy) {
+        const std::int64_t ty = (m_offsetY + sy - m_window.top) / t;
+        std::uint32_t* row = out + static_cast<std::size_t>((sy - clip.top) * w);
+        for (std::int64_t sx = x0; sx < x1;) {
+            const std::int64_t px = m_offsetX + sx - m_window.left;
+            const std::int64_t tx = px >= 0 ? px / t : -((-px + t - 1) / t);
+            const std::int64_t end = std::min(x1, sx + ((tx + 1) * t - px));
+            if (!loaded(tx, ty))
+                std::fill(row + (sx - clip.left), row + (end - clip.left), m_loading.colour);
+            sx = end;
+        }
+    }
+}
+
+void CSimDesktop::DrawPopup(const CRect& clip, std::uint32_t* out) const
+{
+    const std::int64_t x0 = std::max(clip.left, m_popup.left), x1 = std::min(clip.right, m_popup.right);
+    const std::int64_t y0 = std::max(clip.top, m_popup.top), y1 = std::min(clip.bottom, m_popup.bottom);
+    for (std::int64_t sy = y0; sy < y1; ++sy)
+        for (std::int64_t sx = x0; sx < x1; ++sx)
+            out[static_cast<std::size_t>((sy - clip.top) * clip.Width() + (sx - clip.left))] = m_popupColour;
 }
 
 void CSimDesktop::Record(Event::Kind kind, int x, int y)
@@ -132,8 +178,10 @@ void CSimDesktop::LeftButtonDown()
 void CSimDesktop::LeftButtonUp()
 {
     Record(Event::Up, m_pointerX, m_pointerY);
-    if (m_bDragging)
+    if (m_bDragging) {
         ApplyDrag(true);
+        m_dragEnd = Now();
+    }
     m_bDragging = false;
     m_bButtonDown = false;
 }
@@ -150,6 +198,10 @@ void CSimDesktop::ApplyDrag(bool bFinal)
             ox -= dx > 0 ? m_currentFault.slip : -m_currentFault.slip;
         if (dy != 0)
             oy -= dy > 0 ? m_currentFault.slip : -m_currentFault.slip;
+    }
+    if (bFinal) {
+        ox += m_currentFault.slipX;
+        oy += m_currentFault.slipY;
     }
     m_offsetX = ox;
     m_offsetY = oy;

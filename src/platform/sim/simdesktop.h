@@ -6,11 +6,14 @@
 // would look: the window's picture, a desktop pattern around it, no pointer.
 //
 // For tests of what the capture does when a map program misbehaves, a drag can be made to slip
-// (the picture moves some pixels more than the pointer did) or to be lost (the picture does not
-// move at all).
+// (the picture moves some pixels more or less than the pointer did, along the drag or across it)
+// or to be lost (the picture does not move at all); after each drag the map can show blank tiles
+// for a while, as a map that loads its tiles does; and one grab can show a popup over the window.
+// Time is what the clock given to it says (the test-driven timer's), 0 without one.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -36,6 +39,18 @@ public:
     struct DragFault {
         int slip = 0;      // pixels the picture moves beyond the pointer's travel, along each moved axis
         bool lost = false; // the map program misses the drag altogether
+        int slipX = 0;     // pixels the picture moves beyond the drag to show more of the map's
+        int slipY = 0;     // right (bottom) side, whatever the drag's direction
+    };
+
+    // Blank tiles after a drag: the map is drawn in square tiles of `tileSize` picture pixels, and
+    // after each drag ends every tile in the window shows `colour` until a time between minMs and
+    // maxMs later, different for each tile and drag.
+    struct TileLoading {
+        int tileSize = 256;
+        unsigned minMs = 200;
+        unsigned maxMs = 800;
+        std::uint32_t colour = 0x00E0E0E0;
     };
 
     // The picture is not owned and must outlive the desktop.
@@ -64,6 +79,21 @@ public:
         m_allFault = fault;
         m_hasAllFault = true;
     }
+    void SetTileLoading(const TileLoading& loading)
+    {
+        m_loading = loading;
+        m_bLoading = true;
+    }
+    // Grab number grabIndex (counted from 0, as GetGrabCount counts) shows a box of `colour`
+    // over the screen rectangle rc.
+    void SetPopup(int grabIndex, const CRect& rc, std::uint32_t colour)
+    {
+        m_popupGrab = grabIndex;
+        m_popup = rc;
+        m_popupColour = colour;
+    }
+    // The clock in milliseconds the tile loading goes by.
+    void SetClock(std::function<std::uint64_t()> now) { m_clock = std::move(now); }
     // Makes every grab fail, as a window system that refuses them.
     void SetGrabRefused(bool bRefused) { m_bGrabRefused = bRefused; }
 
@@ -99,6 +129,10 @@ private:
     bool InWindow(int x, int y) const;
     void ApplyDrag(bool bFinal);
     void Clamp();
+    std::uint64_t Now() const { return m_clock ? m_clock() : 0; }
+    // Blanks the window's tiles that have not loaded yet in a grab of `clip` at `out`.
+    void BlankLoadingTiles(const CRect& clip, std::uint32_t* out) const;
+    void DrawPopup(const CRect& clip, std::uint32_t* out) const;
 
     ScreenSize m_screen;
     CRect m_window;
@@ -123,6 +157,13 @@ private:
     DragFault m_allFault;
     bool m_hasAllFault = false;
     bool m_bGrabRefused = false;
+    TileLoading m_loading;
+    bool m_bLoading = false;
+    std::uint64_t m_dragEnd = 0; // when the last drag ended
+    int m_popupGrab = -1;
+    CRect m_popup;
+    std::uint32_t m_popupColour = 0;
+    std::function<std::uint64_t()> m_clock;
 
     std::vector<Event> m_events;
     bool m_bRecord = true;
