@@ -86,6 +86,7 @@ struct Rig {
         desktop.SetRecording(false);
         app.BPP = 8;
         app.delay = 0.0f;
+        app.settle = false; // the program's own work per step, no waiting
         app.SetMainWindowTimer(&timer);
         app.SetActiveDoc(&doc);
         timer.SetHandler([this](int id) { app.PreTranslateMessage(TilmakMessage::Timer(id)); });

@@ -2,6 +2,8 @@
 // position kept in step. In capture mode the drags walk the grid in serpentine order (right along
 // a row, down, left along the next, ...) and the walk ends at the end of the bottom row; in the
 // measuring modes the distance dragged becomes the measured map total.
+#include <algorithm>
+
 #include "capture/geometry.h"
 #include "capture/tilmakdoc.h"
 #include "core/tilmakappcore.h"
@@ -21,13 +23,18 @@ int CTilmakDoc::DragMap(int nDirection)
     int d = nDirection;
     m_nDirection = d;
 
-    const std::int64_t W = m_nMapWidth, H = m_nMapHeight;
+    const bool capturing = m_nMode == CaptureMode::Capturing;
+    // Where the map was found to end before the typed total, the walk ends its rows and columns.
+    std::int64_t W = m_nMapWidth, H = m_nMapHeight;
+    if (capturing && m_check.knownRight > 0)
+        W = std::min<std::int64_t>(W, m_check.knownRight);
+    if (capturing && m_check.knownBottom > 0)
+        H = std::min<std::int64_t>(H, m_check.knownBottom);
     const std::int64_t x = m_nPosX, y = m_nPosY;
     const std::int64_t left = m_rcRegion.left, top = m_rcRegion.top;
     const std::int64_t right = m_rcRegion.right, bottom = m_rcRegion.bottom;
     const std::int64_t rw = right - left, rh = bottom - top;
 
-    const bool capturing = m_nMode == CaptureMode::Capturing;
     if (capturing) {
         // A row turn stored by the previous call decides this one, whatever was asked.
         if (m_nPendingDir != 0) {
@@ -35,14 +42,15 @@ int CTilmakDoc::DragMap(int nDirection)
             m_nPendingDir = 0;
             m_nDirection = d;
         }
-        if (d == CAPDIR_RIGHT && x + rw >= W) {
-            if (y + rh >= H)
+        const bool bottom = y + rh >= H || m_check.mapEnd;
+        if (d == CAPDIR_RIGHT && (x + rw >= W || m_check.rowEnd)) {
+            if (bottom)
                 return Finish();
             d = CAPDIR_DOWN;
             m_nPendingDir = CAPDIR_LEFT;
             m_nDirection = d;
-        } else if (d == CAPDIR_LEFT && x == 0) {
-            if (y + rh >= H)
+        } else if (d == CAPDIR_LEFT && (x <= 0 || m_check.rowEnd)) {
+            if (bottom)
                 return Finish();
             d = CAPDIR_DOWN;
             m_nPendingDir = CAPDIR_RIGHT;
@@ -68,7 +76,7 @@ int CTilmakDoc::DragMap(int nDirection)
         if (d == CAPDIR_RIGHT10)
             m = rw / 10;
         else
-            m = capturing && W - (x + rw) < sX ? lastX : sX;
+            m = capturing && W - (x + rw) < sX ? (W - (x + rw) > 0 ? W - (x + rw) : lastX) : sX;
         press = {left + mX + m, midY};
         release = {left + mX, midY};
         if ((capturing && d == CAPDIR_RIGHT) || measuringWidth)
@@ -80,6 +88,9 @@ int CTilmakDoc::DragMap(int nDirection)
             m = rw / 10;
         else
             m = capturing && x + rw == W ? (lastX != 0 ? lastX : sX) : sX;
+        // A tile that went where the map really was may stand closer to the left edge than a step.
+        if (capturing && d == CAPDIR_LEFT && x > 0 && m > x)
+            m = x;
         press = {right - mX - m, midY};
         release = {right - mX, midY};
         if ((capturing && d == CAPDIR_LEFT) || measuringWidth)
@@ -90,7 +101,7 @@ int CTilmakDoc::DragMap(int nDirection)
         if (d == CAPDIR_DOWN10)
             m = rh / 10;
         else
-            m = capturing && H - (y + rh) < sY ? lastY : sY;
+            m = capturing && H - (y + rh) < sY ? (H - (y + rh) > 0 ? H - (y + rh) : lastY) : sY;
         press = {midX, top + mY + m};
         release = {midX, top + mY};
         if ((capturing && d == CAPDIR_DOWN) || measuringHeight)
@@ -109,6 +120,22 @@ int CTilmakDoc::DragMap(int nDirection)
     }
     m_nPosX = static_cast<int>(newX);
     m_nPosY = static_cast<int>(newY);
+    if (capturing) {
+        // The next grab is checked against the last tile: the walk's steps move the map as the
+        // grid position does; any other drag leaves nothing to compare with.
+        m_check.dragPending = true;
+        m_check.dragDirection = d;
+        m_check.dragTime = Now();
+        m_check.settling = false;
+        m_check.haveResult = false;
+        m_check.walkEnded = false;
+        if (d == CAPDIR_RIGHT || d == CAPDIR_LEFT || d == CAPDIR_DOWN) {
+            m_check.expectX += newX - x;
+            m_check.expectY += newY - y;
+        } else {
+            m_check.previous.reset();
+        }
+    }
 
     // Press, drag, release, then park the pointer in the screen's corner, out of the next grab.
     if (IPointer* pPointer = m_platform.pPointer) {
@@ -137,6 +164,7 @@ int CTilmakDoc::DragMap(int nDirection)
 int CTilmakDoc::Finish()
 {
     // The last tile has been reached: show the user the program again, and drag nothing.
+    m_check.walkEnded = true;
     if (m_platform.pMainWindow)
         m_platform.pMainWindow->BringToFront();
     return 0;

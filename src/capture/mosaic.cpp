@@ -98,8 +98,14 @@ void CTilmakDoc::PasteTile(const CScreenBitmap* pBitmap)
     ConvertToSettingsBpp(tile);
 
     const std::int64_t rw = m_rcRegion.Width(), rh = m_rcRegion.Height();
-    const Span cols = KeptSpan(x, tile.GetWidth(), W, capture_geometry::Margin(rw), capture_geometry::LastStep(rw, W));
-    const Span rows = KeptSpan(y, tile.GetHeight(), H, capture_geometry::Margin(rh), capture_geometry::LastStep(rh, H));
+    Span cols = KeptSpan(x, tile.GetWidth(), W, capture_geometry::Margin(rw), capture_geometry::LastStep(rw, W));
+    Span rows = KeptSpan(y, tile.GetHeight(), H, capture_geometry::Margin(rh), capture_geometry::LastStep(rh, H));
+    if (m_check.offGrid) {
+        // Off the planned grid the margins' shares no longer meet: the whole tile goes in. Its
+        // overlap has been checked to agree with the tile before.
+        cols = Span{0, tile.GetWidth(), x};
+        rows = Span{0, tile.GetHeight(), y};
+    }
 
     // A failed crop (nothing left to keep, on a tile clipped at the screen's edge) leaves the tile
     // whole; it is pasted all the same, as the image operations' failures are not acted on.
@@ -110,6 +116,7 @@ void CTilmakDoc::PasteTile(const CScreenBitmap* pBitmap)
 
 int CTilmakDoc::PrepareMosaic(MosaicState* pState)
 {
+    ResetCheck();
     const std::int64_t W = m_nMapWidth, H = m_nMapHeight;
     if (W == 0 || H == 0) {
         if (pState)

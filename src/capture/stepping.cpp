@@ -2,6 +2,10 @@
 // position; a step is a snap and one drag on; automatic capture repeats steps on the main
 // window's one-shot timer, waiting `delay` between a drag and the next grab so that the map
 // program can redraw, until the last tile has been grabbed or the user stops it.
+//
+// With settling on, `delay` is only the least wait: the region is then grabbed every
+// kSettleIntervalMs until it has looked the same for a quiet period and its overlap with the tile
+// before agrees (or it has looked the same for longer still), at most kSettleCapMs.
 #include "capture/tilmakdoc.h"
 #include "core/tilmakappcore.h"
 #include "platform/mainwindowtimer.h"
@@ -20,9 +24,26 @@ void CTilmakDoc::StopAutoCapture()
     m_nAutoState = AutoCaptureState::Stopped;
 }
 
+bool CTilmakDoc::IsSettling() const
+{
+    const CTilmakAppCore* pApp = GetApp();
+    return pApp && pApp->settle;
+}
+
 void CTilmakDoc::Step()
 {
-    Snap();
+    // Waiting for the map is for the automatic capture; a step by hand grabs at once, as the user
+    // has waited already.
+    if (m_nMode == CaptureMode::Capturing && m_nAutoState == AutoCaptureState::Running && m_check.dragPending &&
+        IsSettling()) {
+        if (!Settle()) {
+            ArmAutoCaptureTimer(kSettleIntervalMs);
+            return;
+        }
+        CheckAndPaste(std::move(m_check.latest));
+    } else {
+        Snap();
+    }
     Move(m_nDirection);
 }
 
@@ -30,13 +51,18 @@ void CTilmakDoc::Snap()
 {
     if (m_nMode != CaptureMode::Capturing)
         return;
+    CheckAndPaste(GrabRegion());
+}
+
+std::unique_ptr<CScreenBitmap> CTilmakDoc::GrabRegion()
+{
     IPointer* pPointer = m_platform.pPointer;
     if (pPointer)
         pPointer->ShowPointer(false);
     std::unique_ptr<CScreenBitmap> bitmap = GrabScreen(m_rcRegion);
     if (pPointer)
         pPointer->ShowPointer(true);
-    PasteTile(bitmap.get());
+    return bitmap;
 }
 
 void CTilmakDoc::Move(int nDirection)
@@ -48,10 +74,17 @@ void CTilmakDoc::Move(int nDirection)
     }
     if (!DragMap(nDirection) || m_nAutoState != AutoCaptureState::Running)
         return;
+    ArmAutoCaptureTimer(GetAutoCaptureInterval());
+}
+
+void CTilmakDoc::ArmAutoCaptureTimer(unsigned ms)
+{
+    if (!m_platform.pClock)
+        m_check.countedTime += ms;
     CTilmakAppCore* pApp = GetApp();
     IMainWindowTimer* pTimer = pApp ? pApp->GetMainWindowTimer() : nullptr;
     if (pTimer)
-        pTimer->SetTimer(kAutoCaptureTimerId, GetAutoCaptureInterval());
+        pTimer->SetTimer(kAutoCaptureTimerId, ms);
 }
 
 unsigned CTilmakDoc::GetAutoCaptureInterval() const

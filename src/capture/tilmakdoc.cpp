@@ -46,6 +46,7 @@ void CTilmakDoc::DeleteContents()
     m_nPendingDir = 0;
     m_nMode = CaptureMode::Idle;
     m_nAutoState = AutoCaptureState::Stopped;
+    ResetCheck();
     SetModifiedFlag(false);
     CDocument::DeleteContents();
 }
@@ -163,6 +164,9 @@ int CTilmakDoc::CanStartCapture() const
 int CTilmakDoc::IsCaptureComplete() const
 {
     if (m_nPosX == 0 && m_nPosY == 0)
+        return 1;
+    // The walk reached its last tile, also where the map ended before the typed totals.
+    if (m_check.walkEnded)
         return 1;
     const std::int64_t x = m_nPosX, y = m_nPosY;
     const bool bottom = y + m_rcRegion.Height() == m_nMapHeight;

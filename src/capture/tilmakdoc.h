@@ -16,6 +16,8 @@
 #include <memory>
 #include <string>
 
+#include "capture/capturecheck.h"
+#include "capture/capturereport.h"
 #include "capture/capturetarget.h"
 #include "framework/doc/document.h"
 #include "imaging/ximage.h"
@@ -130,6 +132,13 @@ public:
     // truncated, kept within 0 .. kMaxAutoCaptureIntervalMs.
     unsigned GetAutoCaptureInterval() const;
 
+    // --- Checking each step ---
+    // What the checks found in the current (or last) capture.
+    const CaptureReport& GetReport() const { return m_report; }
+    // Whether the capture waits for the map to settle after each automatic drag (the settings'
+    // choice, read from the application).
+    bool IsSettling() const;
+
     // --- View commands the document answers ---
     void OnViewZoomIn();  // doubles the zoom up to 16
     void OnViewZoomOut(); // halves the zoom down to 1/16
@@ -189,6 +198,19 @@ private:
     int& MapTotal(MapAxis axis) { return axis == MapAxis::Width ? m_nMapWidth : m_nMapHeight; }
     // The end of a serpentine capture: brings the main window to the front; returns 0.
     int Finish();
+    // Forgets the previous tile and what the checks found: a new capture begins.
+    void ResetCheck();
+    // One grab while the map settles after a drag; true once a grab is taken (in m_check.latest).
+    bool Settle();
+    // Checks a grab against the previous tile, corrects the position and pastes it; when the map
+    // did not move, nothing is pasted and the walk goes back to before the drag, to make it again.
+    void CheckAndPaste(std::unique_ptr<CScreenBitmap> grab);
+    std::unique_ptr<CScreenBitmap> GrabRegion();
+    std::uint64_t Now() const;
+    void ArmAutoCaptureTimer(unsigned ms);
+
+    CaptureCheck m_check;
+    CaptureReport m_report;
 
     CapturePlatform m_platform;
     CTilmakAppCore* m_pApp = nullptr;

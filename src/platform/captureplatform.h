@@ -5,6 +5,7 @@
 // application's message filter.
 #pragma once
 
+#include "platform/clock.h"
 #include "platform/mainwindow.h"
 #include "platform/pointer.h"
 #include "platform/screen.h"
@@ -13,4 +14,7 @@ struct CapturePlatform {
     IScreen* pScreen = nullptr;
     IPointer* pPointer = nullptr;
     IMainWindow* pMainWindow = nullptr;
+    // The time the capture waits by while the map settles; without one it counts the intervals it
+    // has waited.
+    IClock* pClock = nullptr;
 };

@@ -36,6 +36,8 @@ public:
     CIniFile m_iniFile;
     int BPP = 0;
     float delay = 1.0f;
+    // After each automatic drag, wait until the map has settled (delay is then the least wait).
+    bool settle = true;
 
 private:
     // The 27 writes of SaveSettings, in their order; false at the first that fails.

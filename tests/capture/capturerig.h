@@ -54,6 +54,8 @@ struct CaptureRig {
         desktop = std::make_unique<CSimDesktop>(screen, window, picture.get());
         app.BPP = bpp;
         app.delay = 0.0f;
+        // The fixed delay alone, grab by grab as the tests count them; SettleOn turns waiting on.
+        app.settle = false;
         app.SetMainWindowTimer(&timer);
         app.SetActiveDoc(&doc);
         timer.SetHandler([this](int id) { app.PreTranslateMessage(TilmakMessage::Timer(id)); });
@@ -61,6 +63,14 @@ struct CaptureRig {
         doc.SetPlatform(CapturePlatform{desktop.get(), desktop.get(), desktop.get()});
         doc.OnNewDocument();
         doc.m_rcRegion = window;
+    }
+
+    // Waiting for the map to settle, by the test-driven timer's clock.
+    void SettleOn()
+    {
+        app.settle = true;
+        desktop->SetClock([this] { return timer.GetNow(); });
+        doc.SetPlatform(CapturePlatform{desktop.get(), desktop.get(), desktop.get(), &timer});
     }
 
     void Hotkey(int id) { app.PreTranslateMessage(TilmakMessage::HotKey(id)); }

@@ -1,7 +1,7 @@
 // Whole captures as a user drives them: the region over the map program's window, the map
 // totals, the start page, the automatic-start hotkey and timer ticks until the chain ends by
-// itself; then the saved TIFF, read back, is the map picture. And what a map program that does
-// not follow a drag exactly does to the mosaic.
+// itself; then the saved TIFF, read back, is the map picture. And a map program that does not
+// follow a drag exactly, found out and corrected.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -162,18 +162,20 @@ TEST(WholeCapture, MeasuredTotalsThenCapture)
     EXPECT_EQ(wrong, 0);
 }
 
-// Nothing checks a drag: when the map program moves the map by another amount than the pointer
-// moved, the grid position and the screen part ways and every later tile lands displaced.
-TEST(WholeCapture, ASlippingOrLostDragMisassemblesTheMosaic)
+// Each step is checked by its overlap with the tile before: a drag the map program followed a
+// pixel too far is corrected, a drag it missed is made again, and the mosaic is the map.
+TEST(WholeCapture, ASlippingOrLostDragIsCorrected)
 {
     struct Case {
         const char* name;
         CSimDesktop::DragFault fault;
-        int shift; // how far right of its place on the map the second tile's content comes from
+        SeamCheck second; // the second tile's check
+        int offsetX;      // and how far the map stood from the planned place
+        int redrags;
     };
     const Case cases[] = {
-        {"slips by a pixel", {1, false}, 1},
-        {"lost", {0, true}, -640},
+        {"slips by a pixel", {1, false}, SeamCheck::Corrected, 1, 0},
+        {"lost", {0, true}, SeamCheck::Verified, 0, 1},
     };
     const int W = 2000, H = 1500;
     for (const Case& c : cases) {
@@ -184,20 +186,20 @@ TEST(WholeCapture, ASlippingOrLostDragMisassemblesTheMosaic)
         rig.OpenStartPage();
         rig.desktop->SetDragFault(0, c.fault); // the first drag, from (0, 0) to (640, 0)
         rig.AutoCapture();
-        // The capture runs to its end as if nothing happened.
         EXPECT_TRUE(rig.doc.IsCaptureComplete());
-        EXPECT_EQ(rig.desktop->GetGrabCount(), 10);
 
-        const CxImage& mosaic = rig.doc.m_image;
-        std::int64_t firstWrong = 0, secondShifted = 0, secondCount = 0;
-        for (int y = 0; y < 540; ++y) {
-            for (int x = 0; x < 720; ++x) // the first tile, grabbed before the fault
-                firstWrong += MosaicPixel(mosaic, x, y) != rig.picture->GetPixel(x, y);
-            for (int x = 720; x < 1360; ++x, ++secondCount) // the second tile's kept part
-                secondShifted += MosaicPixel(mosaic, x, y) == rig.picture->GetPixel(x + c.shift, y);
-        }
-        EXPECT_EQ(firstWrong, 0);
-        EXPECT_EQ(secondShifted, secondCount);
+        std::int64_t wrong = 0;
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x)
+                wrong += MosaicPixel(rig.doc.m_image, x, y) != rig.picture->GetPixel(x, y);
+        EXPECT_EQ(wrong, 0);
+        const auto& tiles = rig.doc.GetReport().GetTiles();
+        ASSERT_GE(tiles.size(), 2u);
+        EXPECT_EQ(tiles[1].check, c.second);
+        EXPECT_EQ(tiles[1].offsetX, c.offsetX);
+        EXPECT_EQ(tiles[1].offsetY, 0);
+        EXPECT_EQ(tiles[1].redrags, c.redrags);
+        EXPECT_EQ(tiles[1].x, 640 + c.offsetX);
     }
 }
 

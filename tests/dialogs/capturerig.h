@@ -86,6 +86,7 @@ struct CaptureDialogRig {
     CaptureDialogRig()
     {
         app.BPP = 8;
+        app.settle = false; // the fixed delay alone, grab by grab as the tests count them
         app.SetHotKeyService(&hotkeys);
         app.SetActiveDoc(&doc);
         doc.SetApp(&app);

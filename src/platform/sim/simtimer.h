@@ -7,9 +7,10 @@
 #include <functional>
 #include <vector>
 
+#include "platform/clock.h"
 #include "platform/mainwindowtimer.h"
 
-class CSimTimer : public IMainWindowTimer {
+class CSimTimer : public IMainWindowTimer, public IClock {
 public:
     using Handler = std::function<void(int id)>;
 
@@ -25,6 +26,7 @@ public:
     int GetPendingCount() const { return static_cast<int>(m_pending.size()); }
     // Milliseconds of simulated time passed.
     std::uint64_t GetNow() const { return m_now; }
+    std::uint64_t NowMs() const override { return m_now; }
 
     // Moves time to the earliest pending tick, disarms it and delivers it. False when none is
     // pending.

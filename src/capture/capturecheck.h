@@ -1,0 +1,67 @@
+// CaptureCheck: what the capture keeps between a drag and the grab that checks it, and while it
+// waits for the map to settle. The raw grab of the last pasted tile is kept so that the next
+// tile's overlap with it can be measured; the walk's state from before the last drag is kept so
+// that a drag the map program missed can be made again.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "capture/overlapcheck.h"
+#include "platform/screen.h"
+
+// The interval between grabs while the map settles.
+inline constexpr unsigned kSettleIntervalMs = 50;
+// The map must look the same for at least this long before a grab is taken; more when it has been
+// seen to pause longer than that between two redraws.
+inline constexpr std::uint64_t kSettleQuietMs = 50;
+// Before the map has shown how it redraws (the first drag of a capture), a longer quiet.
+inline constexpr std::uint64_t kSettleFirstQuietMs = 500;
+// A grab whose overlap does not agree is taken only once the map has looked the same this long.
+inline constexpr std::uint64_t kSettleLongQuietMs = 1000;
+// The longest wait after a drag; then the last grab is taken and the tile flagged.
+inline constexpr std::uint64_t kSettleCapMs = 10000;
+// Drags of one step before the map is taken not to move any further that way.
+inline constexpr int kMaxDragTries = 3;
+
+struct WalkState {
+    int posX = 0;
+    int posY = 0;
+    int direction = 1;
+    int pendingDir = 0;
+};
+
+struct CaptureCheck {
+    // The last pasted tile's raw grab, and the map's planned movement since (a walk step, or
+    // several by hand).
+    std::unique_ptr<CScreenBitmap> previous;
+    bool dragPending = false;
+    std::int64_t expectX = 0;
+    std::int64_t expectY = 0;
+    int dragDirection = 0;
+    WalkState atPrevious; // the walk when `previous` was pasted: where a missed drag goes back to
+    int missedDrags = 0;  // in a row, of the same direction
+    int missedDirection = 0;
+    int redrags = 0; // drags missed since the last tile
+
+    // Settling.
+    bool settling = false;
+    std::unique_ptr<CScreenBitmap> latest; // the last grab while settling
+    std::uint64_t dragTime = 0;
+    std::uint64_t stillSince = 0;
+    bool stretchChanged = false;   // the still stretch differs from `previous`: the map has begun to change
+    std::uint64_t countedTime = 0; // without a clock: the intervals waited
+    std::uint64_t longestPause = 0;
+    bool learned = false; // a drag has settled in this capture
+    bool haveResult = false;
+    OverlapResult result;
+    bool unsettled = false;
+
+    // The walk after what the checks found.
+    bool offGrid = false; // a tile went where the map was, off the planned grid
+    bool rowEnd = false;  // the map would not move further along the row
+    bool mapEnd = false;  // the map would not move further down
+    int knownRight = -1;  // where the map was found to end before the typed total, -1 unknown
+    int knownBottom = -1;
+    bool walkEnded = false; // the walk reached its last tile
+};

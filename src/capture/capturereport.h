@@ -1,0 +1,62 @@
+// CaptureReport: what the checks found during one capture, tile by tile, for the summary at its
+// end and the seams drawn over the mosaic. A tile's check is that of the seam with the tile grabbed
+// before it: whether the map had moved as the drag planned (verified), had moved otherwise and the
+// tile went where the map really was (corrected), could not be told (unverified), or did not move
+// however often it was dragged (failed).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+enum class SeamCheck {
+    First,      // the first tile of the capture: no seam to check
+    Verified,   // the map moved exactly as planned
+    Corrected,  // the map moved otherwise; the tile is where the map really was
+    Unverified, // featureless or unlike the tile before: pasted where the drag should have put it
+    Failed,     // the map did not move after several drags
+};
+
+struct TileRecord {
+    int x = 0; // the tile's place in the mosaic (left, top) and size
+    int y = 0;
+    int width = 0;
+    int height = 0;
+    int direction = 0; // the drag that led to it (CAPDIR_*), 0 for the first
+    SeamCheck check = SeamCheck::First;
+    int offsetX = 0; // corrected: how far the map stood from the planned place
+    int offsetY = 0;
+    int redrags = 0;        // drags the map program missed before this tile
+    bool unsettled = false; // the map was still changing when the wait ran out
+};
+
+class CaptureReport {
+public:
+    void Clear();
+    void Add(const TileRecord& record) { m_tiles.push_back(record); }
+
+    // The map stopped before the typed total: where its right (bottom) edge was found; -1 when not.
+    void SetMapEnd(int right, int bottom);
+    // The map program missed a drag, which was made again.
+    void AddRedrag() { ++m_redrags; }
+
+    const std::vector<TileRecord>& GetTiles() const { return m_tiles; }
+    int Count(SeamCheck check) const;
+    int CountUnsettled() const;
+    int CountRedrags() const { return m_redrags; }
+    int GetMapRight() const { return m_mapRight; }
+    int GetMapBottom() const { return m_mapBottom; }
+    bool IsEmpty() const { return m_tiles.empty(); }
+    // True when every seam was verified and nothing else happened.
+    bool IsClean() const;
+
+    // The summary in the interface's language: tiles, verified, corrected with their offsets,
+    // unverified, unsettled, failed, missed drags and where the map ended.
+    std::string Summary(int typedWidth, int typedHeight) const;
+
+private:
+    std::vector<TileRecord> m_tiles;
+    int m_redrags = 0;
+    int m_mapRight = -1;
+    int m_mapBottom = -1;
+};

@@ -1,0 +1,177 @@
+// Checking each step by its overlap with the tile before: waiting for the map to settle, then
+// pasting the tile where the map really is. A drag the map program missed goes back to the walk's
+// state before it, so the next drag makes it again; after a few misses the map is taken to end
+// there. Featureless or disagreeing overlaps are pasted where the drag should have put them and
+// flagged.
+#include <algorithm>
+
+#include "capture/tilmakdoc.h"
+#include "settings/hotkey.h"
+
+std::uint64_t CTilmakDoc::Now() const
+{
+    return m_platform.pClock ? m_platform.pClock->NowMs() : m_check.countedTime;
+}
+
+void CTilmakDoc::ResetCheck()
+{
+    const std::uint64_t counted = m_check.countedTime;
+    m_check = CaptureCheck();
+    m_check.countedTime = counted;
+    m_check.atPrevious = WalkState{m_nPosX, m_nPosY, m_nDirection, m_nPendingDir};
+    m_report.Clear();
+}
+
+bool CTilmakDoc::Settle()
+{
+    CaptureCheck& c = m_check;
+    const std::uint64_t now = Now();
+    std::unique_ptr<CScreenBitmap> grab = GrabRegion();
+    const auto done = [&c] {
+        c.settling = false;
+        c.learned = true;
+        return true;
+    };
+    if (!grab) {
+        c.latest.reset();
+        return done(); // nothing to wait for: the refused grab is reported as it is
+    }
+    const auto changedSincePrevious = [&c](const CScreenBitmap& g) {
+        return !c.previous || !GrabsAgree(*c.previous, g);
+    };
+    if (!c.settling || !c.latest) {
+        c.settling = true;
+        c.stillSince = now;
+        c.stretchChanged = changedSincePrevious(*grab);
+        c.haveResult = false;
+        c.unsettled = false;
+    } else if (!GrabsAgree(*c.latest, *grab)) {
+        // The map changed after it had looked still: a pause between two redraws, which the quiet
+        // must outlast from now on. The old picture before the map program began to redraw is no
+        // such pause.
+        if (c.stretchChanged)
+            c.longestPause = std::max(c.longestPause, now - c.stillSince);
+        c.stillSince = now;
+        c.stretchChanged = changedSincePrevious(*grab);
+        c.haveResult = false;
+    }
+    c.latest = std::move(grab);
+
+    if (now - c.dragTime >= kSettleCapMs) {
+        c.unsettled = true;
+        return done();
+    }
+    const std::uint64_t still = now - c.stillSince;
+    const std::uint64_t quiet = c.learned ? std::max(kSettleQuietMs, c.longestPause * 3 / 2) : kSettleFirstQuietMs;
+    if (still < quiet)
+        return false;
+    if (!c.previous)
+        return done();
+    if (!c.haveResult) {
+        c.result = MeasureOverlap(*c.previous, *c.latest, c.expectX, c.expectY, GetMarginX(), GetMarginY());
+        c.haveResult = true;
+    }
+    // Tiles that arrive one by one can look still between two: an overlap that does not agree yet
+    // waits for a longer quiet.
+    if (c.result.verdict == OverlapVerdict::Verified || c.result.verdict == OverlapVerdict::Moved)
+        return done();
+    if (still >= std::max(kSettleLongQuietMs, quiet))
+        return done();
+    return false;
+}
+
+void CTilmakDoc::CheckAndPaste(std::unique_ptr<CScreenBitmap> grab)
+{
+    CaptureCheck& c = m_check;
+    c.settling = false;
+    const bool stepped = c.dragPending;
+    TileRecord rec;
+    rec.direction = stepped ? c.dragDirection : 0;
+    rec.unsettled = c.unsettled;
+    c.unsettled = false;
+
+    if (!grab) {
+        rec.check = SeamCheck::Failed;
+    } else if (!stepped) {
+        // The first tile, or the current one grabbed again.
+        rec.check = c.previous ? SeamCheck::Verified : SeamCheck::First;
+    } else if (!c.previous) {
+        rec.check = SeamCheck::Unverified; // a drag the walk could not follow: nothing to compare with
+    } else {
+        const OverlapResult r =
+            c.haveResult ? c.result
+                         : MeasureOverlap(*c.previous, *grab, c.expectX, c.expectY, GetMarginX(), GetMarginY());
+        c.haveResult = false;
+        switch (r.verdict) {
+        case OverlapVerdict::Verified:
+            rec.check = SeamCheck::Verified;
+            break;
+        case OverlapVerdict::Moved:
+            rec.check = SeamCheck::Corrected;
+            rec.offsetX = static_cast<int>(r.dx - c.expectX);
+            rec.offsetY = static_cast<int>(r.dy - c.expectY);
+            m_nPosX += rec.offsetX;
+            m_nPosY += rec.offsetY;
+            c.offGrid = true;
+            break;
+        case OverlapVerdict::NoMovement: {
+            // The map still shows the tile before: nothing to paste. Back to the walk as it was,
+            // so that the next drag makes the same step again.
+            const int dir = c.dragDirection;
+            m_nPosX = c.atPrevious.posX;
+            m_nPosY = c.atPrevious.posY;
+            m_nDirection = c.atPrevious.direction;
+            m_nPendingDir = c.atPrevious.pendingDir;
+            c.dragPending = false;
+            c.expectX = c.expectY = 0;
+            ++c.redrags;
+            m_report.AddRedrag();
+            if (c.missedDirection != dir)
+                c.missedDrags = 0;
+            c.missedDirection = dir;
+            if (++c.missedDrags >= kMaxDragTries) {
+                // However often it is dragged, the map does not move that way: it ends here.
+                c.missedDrags = 0;
+                const std::int64_t rw = m_rcRegion.Width(), rh = m_rcRegion.Height();
+                if (dir == CAPDIR_RIGHT || dir == CAPDIR_LEFT) {
+                    c.rowEnd = true;
+                    if (dir == CAPDIR_RIGHT && m_nPosX + rw < m_nMapWidth) {
+                        c.knownRight = static_cast<int>(m_nPosX + rw);
+                        m_report.SetMapEnd(c.knownRight, -1);
+                    }
+                } else if (dir == CAPDIR_DOWN) {
+                    c.mapEnd = true;
+                    if (m_nPosY + rh < m_nMapHeight) {
+                        c.knownBottom = static_cast<int>(m_nPosY + rh);
+                        m_report.SetMapEnd(-1, c.knownBottom);
+                    }
+                }
+            }
+            return;
+        }
+        case OverlapVerdict::NoMatch:
+        case OverlapVerdict::Ambiguous:
+            rec.check = SeamCheck::Unverified;
+            break;
+        }
+    }
+
+    PasteTile(grab.get());
+    if (stepped && c.dragDirection == CAPDIR_DOWN)
+        c.rowEnd = false;
+    rec.x = m_nPosX;
+    rec.y = m_nPosY;
+    rec.width = m_rcRegion.Width();
+    rec.height = m_rcRegion.Height();
+    rec.redrags = c.redrags;
+    // A grab of the same tile again is no new tile.
+    const bool again = !stepped && grab && c.previous;
+    if (!again)
+        m_report.Add(rec);
+    c.redrags = 0;
+    c.missedDrags = 0;
+    c.dragPending = false;
+    c.expectX = c.expectY = 0;
+    c.previous = std::move(grab);
+    c.atPrevious = WalkState{m_nPosX, m_nPosY, m_nDirection, m_nPendingDir};
+}

@@ -1,0 +1,142 @@
+// Whole automatic captures from a map program that misbehaves, waiting for the map to settle with
+// the delay at 0: drags that go astray along or across their direction, missed drags, a map that
+// ends before the typed totals, a featureless stretch, tiles that load a while after each drag and
+// a popup over one grab. Each mosaic is the map wherever the map can be seen, and the report says
+// what happened, tile by tile.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "capturerig.h"
+
+namespace {
+
+constexpr int kW = 2000, kH = 1500;
+const CRect kWindow(60, 40, 860, 640); // margins 80 and 60, steps 640 and 480
+
+struct Expect {
+    int corrected = 0;
+    std::vector<std::pair<int, int>> offsets; // of the corrected tiles, in order
+    int unverified = 0;
+    int redrags = 0;
+    int mapRight = -1;
+    int mapBottom = -1;
+};
+
+struct FaultCase {
+    const char* name;
+    std::function<std::unique_ptr<IMapPicture>()> picture;
+    std::function<void(CSimDesktop&)> faults;
+    Expect expect;
+    int visibleW = kW, visibleH = kH; // the part of the mosaic the map really has
+};
+
+std::unique_ptr<IMapPicture> Map(int w = kW, int h = kH)
+{
+    return std::make_unique<CPatternMapPicture>(w, h, MapColours(8), 13);
+}
+
+// The fourth drag is the first leftward one on the second row, from x 1200 to 640 at y 480.
+std::function<void(CSimDesktop&)> FourthDrag(CSimDesktop::DragFault f)
+{
+    return [f](CSimDesktop& d) { d.SetDragFault(3, f); };
+}
+
+FaultCase Astray(const char* name, CSimDesktop::DragFault f, int ox, int oy)
+{
+    Expect e;
+    e.corrected = 1;
+    e.offsets = {{ox, oy}};
+    return FaultCase{name, [] { return Map(); }, FourthDrag(f), e};
+}
+
+std::vector<FaultCase> Cases()
+{
+    std::vector<FaultCase> cases = {
+        Astray("1 too far along", {1, false}, -1, 0),
+        Astray("5 too far along", {5, false}, -5, 0),
+        Astray("50 too far along", {50, false}, -50, 0),
+        Astray("1 short", {-1, false}, 1, 0),
+        Astray("50 short", {-50, false}, 50, 0),
+        Astray("5 across, down", {0, false, 0, 5}, 0, 5),
+        Astray("50 across, up", {0, false, 0, -50}, 0, -50),
+        Astray("5 along and 1 across", {0, false, -5, 1}, -5, 1),
+        {"two missed drags, one missed twice", [] { return Map(); },
+         [](CSimDesktop& d) {
+             d.SetDragFault(0, {0, true});
+             d.SetDragFault(4, {0, true});
+             d.SetDragFault(5, {0, true});
+         },
+         Expect{0, {}, 0, 3}},
+        {"a map that ends before the typed totals", [] { return Map(1900, 1400); }, [](CSimDesktop&) {},
+         Expect{2, {{-100, 0}, {0, -100}}, 0, 6, 1900, 1400}, 1900, 1400},
+        {"a featureless stretch over a seam",
+         [] {
+             static std::unique_ptr<IMapPicture> inner;
+             inner = Map();
+             return std::make_unique<CFlatPatchPicture>(inner.get(), 560, 0, 900, 700, PackColor(MapColours(8)[40]));
+         },
+         [](CSimDesktop&) {}, Expect{0, {}, 1}},
+        {"tiles that load 200 to 800 ms after each drag", [] { return Map(); },
+         [](CSimDesktop& d) {
+             d.SetTileLoading({128, 200, 800, 0x00E8E8E8});
+         },
+         Expect{}},
+        {"a popup over one grab", [] { return Map(); },
+         [](CSimDesktop& d) { d.SetPopup(14, CRect(100, 100, 400, 200), 0x00FFFFE0); }, Expect{}},
+    };
+    return cases;
+}
+
+TEST(CheckedCapture, EachFaultEndsInTheMapAndAReportOfIt)
+{
+    for (const FaultCase& c : Cases()) {
+        SCOPED_TRACE(c.name);
+        CaptureRig rig(c.picture(), kWindow, 8);
+        rig.SettleOn();
+        rig.doc.m_nMapWidth = kW;
+        rig.doc.m_nMapHeight = kH;
+        ASSERT_EQ(rig.OpenStartPage(), MosaicState::Ready);
+        c.faults(*rig.desktop);
+        rig.AutoCapture();
+        EXPECT_TRUE(rig.doc.IsCaptureComplete());
+        EXPECT_EQ(rig.timer.GetPendingCount(), 0);
+
+        std::int64_t wrong = 0;
+        int firstX = -1, firstY = -1;
+        for (int y = 0; y < c.visibleH; ++y)
+            for (int x = 0; x < c.visibleW; ++x)
+                if (MosaicPixel(rig.doc.m_image, x, y) != rig.picture->GetPixel(x, y) && wrong++ == 0) {
+                    firstX = x;
+                    firstY = y;
+                }
+        EXPECT_EQ(wrong, 0) << "first at " << firstX << "," << firstY;
+
+        const CaptureReport& report = rig.doc.GetReport();
+        EXPECT_EQ(report.Count(SeamCheck::Corrected), c.expect.corrected);
+        std::vector<std::pair<int, int>> offsets;
+        for (const TileRecord& t : report.GetTiles())
+            if (t.check == SeamCheck::Corrected)
+                offsets.emplace_back(t.offsetX, t.offsetY);
+        EXPECT_EQ(offsets, c.expect.offsets);
+        EXPECT_EQ(report.Count(SeamCheck::Unverified), c.expect.unverified);
+        EXPECT_EQ(report.Count(SeamCheck::Failed), 0);
+        EXPECT_EQ(report.CountUnsettled(), 0);
+        EXPECT_EQ(report.CountRedrags(), c.expect.redrags);
+        EXPECT_EQ(report.GetMapRight(), c.expect.mapRight);
+        EXPECT_EQ(report.GetMapBottom(), c.expect.mapBottom);
+        EXPECT_EQ(report.Count(SeamCheck::First), 1);
+        // Every tile is where the map was: inside the map, the first at its corner.
+        ASSERT_FALSE(report.IsEmpty());
+        EXPECT_EQ(report.GetTiles()[0].x, 0);
+        EXPECT_EQ(report.GetTiles()[0].y, 0);
+        for (const TileRecord& t : report.GetTiles()) {
+            EXPECT_GE(t.x, 0);
+            EXPECT_GE(t.y, 0);
+            EXPECT_LE(t.x + t.width, c.visibleW);
+            EXPECT_LE(t.y + t.height, c.visibleH);
+        }
+    }
+}
+
+} // namespace
