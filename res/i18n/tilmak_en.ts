@@ -734,6 +734,32 @@ Check that the map&apos;s total width and height are right, and that the program
     <message>
         <source>长宽乘积超过了10000*10000，为节省内存，不再显示预览结果</source>
         <translation>The map is larger than 10000*10000 pixels: to save memory, no preview is shown</translation>
+        <source>共 %1 幅：已核对 %2，已校正 %3，未核对 %4，未稳定 %5，失败 %6。</source>
+        <translation>%1 tiles: %2 verified, %3 corrected, %4 unverified, %5 unsettled, %6 failed.</translation>
+    </message>
+    <message>
+        <source>、</source>
+        <translation>, </translation>
+    </message>
+    <message>
+        <source>第 %1 幅（%2, %3）</source>
+        <translation>tile %1 (%2, %3)</translation>
+    </message>
+    <message>
+        <source>校正的幅与偏移：%1。</source>
+        <translation>Corrected tiles and offsets: %1.</translation>
+    </message>
+    <message>
+        <source>地图程序漏掉了 %1 次拖曳，已重新拖曳。</source>
+        <translation>The map program missed %1 drags, which were made again.</translation>
+    </message>
+    <message>
+        <source>地图在宽度 %1 处到头，比输入的 %2 短。</source>
+        <translation>The map ended at a width of %1, short of the typed %2.</translation>
+    </message>
+    <message>
+        <source>地图在高度 %1 处到头，比输入的 %2 短。</source>
+        <translation>The map ended at a height of %1, short of the typed %2.</translation>
     </message>
     <message>
         <source>这个版本还不能通过这种方式截屏和拖动地图。</source>

@@ -1,6 +1,9 @@
 #include "capture/capturereport.h"
 
 #include <algorithm>
+#include <initializer_list>
+
+#include "text/uitext.h"
 
 void CaptureReport::Clear()
 {
@@ -36,31 +39,62 @@ bool CaptureReport::IsClean() const
            CountUnsettled() == 0 && CountRedrags() == 0 && m_mapRight < 0 && m_mapBottom < 0;
 }
 
+namespace {
+
+// The text with %1, %2, ... replaced by args in one pass, so an argument holding "%2" stays as it is.
+std::string Fill(const char* marked, std::initializer_list<std::string> args)
+{
+    const std::string text = TrText(marked);
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const std::size_t n = i + 1 < text.size() ? static_cast<std::size_t>(text[i + 1] - '0') : 0;
+        if (text[i] == '%' && n >= 1 && n <= args.size()) {
+            out += *(args.begin() + (n - 1));
+            ++i;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
+std::string Num(int v)
+{
+    return std::to_string(v);
+}
+
+std::string Signed(int v)
+{
+    return (v > 0 ? "+" : "") + std::to_string(v);
+}
+
+} // namespace
+
 std::string CaptureReport::Summary(int typedWidth, int typedHeight) const
 {
-    const auto n = [](int v) { return std::to_string(v); };
-    const auto signedNum = [](int v) { return (v > 0 ? "+" : "") + std::to_string(v); };
-    std::string s = "共 " + n(static_cast<int>(m_tiles.size())) + " 幅：已核对 " + n(Count(SeamCheck::Verified)) +
-                    "，已校正 " + n(Count(SeamCheck::Corrected));
-    if (Count(SeamCheck::Corrected) > 0) {
-        s += "（";
-        bool first = true;
-        for (const TileRecord& t : m_tiles) {
-            if (t.check != SeamCheck::Corrected)
-                continue;
-            s += (first ? "" : "、") + std::string("第 ") + n(static_cast<int>(&t - m_tiles.data()) + 1) + " 幅 " +
-                 signedNum(t.offsetX) + "," + signedNum(t.offsetY);
-            first = false;
-        }
-        s += "）";
+    std::string s =
+        Fill(QT_TRANSLATE_NOOP("Tr", "共 %1 幅：已核对 %2，已校正 %3，未核对 %4，未稳定 %5，失败 %6。"),
+             {Num(static_cast<int>(m_tiles.size())), Num(Count(SeamCheck::Verified)), Num(Count(SeamCheck::Corrected)),
+              Num(Count(SeamCheck::Unverified)), Num(CountUnsettled()), Num(Count(SeamCheck::Failed))});
+    std::string corrected;
+    for (std::size_t i = 0; i < m_tiles.size(); ++i) {
+        const TileRecord& t = m_tiles[i];
+        if (t.check != SeamCheck::Corrected)
+            continue;
+        if (!corrected.empty())
+            corrected += TrText(QT_TRANSLATE_NOOP("Tr", "、"));
+        corrected += Fill(QT_TRANSLATE_NOOP("Tr", "第 %1 幅（%2, %3）"),
+                          {Num(static_cast<int>(i) + 1), Signed(t.offsetX), Signed(t.offsetY)});
     }
-    s += "，未核对 " + n(Count(SeamCheck::Unverified)) + "，未稳定 " + n(CountUnsettled()) + "，失败 " +
-         n(Count(SeamCheck::Failed)) + "。";
-    if (CountRedrags() > 0)
-        s += "地图程序漏掉了 " + n(CountRedrags()) + " 次拖曳，已重新拖曳。";
+    if (!corrected.empty())
+        s += "\n" + Fill(QT_TRANSLATE_NOOP("Tr", "校正的幅与偏移：%1。"), {corrected});
+    if (m_redrags > 0)
+        s += "\n" + Fill(QT_TRANSLATE_NOOP("Tr", "地图程序漏掉了 %1 次拖曳，已重新拖曳。"), {Num(m_redrags)});
     if (m_mapRight >= 0)
-        s += "地图在宽度 " + n(m_mapRight) + " 处到头，比输入的 " + n(typedWidth) + " 短。";
+        s += "\n" + Fill(QT_TRANSLATE_NOOP("Tr", "地图在宽度 %1 处到头，比输入的 %2 短。"),
+                         {Num(m_mapRight), Num(typedWidth)});
     if (m_mapBottom >= 0)
-        s += "地图在高度 " + n(m_mapBottom) + " 处到头，比输入的 " + n(typedHeight) + " 短。";
+        s += "\n" + Fill(QT_TRANSLATE_NOOP("Tr", "地图在高度 %1 处到头，比输入的 %2 短。"),
+                         {Num(m_mapBottom), Num(typedHeight)});
     return s;
 }

@@ -51,7 +51,7 @@ public:
     bool IsClean() const;
 
     // The summary in the interface's language: tiles, verified, corrected with their offsets,
-    // unverified, unsettled, failed, missed drags and where the map ended.
+    // unverified, unsettled, failed, missed drags and where the map ended; a sentence a line.
     std::string Summary(int typedWidth, int typedHeight) const;
 
 private:

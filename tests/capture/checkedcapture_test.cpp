@@ -29,6 +29,7 @@ struct FaultCase {
     std::function<void(CSimDesktop&)> faults;
     Expect expect;
     int visibleW = kW, visibleH = kH; // the part of the mosaic the map really has
+    const char* summary = nullptr;    // what the user is told at the end
 };
 
 std::unique_ptr<IMapPicture> Map(int w = kW, int h = kH)
@@ -42,19 +43,20 @@ std::function<void(CSimDesktop&)> FourthDrag(CSimDesktop::DragFault f)
     return [f](CSimDesktop& d) { d.SetDragFault(3, f); };
 }
 
-FaultCase Astray(const char* name, CSimDesktop::DragFault f, int ox, int oy)
+FaultCase Astray(const char* name, CSimDesktop::DragFault f, int ox, int oy, const char* summary = nullptr)
 {
     Expect e;
     e.corrected = 1;
     e.offsets = {{ox, oy}};
-    return FaultCase{name, [] { return Map(); }, FourthDrag(f), e};
+    return FaultCase{name, [] { return Map(); }, FourthDrag(f), e, kW, kH, summary};
 }
 
 std::vector<FaultCase> Cases()
 {
     std::vector<FaultCase> cases = {
         Astray("1 too far along", {1, false}, -1, 0),
-        Astray("5 too far along", {5, false}, -5, 0),
+        Astray("5 too far along", {5, false}, -5, 0,
+               "共 9 幅：已核对 7，已校正 1，未核对 0，未稳定 0，失败 0。\n校正的幅与偏移：第 5 幅（-5, 0）。"),
         Astray("50 too far along", {50, false}, -50, 0),
         Astray("1 short", {-1, false}, 1, 0),
         Astray("50 short", {-50, false}, 50, 0),
@@ -126,6 +128,8 @@ TEST(CheckedCapture, EachFaultEndsInTheMapAndAReportOfIt)
         EXPECT_EQ(report.GetMapRight(), c.expect.mapRight);
         EXPECT_EQ(report.GetMapBottom(), c.expect.mapBottom);
         EXPECT_EQ(report.Count(SeamCheck::First), 1);
+        if (c.summary)
+            EXPECT_EQ(report.Summary(kW, kH), c.summary);
         // Every tile is where the map was: inside the map, the first at its corner.
         ASSERT_FALSE(report.IsEmpty());
         EXPECT_EQ(report.GetTiles()[0].x, 0);
