@@ -734,12 +734,14 @@ Check that the map&apos;s total width and height are right, and that the program
     <message>
         <source>长宽乘积超过了10000*10000，为节省内存，不再显示预览结果</source>
         <translation>The map is larger than 10000*10000 pixels: to save memory, no preview is shown</translation>
+    </message>
+    <message>
         <source>共 %1 幅：已核对 %2，已校正 %3，未核对 %4，未稳定 %5，失败 %6。</source>
         <translation>%1 tiles: %2 verified, %3 corrected, %4 unverified, %5 unsettled, %6 failed.</translation>
     </message>
     <message>
-        <source>、</source>
-        <translation>, </translation>
+        <source>%1、%2</source>
+        <translation>%1, %2</translation>
     </message>
     <message>
         <source>第 %1 幅（%2, %3）</source>
@@ -760,6 +762,22 @@ Check that the map&apos;s total width and height are right, and that the program
     <message>
         <source>地图在高度 %1 处到头，比输入的 %2 短。</source>
         <translation>The map ended at a height of %1, short of the typed %2.</translation>
+    </message>
+    <message>
+        <source>等地图画完、不再变化再截屏（延时为最短等待）</source>
+        <translation>Wait until the map is still (the delay is the least wait)</translation>
+    </message>
+    <message>
+        <source>接缝(&amp;J)</source>
+        <translation>S&amp;eams</translation>
+    </message>
+    <message>
+        <source>在地图上显示或隐藏各幅之间接缝的核对结果</source>
+        <translation>Show or hide over the map what the checks found at the seams between tiles</translation>
+    </message>
+    <message>
+        <source>显隐接缝</source>
+        <translation>Show or hide the seams</translation>
     </message>
     <message>
         <source>这个版本还不能通过这种方式截屏和拖动地图。</source>

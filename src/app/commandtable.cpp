@@ -38,6 +38,8 @@ constexpr CommandDef kCommands[] = {
      QT_TRANSLATE_NOOP("Tr", "显隐工具栏")},
     {ID_VIEW_STATUS_BAR, kView, QT_TRANSLATE_NOOP("Tr", "状态栏(&S)"), false, false, {nullptr, nullptr}, nullptr, QT_TRANSLATE_NOOP("Tr", "显示或隐藏状态栏"),
      QT_TRANSLATE_NOOP("Tr", "显隐状态栏")},
+    {ID_VIEW_SEAMS, kView, QT_TRANSLATE_NOOP("Tr", "接缝(&J)"), false, false, {nullptr, nullptr}, nullptr,
+     QT_TRANSLATE_NOOP("Tr", "在地图上显示或隐藏各幅之间接缝的核对结果"), QT_TRANSLATE_NOOP("Tr", "显隐接缝")},
     {ID_VIEW_ZOOMIN, kView, QT_TRANSLATE_NOOP("Tr", "放大"), true, false, {nullptr, nullptr}, ":/toolbar/zoomin.svg", QT_TRANSLATE_NOOP("Tr", "放大地图"), QT_TRANSLATE_NOOP("Tr", "放大")},
     {ID_VIEW_ZOOMOUT, kView, QT_TRANSLATE_NOOP("Tr", "缩小"), false, false, {nullptr, nullptr}, ":/toolbar/zoomout.svg", QT_TRANSLATE_NOOP("Tr", "缩小地图"), QT_TRANSLATE_NOOP("Tr", "缩小")},
     {ID_CAPTURE_WIZARD, kCapture, QT_TRANSLATE_NOOP("Tr", "抓图向导"), false, false, {nullptr, nullptr}, ":/toolbar/wizard.svg",

@@ -63,6 +63,8 @@ bool CMainFrame::Create(CCmdTarget* pAppTarget, std::unique_ptr<CSingleDocTempla
             m_pView->OnInitialUpdate();
     };
 
+    m_pDoc->onCaptureProgress = [this](bool bEnded) { OnCaptureProgress(bEnded); };
+
     m_pView = new CTilmakView(this);
     m_pView->SetDocument(m_pDoc.get());
     setCentralWidget(m_pView);
@@ -159,8 +161,31 @@ bool CMainFrame::OnCmdMsg(int nID, CCmdUI* pCmdUI)
 
 void CMainFrame::OnUpdateFrameTitle()
 {
-    if (m_pTemplate)
-        setWindowTitle(m_pTemplate->GetFrameTitle());
+    if (!m_pTemplate)
+        return;
+    const QString title = m_pTemplate->GetFrameTitle();
+    setWindowTitle(m_strProgress.isEmpty() ? title : m_strProgress + QStringLiteral(" - ") + title);
+}
+
+void CMainFrame::OnCaptureProgress(bool bEnded)
+{
+    if (!m_pDoc)
+        return;
+    const CaptureReport& report = m_pDoc->GetReport();
+    if (!bEnded) {
+        m_strProgress = QStringLiteral("%1/%2")
+                            .arg(report.GetTiles().size())
+                            .arg(std::max<int>(m_pDoc->GetPlannedTileCount(), int(report.GetTiles().size())));
+        OnUpdateFrameTitle();
+        return;
+    }
+    m_strProgress.clear();
+    OnUpdateFrameTitle();
+    const QString summary = QString::fromStdString(report.Summary(m_pDoc->GetMapWidth(), m_pDoc->GetMapHeight()));
+    if (m_pMessagePane) {
+        m_pMessagePane->setText(summary.section(QLatin1Char('\n'), 0, 0));
+        m_pMessagePane->setToolTip(summary);
+    }
 }
 
 void CMainFrame::closeEvent(QCloseEvent* pEvent)

@@ -48,8 +48,11 @@ public:
     void UpdateCommandUI();
     // The view, then the frame, then the application.
     bool OnCmdMsg(int nID, CCmdUI* pCmdUI) override;
-    // The caption from the document's title.
+    // The caption from the document's title; during a capture led by the tile count "k/N".
     void OnUpdateFrameTitle();
+    // After each tile of a capture: k/N in the caption. At its end: the report's summary in the
+    // message pane (the whole of it in the pane's tooltip).
+    void OnCaptureProgress(bool bEnded);
 
     // Called once the window has closed for good (the document is closed by then): the
     // program ends with its main window.
@@ -76,4 +79,5 @@ private:
     std::function<LockState()> m_lockSource;
     QTimer* m_pLockTimer = nullptr;
     bool m_bDocumentClosed = false;
+    QString m_strProgress; // "k/N" while a capture runs
 };

@@ -249,6 +249,7 @@ void CTilmakApp::ConnectPlatform(CMainFrame* pFrame)
     platform.pScreen = m_pX11->screen.get();
     platform.pPointer = m_pX11->pointer.get();
     platform.pMainWindow = m_pX11->mainWindow.get();
+    platform.pClock = &m_pX11->clock;
     pFrame->GetActiveDocument()->SetPlatform(platform);
     if (CX11LockState* pLocks = m_pX11->locks.get())
         pFrame->SetLockStateSource([pLocks] { return pLocks->Read(); });

@@ -1,11 +1,12 @@
 // CX11Services: the X11 services of the running program, made once the display has been found
 // usable: screen grabs, pointer drags, system-wide hotkeys with the event-loop hookup that
-// delivers them in every loop, the main window's timers, and the lock keys' state. The main
-// window's part (bringing it to the front) joins once the window exists.
+// delivers them in every loop, the main window's timers, the lock keys' state and the clock the
+// capture waits by. The main window's part (bringing it to the front) joins once the window exists.
 #pragma once
 
 #include <memory>
 
+#include "platform/clock.h"
 #include "platform/x11/x11connection.h"
 #include "platform/x11/x11lockstate.h"
 
@@ -34,4 +35,5 @@ struct CX11Services {
     std::unique_ptr<CQtMainWindowTimer> timer;
     std::unique_ptr<CQtMainWindow> mainWindow;
     std::unique_ptr<CX11LockState> locks;
+    CSteadyClock clock;
 };

@@ -81,10 +81,9 @@ std::string CaptureReport::Summary(int typedWidth, int typedHeight) const
         const TileRecord& t = m_tiles[i];
         if (t.check != SeamCheck::Corrected)
             continue;
-        if (!corrected.empty())
-            corrected += TrText(QT_TRANSLATE_NOOP("Tr", "、"));
-        corrected += Fill(QT_TRANSLATE_NOOP("Tr", "第 %1 幅（%2, %3）"),
-                          {Num(static_cast<int>(i) + 1), Signed(t.offsetX), Signed(t.offsetY)});
+        const std::string item = Fill(QT_TRANSLATE_NOOP("Tr", "第 %1 幅（%2, %3）"),
+                                      {Num(static_cast<int>(i) + 1), Signed(t.offsetX), Signed(t.offsetY)});
+        corrected = corrected.empty() ? item : Fill(QT_TRANSLATE_NOOP("Tr", "%1、%2"), {corrected, item});
     }
     if (!corrected.empty())
         s += "\n" + Fill(QT_TRANSLATE_NOOP("Tr", "校正的幅与偏移：%1。"), {corrected});

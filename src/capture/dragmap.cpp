@@ -167,5 +167,7 @@ int CTilmakDoc::Finish()
     m_check.walkEnded = true;
     if (m_platform.pMainWindow)
         m_platform.pMainWindow->BringToFront();
+    if (onCaptureProgress)
+        onCaptureProgress(true);
     return 0;
 }

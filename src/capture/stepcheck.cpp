@@ -5,12 +5,25 @@
 // flagged.
 #include <algorithm>
 
+#include "capture/geometry.h"
 #include "capture/tilmakdoc.h"
 #include "settings/hotkey.h"
 
 std::uint64_t CTilmakDoc::Now() const
 {
     return m_platform.pClock ? m_platform.pClock->NowMs() : m_check.countedTime;
+}
+
+int CTilmakDoc::GetPlannedTileCount() const
+{
+    const auto along = [](std::int64_t region, std::int64_t total) -> std::int64_t {
+        const std::int64_t step = capture_geometry::StepLength(region);
+        if (region <= 0 || total <= region || step <= 0)
+            return 1;
+        return 1 + (total - region + step - 1) / step;
+    };
+    const std::int64_t n = along(m_rcRegion.Width(), m_nMapWidth) * along(m_rcRegion.Height(), m_nMapHeight);
+    return static_cast<int>(std::min<std::int64_t>(n, 1 << 30));
 }
 
 void CTilmakDoc::ResetCheck()
@@ -168,6 +181,8 @@ void CTilmakDoc::CheckAndPaste(std::unique_ptr<CScreenBitmap> grab)
     const bool again = !stepped && grab && c.previous;
     if (!again)
         m_report.Add(rec);
+    if (onCaptureProgress)
+        onCaptureProgress(false);
     c.redrags = 0;
     c.missedDrags = 0;
     c.dragPending = false;

@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -138,6 +139,11 @@ public:
     // Whether the capture waits for the map to settle after each automatic drag (the settings'
     // choice, read from the application).
     bool IsSettling() const;
+    // The tiles a capture of the typed totals takes, walking the grid as planned.
+    int GetPlannedTileCount() const;
+    // Called after each tile of a capture (false) and when its walk has ended (true), so the main
+    // window can show the progress and then the report.
+    std::function<void(bool bEnded)> onCaptureProgress;
 
     // --- View commands the document answers ---
     void OnViewZoomIn();  // doubles the zoom up to 16

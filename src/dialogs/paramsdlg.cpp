@@ -1,6 +1,7 @@
 #include "dialogs/paramsdlg.h"
 #include "framework/uilanguage.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -47,6 +48,9 @@ CParamsDlg::CParamsDlg() : CPropertyPage(IDD_PARAMS_PAGE)
         pControl->setEnabled(false);
         pControl->hide();
     }
+    // In the hidden overlap's row.
+    m_chkSettle =
+        AddCheckBox(IDC_PARAMS_SETTLE, Tr::tr("等地图画完、不再变化再截屏（延时为最短等待）"), 20, 70, 290, 10);
 }
 
 CParamsDlg::~CParamsDlg() = default;
@@ -73,6 +77,7 @@ bool CParamsDlg::OnInitDialog()
     // A depth that is none of the four (the file may hold anything) leaves the box without a
     // selection, and OK then keeps the depth as it is.
     m_cbBPP->setCurrentIndex(-1);
+    m_chkSettle->setChecked(!pApp || pApp->settle);
     if (pApp) {
         for (int i = 0; i < m_cbBPP->count(); ++i) {
             if (m_cbBPP->itemData(i).toInt() == pApp->BPP) {
@@ -93,6 +98,7 @@ void CParamsDlg::OnOK()
         if (m_cbBPP->currentIndex() >= 0)
             pApp->BPP = m_cbBPP->currentData().toInt();
         pApp->overlap = m_fOverlap * 0.01f;
+        pApp->settle = m_chkSettle->isChecked();
         if (!pApp->SaveSettings())
             AfxMessageBox(Tr::tr(kSaveSettingsFailed), MB_OK);
     }

@@ -68,6 +68,8 @@ void CTilmakSettings::LoadSettings()
     delay = static_cast<float>(m_iniFile.ReadFloat(kParams, "delay", 1.0));
     BPP = m_iniFile.ReadInt(kParams, "BPP", 8, 10);
     overlap = static_cast<float>(m_iniFile.ReadFloat(kParams, "overlap", kOverlapDefault));
+    // Files from before the setting existed have no key: waiting is on unless a file says 0.
+    settle = m_iniFile.ReadInt(kParams, "settle", 1, 10) != 0;
     for (const BindingDefault& b : kBindings) {
         CHotKey& hk = GetHotKey(b.id);
         hk.id = b.id;
@@ -81,7 +83,7 @@ void CTilmakSettings::LoadSettings()
 int CTilmakSettings::SaveSettings()
 {
     m_iniFile.SetPath(GetSettingsPath().c_str());
-    // The 27 writes go to the file in one replacement, with the text they would leave one by one.
+    // The 28 writes go to the file in one replacement, with the text they would leave one by one.
     m_iniFile.BeginBatch();
     const bool bAll = WriteAllSettings();
     const int nStored = m_iniFile.EndBatch(); // what was written before a failed write stays
@@ -95,6 +97,8 @@ bool CTilmakSettings::WriteAllSettings()
     if (!m_iniFile.WriteInt(kParams, "BPP", BPP, 10))
         return false;
     if (!m_iniFile.WriteFloat(kParams, "overlap", overlap, -1))
+        return false;
+    if (!m_iniFile.WriteInt(kParams, "settle", settle ? 1 : 0, 10))
         return false;
     for (const BindingDefault& b : kBindings) {
         const CHotKey& hk = GetHotKey(b.id);

@@ -1,5 +1,5 @@
 // CTilmakSettings: the settings of the program with their file: the delay, the colour depth
-// (BPP) and the overlap, and the twelve hotkey bindings. The application core derives from it;
+// (BPP), the overlap and settling, and the twelve hotkey bindings. The application core derives from it;
 // plain C++, no window system.
 #pragma once
 
@@ -21,7 +21,7 @@ public:
     // Reads every setting from the settings file; what is missing takes its default. Nothing is
     // created or validated.
     void LoadSettings();
-    // Writes all 27 keys in their fixed order; stops at the first write that fails. Returns 1
+    // Writes all 28 keys in their fixed order; stops at the first write that fails. Returns 1
     // when all were written, 0 otherwise (keys written before the failure stay written).
     int SaveSettings();
 
@@ -40,7 +40,7 @@ public:
     bool settle = true;
 
 private:
-    // The 27 writes of SaveSettings, in their order; false at the first that fails.
+    // The 28 writes of SaveSettings, in their order; false at the first that fails.
     bool WriteAllSettings();
 
     std::array<CHotKey, kHotKeyCount> m_hotKeys; // in id order

@@ -11,10 +11,12 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPen>
 #include <QRegion>
 #include <QScrollBar>
 
 #include "capture/tilmakdoc.h"
+#include "settings/hotkey.h"
 
 namespace {
 
@@ -73,6 +75,12 @@ CTilmakView::CTilmakView(QWidget* pParent) : QAbstractScrollArea(pParent)
     OnUpdateCommandUI(ID_CAPTURE_WIDTH, regionSet);
     OnUpdateCommandUI(ID_CAPTURE_HEIGHT, regionSet);
     OnUpdateCommandUI(ID_CAPTURE_START, [this](CCmdUI& cmdUI) { cmdUI.Enable(m_pDoc && m_pDoc->CanStartCapture()); });
+
+    OnCommand(ID_VIEW_SEAMS, [this] {
+        m_bShowSeams = !m_bShowSeams;
+        viewport()->update();
+    });
+    OnUpdateCommandUI(ID_VIEW_SEAMS, [this](CCmdUI& cmdUI) { cmdUI.SetCheck(m_bShowSeams); });
 
     UpdateBars();
 }
@@ -259,6 +267,44 @@ void CTilmakView::OnDraw(QPainter& painter, const QRect& rcClip)
     }
 
     DrawPicture(painter, rcClip, pImage, m_pDoc ? m_pDoc->GetZoom() : 1.0f, origin, background);
+    if (m_bShowSeams && m_pDoc && pImage && pImage->IsValid())
+        DrawSeams(painter, m_pDoc->GetZoom(), origin);
+}
+
+void CTilmakView::DrawSeams(QPainter& painter, float zoom, QPoint origin)
+{
+    const auto at = [&](std::int64_t v, int o) { return double(o) + double(v) * double(zoom); };
+    painter.save();
+    for (const TileRecord& t : m_pDoc->GetReport().GetTiles()) {
+        QColor colour;
+        switch (t.check) {
+        case SeamCheck::First:
+            continue;
+        case SeamCheck::Verified:
+            colour = QColor(0, 170, 0);
+            break;
+        case SeamCheck::Corrected:
+        case SeamCheck::Unverified:
+            colour = QColor(240, 200, 0);
+            break;
+        case SeamCheck::Failed:
+            colour = QColor(220, 0, 0);
+            break;
+        }
+        painter.setPen(QPen(colour, 2));
+        const double x0 = at(t.x, origin.x()), x1 = at(std::int64_t(t.x) + t.width, origin.x());
+        const double y0 = at(t.y, origin.y()), y1 = at(std::int64_t(t.y) + t.height, origin.y());
+        // The seam is the tile's edge toward the tile before it; a failed tile is outlined whole.
+        if (t.check == SeamCheck::Failed)
+            painter.drawRect(QRectF(QPointF(x0, y0), QPointF(x1, y1)));
+        else if (t.direction == CAPDIR_RIGHT)
+            painter.drawLine(QPointF(x0, y0), QPointF(x0, y1));
+        else if (t.direction == CAPDIR_LEFT)
+            painter.drawLine(QPointF(x1, y0), QPointF(x1, y1));
+        else if (t.direction == CAPDIR_DOWN)
+            painter.drawLine(QPointF(x0, y0), QPointF(x1, y0));
+    }
+    painter.restore();
 }
 
 void CTilmakView::DrawPicture(QPainter& painter, const QRect& rcClip, const CxImage* pImage, float zoom, QPoint origin,

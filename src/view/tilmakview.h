@@ -35,6 +35,7 @@ enum : int {
     ID_CAPTURE_HEIGHT = 32777,
     ID_VIEW_ZOOMIN = 32783,
     ID_VIEW_ZOOMOUT = 32784,
+    ID_VIEW_SEAMS = 32795,
     ID_EDIT_CLEAR = 57632,
 };
 
@@ -77,6 +78,10 @@ public:
     // converting only what lies in rcClip, and the background beside it.
     void DrawPicture(QPainter& painter, const QRect& rcClip, const CxImage* pImage, float zoom, QPoint origin,
                      const QColor& background);
+    // Over the picture, each seam of the last capture in the colour of its check: green verified,
+    // yellow corrected or unverified, red failed. Shown until the View menu turns them off.
+    void DrawSeams(QPainter& painter, float zoom, QPoint origin);
+    bool IsShowingSeams() const { return m_bShowSeams; }
 
     // Commands: the view's own and, after them, the document's.
     bool OnCmdMsg(int nID, CCmdUI* pCmdUI) override;
@@ -133,4 +138,5 @@ private:
 
     CMosaicRenderer m_renderer;
     QImage m_buffer; // converted pixels of the last paint, reused
+    bool m_bShowSeams = true;
 };

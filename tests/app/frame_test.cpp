@@ -116,7 +116,7 @@ TEST_F(FrameTest, StartsWithCaptionMenusToolbarAndStatusBar)
     EXPECT_EQ(menus, (QStringList{
                          "文件(&F): 新建(&N)\tCtrl+N 保存(&S)\tCtrl+S 另存为(&A)... - 最近文件 - 退出(&X)",
                          "编辑(&E): 剪切(&T)\tCtrl+X 复制(&C)\tCtrl+C 粘贴(&P)\tCtrl+V - 清除",
-                         "查看(&V): 工具栏(&T) 状态栏(&S) - 放大 缩小",
+                         "查看(&V): 工具栏(&T) 状态栏(&S) 接缝(&J) - 放大 缩小",
                          "抓图: 抓图向导 区域设定 宽度设定 高度设定 开始抓图 选项",
                          "帮助(&H): 目录 关于(&A)...",
                      }));

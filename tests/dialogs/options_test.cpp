@@ -5,6 +5,7 @@
 // bindings taking effect at the next size page or start page.
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QFile>
@@ -243,7 +244,7 @@ private:
 
 // --- Files ---
 
-const char kDefaultParams[] = "[Params]\ndelay=1.000000\nBPP=8\noverlap=0.200000\n";
+const char kDefaultParams[] = "[Params]\ndelay=1.000000\nBPP=8\noverlap=0.200000\nsettle=1\n";
 
 // The ShortCut section of a file written from these bindings, in id order.
 std::string ShortCutSection(const std::vector<std::pair<int, int>>& bindings)
@@ -661,7 +662,7 @@ TEST_F(OptionsTest, OkWritesEverySettingInOrder)
     bindings[AUTOSTOP - 1] = {MOD_CONTROL, 0};
     bindings[STEP - 1] = {0, 123};
     bindings[SNAP - 1] = {MOD_ALT, 0x41};
-    ExpectFile("[Params]\ndelay=1.500000\nBPP=24\noverlap=0.000000\n" + ShortCutSection(bindings));
+    ExpectFile("[Params]\ndelay=1.500000\nBPP=24\noverlap=0.000000\nsettle=1\n" + ShortCutSection(bindings));
     EXPECT_EQ(app->delay, 1.5f);
     EXPECT_EQ(app->BPP, 24);
     EXPECT_EQ(app->overlap, 0.0f);
@@ -717,21 +718,28 @@ struct ParamsCase {
     const char* typedDelay; // typed before OK, or null
     float delay;            // after OK
     int bpp;
-    const char* written; // the Params section after OK
+    const char* written;       // the Params section after OK
+    bool toggleSettle = false; // the settling check box clicked before OK
 };
 
 const ParamsCase kParamsCases[] = {
-    {"Defaults", "", "1", 2, nullptr, 1.0f, 8, "delay=1.000000\nBPP=8\noverlap=0.000000\n"},
-    {"DepthNotOfferedIsKept", "BPP=7\n", "1", -1, nullptr, 1.0f, 7, "delay=1.000000\nBPP=7\noverlap=0.000000\n"},
-    {"EachDepthSelected", "BPP=1\n", "1", 0, nullptr, 1.0f, 1, "delay=1.000000\nBPP=1\noverlap=0.000000\n"},
-    {"TwentyFourBits", "BPP=24\n", "1", 3, nullptr, 1.0f, 24, "delay=1.000000\nBPP=24\noverlap=0.000000\n"},
+    {"Defaults", "", "1", 2, nullptr, 1.0f, 8, "delay=1.000000\nBPP=8\noverlap=0.000000\nsettle=1\n"},
+    {"DepthNotOfferedIsKept", "BPP=7\n", "1", -1, nullptr, 1.0f, 7,
+     "delay=1.000000\nBPP=7\noverlap=0.000000\nsettle=1\n"},
+    {"EachDepthSelected", "BPP=1\n", "1", 0, nullptr, 1.0f, 1, "delay=1.000000\nBPP=1\noverlap=0.000000\nsettle=1\n"},
+    {"TwentyFourBits", "BPP=24\n", "1", 3, nullptr, 1.0f, 24, "delay=1.000000\nBPP=24\noverlap=0.000000\nsettle=1\n"},
     {"DelayRoundedToSixDigits", "delay=1.23456789\n", "1.23457", 2, nullptr, 1.23457f, 8,
-     "delay=1.234570\nBPP=8\noverlap=0.000000\n"},
-    {"TypedDelayRoundedToFloat", "", "1", 2, "0.3", 0.3f, 8, "delay=0.300000\nBPP=8\noverlap=0.000000\n"},
-    {"NegativeDelayAccepted", "", "1", 2, "-2", -2.0f, 8, "delay=-2.000000\nBPP=8\noverlap=0.000000\n"},
-    {"ZeroDelayAccepted", "delay=0\n", "0", 2, nullptr, 0.0f, 8, "delay=0.000000\nBPP=8\noverlap=0.000000\n"},
+     "delay=1.234570\nBPP=8\noverlap=0.000000\nsettle=1\n"},
+    {"TypedDelayRoundedToFloat", "", "1", 2, "0.3", 0.3f, 8, "delay=0.300000\nBPP=8\noverlap=0.000000\nsettle=1\n"},
+    {"NegativeDelayAccepted", "", "1", 2, "-2", -2.0f, 8, "delay=-2.000000\nBPP=8\noverlap=0.000000\nsettle=1\n"},
+    {"ZeroDelayAccepted", "delay=0\n", "0", 2, nullptr, 0.0f, 8, "delay=0.000000\nBPP=8\noverlap=0.000000\nsettle=1\n"},
+    {"SettlingOffIsShownAndKept", "settle=0\n", "1", 2, nullptr, 1.0f, 8,
+     "delay=1.000000\nBPP=8\noverlap=0.000000\nsettle=0\n"},
+    {"SettlingTurnedOff", "", "1", 2, nullptr, 1.0f, 8, "delay=1.000000\nBPP=8\noverlap=0.000000\nsettle=0\n", true},
+    {"SettlingTurnedOn", "settle=0\n", "1", 2, nullptr, 1.0f, 8, "delay=1.000000\nBPP=8\noverlap=0.000000\nsettle=1\n",
+     true},
     {"OverlapFromFileBecomesZero", "overlap=0.35\n", "1", 2, nullptr, 1.0f, 8,
-     "delay=1.000000\nBPP=8\noverlap=0.000000\n"},
+     "delay=1.000000\nBPP=8\noverlap=0.000000\nsettle=1\n"},
 };
 
 class ParamsTest : public OptionsTest, public testing::WithParamInterface<ParamsCase> {};
@@ -746,6 +754,10 @@ TEST_P(ParamsTest, ShowsTheSettingsAndOkStoresThem)
         CParamsDlg& params = ParamsPage(sheet);
         EXPECT_EQ(params.GetDlgItemText(IDC_PARAMS_DELAY), QString::fromUtf8(c.shownDelay));
         EXPECT_EQ(params.m_cbBPP->currentIndex(), c.nSelected);
+        const bool settleInFile = std::string(c.params).find("settle=0") == std::string::npos;
+        EXPECT_EQ(params.m_chkSettle->isChecked(), settleInFile);
+        if (c.toggleSettle)
+            params.m_chkSettle->click();
         if (c.nSelected < 0) {
             EXPECT_EQ(params.m_cbBPP->currentText(), QString());
         }

@@ -1,4 +1,4 @@
-// The application's settings: defaults, loading from partial files, and the 27 writes of a save.
+// The application's settings: defaults, loading from partial files, and the 28 writes of a save.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -41,6 +41,7 @@ struct Expected {
     float delay = 1.0f;
     int bpp = 8;
     float overlap = 0.2f;
+    bool settle = true; // also for files written before the key existed
     Binding bindings[12];
     Expected()
     {
@@ -51,6 +52,7 @@ struct Expected {
 
 void ExpectSettings(const CTilmakAppCore& app, const Expected& e)
 {
+    EXPECT_EQ(app.settle, e.settle);
     EXPECT_EQ(app.delay, e.delay);
     EXPECT_EQ(app.BPP, e.bpp);
     EXPECT_EQ(app.overlap, e.overlap);
@@ -69,6 +71,7 @@ const char kDefaultFile[] = "[Params]\n"
                             "delay=1.000000\n"
                             "BPP=8\n"
                             "overlap=0.200000\n"
+                            "settle=1\n"
                             "[ShortCut]\n"
                             "CAPDIR_RIGHT_MOD=2\nCAPDIR_RIGHT_VK=39\n"
                             "CAPDIR_LEFT_MOD=2\nCAPDIR_LEFT_VK=37\n"
@@ -120,6 +123,9 @@ TEST_F(SettingsTest, PartialFilesFillTheRestWithDefaults)
              e.overlap = 0.5f;
          }},
         {"keys in the wrong section are not seen", "[Params]\nSNAP_VK=1\n[ShortCut]\nBPP=1\n", [](Expected&) {}},
+        {"settling off", "[Params]\nsettle=0\n", [](Expected& e) { e.settle = false; }},
+        {"settling on by any other number", "[Params]\nsettle=2\n", [](Expected&) {}},
+        {"settling unreadable", "[Params]\nsettle=no\n", [](Expected& e) { e.settle = false; }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -153,6 +159,7 @@ TEST_F(SettingsTest, SavedValuesLoadBack)
     app.delay = 1.5f;
     app.BPP = 24;
     app.overlap = 0.0f; // what confirming the parameters page stores
+    app.settle = false;
     app.GetHotKey(SNAP).modifiers = MOD_CONTROL | MOD_ALT;
     app.GetHotKey(SNAP).vk = 'S';
     app.GetHotKey(CAPDIR_UP).Clear();
@@ -160,7 +167,7 @@ TEST_F(SettingsTest, SavedValuesLoadBack)
 
     std::string text = ReadFile(path);
     EXPECT_NE(text.find("delay=1.500000\n"), std::string::npos);
-    EXPECT_NE(text.find("overlap=0.000000\n"), std::string::npos);
+    EXPECT_NE(text.find("overlap=0.000000\nsettle=0\n"), std::string::npos);
     EXPECT_NE(text.find("SNAP_MOD=3\nSNAP_VK=83\n"), std::string::npos);
 
     TestApp again(path);
@@ -169,6 +176,7 @@ TEST_F(SettingsTest, SavedValuesLoadBack)
     e.delay = 1.5f;
     e.bpp = 24;
     e.overlap = 0.0f;
+    e.settle = false;
     e.bindings[11].modifiers = 3;
     e.bindings[11].vk = 83;
     e.bindings[3].modifiers = 0;
@@ -282,6 +290,7 @@ TEST_F(SettingsTest, LoadingReadsOnceAndSavingReplacesOnce)
     ini.WriteFloat("Params", "delay", 2.5, -1);
     ini.WriteInt("Params", "BPP", 4);
     ini.WriteFloat("Params", "overlap", static_cast<double>(0.2f), -1);
+    ini.WriteInt("Params", "settle", 1);
     const char* const prefixes[12] = {"CAPDIR_RIGHT",   "CAPDIR_LEFT",   "CAPDIR_DOWN",   "CAPDIR_UP",
                                       "CAPDIR_RIGHT10", "CAPDIR_LEFT10", "CAPDIR_DOWN10", "CAPDIR_UP10",
                                       "AUTOSTART",      "AUTOSTOP",      "STEP",          "SNAP"};
