@@ -17,8 +17,7 @@ CTilmakAppCore::CTilmakAppCore()
 
 CTilmakAppCore::~CTilmakAppCore()
 {
-    if (m_pHotKeys)
-        m_pHotKeys->SetHandler(nullptr); // no delivery into a destroyed object
+    ReleaseHotKeyService(); // no delivery into a destroyed object
     if (g_pCurrentApp == this)
         g_pCurrentApp = nullptr;
 }
@@ -30,11 +29,25 @@ CTilmakAppCore* CTilmakAppCore::GetCurrent()
 
 void CTilmakAppCore::SetHotKeyService(IHotKeyService* pService)
 {
-    if (m_pHotKeys && m_pHotKeys != pService)
-        m_pHotKeys->SetHandler(nullptr);
+    if (m_pHotKeys != pService)
+        ReleaseHotKeyService();
     m_pHotKeys = pService;
-    if (m_pHotKeys)
-        m_pHotKeys->SetHandler([this](int id) { PreTranslateMessage(TilmakMessage::HotKey(id)); });
+    if (!m_pHotKeys)
+        return;
+    // The token lives in the handler: as long as the service holds our handler, it is alive.
+    auto token = std::make_shared<int>(0);
+    m_handlerHeld = token;
+    m_pHotKeys->SetHandler([this, token](int id) { PreTranslateMessage(TilmakMessage::HotKey(id)); });
+}
+
+void CTilmakAppCore::ReleaseHotKeyService()
+{
+    // A service destroyed before us took our handler with it (the token expired): it must not be
+    // called any more, whichever of the two goes first.
+    if (m_pHotKeys && !m_handlerHeld.expired())
+        m_pHotKeys->SetHandler(nullptr);
+    m_pHotKeys = nullptr;
+    m_handlerHeld.reset();
 }
 
 int CTilmakAppCore::RegisterBinding(const CHotKey& binding)

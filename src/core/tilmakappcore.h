@@ -5,6 +5,8 @@
 // it and adds the user interface; tests and the capture engine use it as it is.
 #pragma once
 
+#include <memory>
+
 #include "core/appmessage.h"
 #include "settings/tilmaksettings.h"
 
@@ -32,7 +34,9 @@ public:
 
     // --- Hotkey registration ---
     // The service that grabs combinations system-wide; its pressed ids come back through
-    // PreTranslateMessage. Not owned; null until the window system is up.
+    // PreTranslateMessage. Not owned; null until the window system is up. The service may be
+    // destroyed before or after the core: the core calls it only while it holds the core's
+    // handler.
     void SetHotKeyService(IHotKeyService* pService);
     // Registers the binding's combination under its id; the service's result (0 = refused, or
     // no service).
@@ -62,7 +66,11 @@ protected:
     virtual int FilterOtherMessage(const TilmakMessage& msg);
 
 private:
+    // Takes the handler back from a service that still holds it, and forgets the service.
+    void ReleaseHotKeyService();
+
     IHotKeyService* m_pHotKeys = nullptr;
+    std::weak_ptr<void> m_handlerHeld; // expires when the service drops our handler
     IMainWindowTimer* m_pTimer = nullptr;
     ICaptureTarget* m_pActiveDoc = nullptr;
 };

@@ -2,6 +2,7 @@
 // document, the hotkey service and the main window's timers.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -213,6 +214,52 @@ TEST(HotKeyRegistration, PressedIdsComeBackThroughTheFilter)
         EXPECT_EQ(log, (Log{"Move 7", "framework 99"}));
     }
     EXPECT_FALSE(service.handler) << "a destroyed application takes its handler back";
+}
+
+// A service that notes its own end and every handler it is given in a log that outlives it, so
+// that a call after its end shows in the log.
+class LoggingHotKeys : public IHotKeyService {
+public:
+    explicit LoggingHotKeys(Log& log) : m_log(log) {}
+    ~LoggingHotKeys() override { m_log.push_back("service gone"); }
+    int RegisterHotKey(int, int, int) override { return 1; }
+    void UnregisterHotKey(int) override {}
+    void SetHandler(Handler h) override
+    {
+        m_log.push_back(h ? "handler set" : "handler taken back");
+        handler = std::move(h);
+    }
+
+    Handler handler;
+
+private:
+    Log& m_log;
+};
+
+TEST(HotKeyRegistration, AServiceDestroyedFirstIsNotCalledByTheApplication)
+{
+    // The service goes first, as in a test that declares it after the application: the
+    // application's end must not call into it (before the fix it did, through a dead object).
+    Log log;
+    {
+        FilterApp app(log);
+        std::optional<LoggingHotKeys> service(std::in_place, log);
+        app.SetHotKeyService(&*service);
+        service.reset();
+    }
+    EXPECT_EQ(log, (Log{"handler set", "service gone"}));
+
+    // The other order: the application takes its handler back, the service lives on.
+    log.clear();
+    {
+        LoggingHotKeys service(log);
+        {
+            FilterApp app(log);
+            app.SetHotKeyService(&service);
+        }
+        EXPECT_FALSE(service.handler);
+    }
+    EXPECT_EQ(log, (Log{"handler set", "handler taken back", "service gone"}));
 }
 
 } // namespace
