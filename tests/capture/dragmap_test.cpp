@@ -2,7 +2,7 @@
 // screen pixels, and the measuring modes.
 #include <gtest/gtest.h>
 
-#include "capturerig.h"
+#include "simcapturerig.h"
 #include "testdoc.h"
 
 namespace {

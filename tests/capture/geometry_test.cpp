@@ -2,7 +2,7 @@
 // readiness tests.
 #include <gtest/gtest.h>
 
-#include "capturerig.h"
+#include "simcapturerig.h"
 #include "testdoc.h"
 
 namespace {

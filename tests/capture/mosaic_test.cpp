@@ -7,7 +7,7 @@
 #include <cmath>
 #include <fstream>
 
-#include "capturerig.h"
+#include "simcapturerig.h"
 #include "testdoc.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <functional>
 
 #include "capture/overlapcheck.h"
-#include "capturerig.h"
+#include "simcapturerig.h"
 
 namespace {
 

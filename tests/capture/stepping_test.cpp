@@ -6,7 +6,7 @@
 #include <cmath>
 #include <limits>
 
-#include "capturerig.h"
+#include "simcapturerig.h"
 
 namespace {
 

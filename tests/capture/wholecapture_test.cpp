@@ -6,7 +6,7 @@
 
 #include <cstdlib>
 
-#include "capturerig.h"
+#include "simcapturerig.h"
 #include "testdoc.h"
 
 namespace {

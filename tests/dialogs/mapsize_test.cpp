@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "capturerig.h"
+#include "dialogrig.h"
 #include "testdoc.h"
 
 namespace {

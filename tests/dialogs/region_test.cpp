@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "capturerig.h"
+#include "dialogrig.h"
 #include "dialogs/screenrect.h"
 
 namespace {

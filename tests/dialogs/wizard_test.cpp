@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "capturerig.h"
+#include "dialogrig.h"
 
 namespace {
 
