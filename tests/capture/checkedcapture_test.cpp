@@ -7,7 +7,7 @@
 
 #include <functional>
 
-#include "capturerig.h"
+#include "simcapturerig.h"
 
 namespace {
 
