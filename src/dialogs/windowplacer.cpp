@@ -7,7 +7,7 @@ constexpr int kTickMs = 10;
 // a request, and for the whole placement.
 constexpr qint64 kManageWaitMs = 500;
 constexpr qint64 kAnswerWaitMs = 400;
-constexpr qint64 kGiveUpMs = 4000;
+constexpr qint64 kGiveUpMs = 10000;
 constexpr int kMaxAsks = 5;
 constexpr int kStillTicks = 2;
 
