@@ -10,6 +10,7 @@ constexpr qint64 kAnswerWaitMs = 400;
 constexpr qint64 kGiveUpMs = 10000;
 constexpr int kMaxAsks = 5;
 constexpr int kStillTicks = 2;
+constexpr qint64 kStayMs = 600;
 
 std::uint64_t IdOf(QWidget* pWindow)
 {
@@ -29,6 +30,7 @@ void CWindowPlacer::Place(const CRect& rc)
     m_target = rc;
     m_nAsks = 0;
     m_nStillTicks = 0;
+    m_landedAt = -1;
     m_last = WindowRects();
     m_clock.start();
     m_timer.start();
@@ -97,9 +99,15 @@ void CWindowPlacer::Tick()
     if (++m_nStillTicks < kStillTicks)
         return;
     if (rects.outer == m_target) {
-        Stop();
+        // Landed; stopped only once it stays, since a request the toolkit made before ours may
+        // still be answered after it.
+        if (m_landedAt < 0)
+            m_landedAt = m_clock.elapsed();
+        if (m_clock.elapsed() - m_landedAt >= kStayMs)
+            Stop();
         return;
     }
+    m_landedAt = -1;
     if (m_nAsks > 0 && rects.outer == m_outerAtAsk && m_clock.elapsed() - m_askedAt < kAnswerWaitMs)
         return; // the last request is not answered yet
     if (m_nAsks >= kMaxAsks) {

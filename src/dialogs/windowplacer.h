@@ -49,6 +49,7 @@ private:
     CRect m_extentsAtAsk; // and the frame then
     WindowRects m_last;   // the rectangles at the last tick
     int m_nStillTicks = 0;
+    qint64 m_landedAt = -1; // when the outer rectangle was last found where it belongs
     qint64 m_askedAt = 0;
     int m_nAsks = 0;
     bool m_bDeleteWhenDone = false;
