@@ -32,6 +32,7 @@
 #include "platform/x11/x11hotkeys.h"
 #include "platform/x11/x11pointer.h"
 #include "platform/x11/x11screen.h"
+#include "platform/x11/x11windowrects.h"
 #include "view/tilmakview.h"
 
 namespace {
@@ -250,6 +251,7 @@ void CTilmakApp::ConnectPlatform(CMainFrame* pFrame)
     platform.pPointer = m_pX11->pointer.get();
     platform.pMainWindow = m_pX11->mainWindow.get();
     platform.pClock = &m_pX11->clock;
+    platform.pWindowRects = m_pX11->windowRects.get();
     pFrame->GetActiveDocument()->SetPlatform(platform);
     if (CX11LockState* pLocks = m_pX11->locks.get())
         pFrame->SetLockStateSource([pLocks] { return pLocks->Read(); });

@@ -6,6 +6,7 @@
 #include "platform/x11/x11hotkeys.h"
 #include "platform/x11/x11pointer.h"
 #include "platform/x11/x11screen.h"
+#include "platform/x11/x11windowrects.h"
 
 CX11Services::CX11Services() = default;
 
@@ -24,6 +25,7 @@ bool CX11Services::Create(std::shared_ptr<CX11Connection> conn, X11Diagnosis* pD
     screen = std::make_unique<CX11Screen>(connection);
     pointer = std::make_unique<CX11Pointer>(connection);
     locks = std::make_unique<CX11LockState>(connection);
+    windowRects = std::make_unique<CX11WindowRects>(connection);
     timer = std::make_unique<CQtMainWindowTimer>();
     hotKeys = CX11HotKeyService::Create(pDiag);
     if (hotKeys)

@@ -16,6 +16,7 @@ class CQtMainWindowTimer;
 class CX11HotKeyService;
 class CX11Pointer;
 class CX11Screen;
+class CX11WindowRects;
 class QWidget;
 
 struct CX11Services {
@@ -36,4 +37,5 @@ struct CX11Services {
     std::unique_ptr<CQtMainWindow> mainWindow;
     std::unique_ptr<CX11LockState> locks;
     CSteadyClock clock;
+    std::unique_ptr<CX11WindowRects> windowRects;
 };

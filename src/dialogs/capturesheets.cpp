@@ -9,6 +9,7 @@
 #include "dialogs/regiondlg.h"
 #include "dialogs/setregiondlg.h"
 #include "dialogs/startdlg.h"
+#include "dialogs/windowplacer.h"
 #include "framework/messagebox.h"
 #include "framework/propertysheet.h"
 #include "view/tilmakview.h"
@@ -54,14 +55,14 @@ void RegionSetup(CTilmakView* pView)
     if (!pDoc)
         return;
     const CRect rcOld = pDoc->GetRegion();
-    QWidget* pMainWnd = pView->window();
-    pMainWnd->hide();
     {
+        // Hidden while the framing window is shown, then back where it stood: a window manager
+        // would place it anew, perhaps over the map.
+        CHiddenInPlace hidden(pView->window(), pDoc->GetPlatform().pWindowRects);
         CSetRegionDlg dlg;
         dlg.m_pDoc = pDoc;
         dlg.DoModal();
     }
-    pMainWnd->show();
     if (pDoc->IsModified() && pDoc->GetRegion() != rcOld) {
         // The tiles captured so far belong to the old region.
         AfxMessageBox(Tr::tr("抓图区域已改变，原有内容将全部清除"), MB_OK);

@@ -3,6 +3,7 @@
 
 #include "capture/tilmakdoc.h"
 #include "dialogs/capturesheets.h"
+#include "dialogs/windowplacer.h"
 #include "framework/messagebox.h"
 #include "framework/propertysheet.h"
 #include "view/tilmakview.h"
@@ -30,11 +31,12 @@ void CRegionDlg::OnRegionSetup()
         return;
     // Only the map program and the framing window are to be seen while the region is laid out.
     CPropertySheet* pSheet = GetParentSheet();
-    if (pSheet)
-        pSheet->hide();
-    RegionSetup(m_pView);
+    {
+        const CTilmakDoc* pDoc = m_pView->GetDocument();
+        CHiddenInPlace hidden(pSheet, pDoc ? pDoc->GetPlatform().pWindowRects : nullptr);
+        RegionSetup(m_pView);
+    }
     if (pSheet) {
-        pSheet->show();
         // Confirmed or cancelled, the wizard goes on by itself (Next refuses an empty region).
         pSheet->PressButton(PSBTN_NEXT);
     }

@@ -64,8 +64,11 @@ QRect LogicalFromPhysical(const CRect& rc, const QPoint& origin, double dpr)
     return QRect(x, y, w, h);
 }
 
-CRect GetWindowRectPhysical(const QWidget* pWindow)
+CRect GetWindowRectPhysical(const QWidget* pWindow, IWindowRects* pRects)
 {
+    WindowRects rects;
+    if (pRects && pWindow->isVisible() && pRects->GetRects(static_cast<std::uint64_t>(pWindow->winId()), rects))
+        return rects.outer;
     const QScreen* pScreen = pWindow->screen();
     const QPoint origin = pScreen ? pScreen->geometry().topLeft() : QPoint();
     return PhysicalFromLogical(pWindow->frameGeometry(), origin, RatioOf(pWindow, pScreen));

@@ -9,6 +9,7 @@
 #include <QRect>
 
 #include "platform/rect.h"
+#include "platform/windowrects.h"
 
 class QWidget;
 
@@ -19,8 +20,9 @@ CRect PhysicalFromLogical(const QRect& rc, const QPoint& origin, double dpr);
 QRect LogicalFromPhysical(const CRect& rc, const QPoint& origin, double dpr);
 
 // A window's outer rectangle (frame and title bar included, as far as the window system tells
-// them) in screen pixels.
-CRect GetWindowRectPhysical(const QWidget* pWindow);
+// them) in screen pixels: as the window system has it when pRects is given and can tell, else
+// worked out from the toolkit's geometry.
+CRect GetWindowRectPhysical(const QWidget* pWindow, IWindowRects* pRects = nullptr);
 // Places a window so that its outer rectangle is rc, in screen pixels. Before the window manager
 // has framed the window its frame counts as nothing; SetWindowRectPhysical may be called again
 // once it has.

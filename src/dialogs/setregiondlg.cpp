@@ -8,6 +8,7 @@
 
 #include "capture/tilmakdoc.h"
 #include "dialogs/screenrect.h"
+#include "dialogs/windowplacer.h"
 #include "framework/dataexchange.h"
 #include "framework/messagebox.h"
 
@@ -89,8 +90,22 @@ bool CSetRegionDlg::OnInitDialog()
     return true;
 }
 
+IWindowRects* CSetRegionDlg::GetWindowRects() const
+{
+    return m_pDoc ? m_pDoc->GetPlatform().pWindowRects : nullptr;
+}
+
 void CSetRegionDlg::PlaceWindow(const CRect& rc)
 {
+    if (IWindowRects* pRects = GetWindowRects()) {
+        if (!m_pPlacer) {
+            m_pPlacer = std::make_unique<CWindowPlacer>(this, pRects);
+            m_pPlacer->onPlaced = [this] { ShowWindowRect(); };
+            m_pPlacer->SetAnySize(true);
+        }
+        m_pPlacer->Place(rc);
+        return;
+    }
     SetWindowRectPhysical(this, rc);
     m_rcPlaced = rc;
     m_frameUsed = FrameMargins(this);
@@ -112,7 +127,11 @@ void CSetRegionDlg::FollowFrame()
 
 void CSetRegionDlg::ShowWindowRect()
 {
-    const CRect rc = GetWindowRectPhysical(this);
+    // Here, once the window is on the screen and whenever it moves: the toolkit sets its size
+    // steps again at times, and not before its own requests have reached the server.
+    if (IWindowRects* pRects = GetWindowRects(); pRects && isVisible())
+        pRects->AllowEverySize(static_cast<std::uint64_t>(winId()));
+    const CRect rc = GetWindowRectPhysical(this, GetWindowRects());
     m_nLeft = rc.left;
     m_nTop = rc.top;
     m_nRight = rc.right;

@@ -5,12 +5,15 @@
 // Apply, and OK takes what the edits hold as the document's region.
 #pragma once
 
+#include <memory>
 #include <optional>
 
 #include "framework/dialog.h"
 #include "platform/rect.h"
 
 class CTilmakDoc;
+class CWindowPlacer;
+class IWindowRects;
 
 // Controls of dialog 130.
 enum : int {
@@ -55,7 +58,11 @@ private:
     // Places the window's outer rectangle, again once the window manager has framed it.
     void PlaceWindow(const CRect& rc);
     void FollowFrame();
+    IWindowRects* GetWindowRects() const;
 
-    std::optional<CRect> m_rcPlaced; // the rectangle asked for, until the frame is known
+    // Where the window system tells the rectangles, the placer lands the window on them exactly.
+    std::unique_ptr<CWindowPlacer> m_pPlacer;
+    // Otherwise the toolkit's geometry: the rectangle asked for, until the frame is known.
+    std::optional<CRect> m_rcPlaced;
     QMargins m_frameUsed;
 };

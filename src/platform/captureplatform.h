@@ -9,6 +9,7 @@
 #include "platform/mainwindow.h"
 #include "platform/pointer.h"
 #include "platform/screen.h"
+#include "platform/windowrects.h"
 
 struct CapturePlatform {
     IScreen* pScreen = nullptr;
@@ -17,4 +18,7 @@ struct CapturePlatform {
     // The time the capture waits by while the map settles; without one it counts the intervals it
     // has waited.
     IClock* pClock = nullptr;
+    // Our own windows' rectangles as the window system has them (the framing window, the main
+    // window coming back after it); without it the toolkit's geometry is used.
+    IWindowRects* pWindowRects = nullptr;
 };
