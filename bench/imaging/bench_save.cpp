@@ -1,0 +1,287 @@
+// Saving a large mosaic: our CxImage::Save against the least a program can do to write the same
+// pixels with the same tags (a bare libtiff writer), in one run, on one picture in memory that both read. The picture
+// is map-like (land and sea, roads, a grid, label blocks) in the standard palette's colours.
+//
+//   bench_save [--out DIR] [--repeat N] [--side N] CASE...
+//
+// Cases: tiff8 (PackBits palette), tiff1 (Group 4, also with one row per strip for comparison),
+// tiff24 (JPEG quality 90). --side sets the picture's width and height (default 16384). Every
+// timed save ends with the file on disk (fsync), as ours does; one line per
+// contender on stdout: median and best milliseconds, raw megabytes per second and the file size.
+// Meant to be run by hand: at --side 60000 a case needs several gigabytes of memory and disk.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <tiffio.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "imaging/palettes.h"
+#include "imaging/tiffwriter.h"
+#include "imaging/ximage.h"
+
+namespace {
+
+// Palette indices of the standard 8-bit palette used for the map's features.
+constexpr std::uint8_t kLand = 190, kSea = 131, kRoad = 249, kRiver = 113, kGrid = 248, kInk = 0, kWood = 182;
+
+// A map-like picture, one row at a time, cheap enough for billions of pixels.
+class MapPainter {
+public:
+    explicit MapPainter(std::int64_t width) : m_colShift(static_cast<std::size_t>(width))
+    {
+        for (std::int64_t x = 0; x < width; ++x)
+            m_colShift[static_cast<std::size_t>(x)] = static_cast<std::int32_t>(700 * std::sin(double(x) / 1300.0));
+    }
+
+    // Indices of row y (top-down) into out.
+    void IndexRow(std::int64_t y, std::int64_t width, std::uint8_t* out) const
+    {
+        const auto rowShift = static_cast<std::int64_t>(900 * std::sin(double(y) / 1700.0));
+        const bool gridRow = y % 1000 == 0;
+        for (std::int64_t x = 0; x < width; ++x) {
+            const std::int64_t u = x + rowShift, v = y + m_colShift[static_cast<std::size_t>(x)];
+            std::uint8_t c = ((u % 9000) > 6500) != ((v % 11000) > 8000) ? kSea : kLand;
+            if (c == kLand && ((u / 640) * 7 + (v / 480) * 13) % 11 == 0)
+                c = kWood;
+            if ((x + y / 3) % 997 < 3 || (2 * x + 5 * y) % 2999 < 4)
+                c = kRoad;
+            else if (std::llabs((u % 4001) - (v % 4001)) < 2)
+                c = kRiver;
+            if (gridRow || x % 1000 == 0)
+                c = kGrid;
+            // Label blocks: a few rows of glyph-like dots where a cell's hash says so.
+            const std::int64_t cx = x / 48, cy = y / 20;
+            if (((cx * 2654435761u) ^ (cy * 40503u)) % 37 == 0 && (x % 48) < 40 && (y % 20) < 12 &&
+                (((x * 3) ^ (y * 5)) & 4))
+                c = kInk;
+            out[x] = c;
+        }
+    }
+
+private:
+    std::vector<std::int32_t> m_colShift;
+};
+
+void ForRows(std::int64_t height, const std::function<void(std::int64_t, std::int64_t)>& part)
+{
+    const unsigned n = std::max(1u, std::thread::hardware_concurrency());
+    std::vector<std::thread> threads;
+    for (unsigned i = 0; i < n; ++i)
+        threads.emplace_back(part, height * i / n, height * (i + 1) / n);
+    for (std::thread& t : threads)
+        t.join();
+}
+
+// The picture at the depth asked for, in the image object's own memory (rows bottom-up).
+bool MakeMap(CxImage& img, std::int64_t side, std::uint32_t bpp)
+{
+    if (!img.Create(side, side, bpp))
+        return false;
+    if (bpp == 1) {
+        const RGBQUAD white{255, 255, 255, 0}, black{0, 0, 0, 0};
+        img.SetPaletteColor(0, white); // light colour first, as a saved 1-bit mosaic has it
+        img.SetPaletteColor(1, black);
+    } else if (bpp == 8) {
+        img.SetPalette(StandardPalette(8), 256);
+    }
+    const RGBQUAD* pal = StandardPalette(8);
+    MapPainter painter(side);
+    ForRows(side, [&](std::int64_t y0, std::int64_t y1) {
+        std::vector<std::uint8_t> idx(static_cast<std::size_t>(side));
+        for (std::int64_t y = y0; y < y1; ++y) {
+            painter.IndexRow(y, side, idx.data());
+            std::uint8_t* row = img.GetBits(side - 1 - y);
+            if (bpp == 8) {
+                std::memcpy(row, idx.data(), idx.size());
+            } else if (bpp == 24) {
+                for (std::int64_t x = 0; x < side; ++x) {
+                    const RGBQUAD c = pal[idx[static_cast<std::size_t>(x)]];
+                    const int shade = static_cast<int>((x >> 6) & 7) - 4; // a gentle relief
+                    row[3 * x + 0] = static_cast<std::uint8_t>(std::clamp(c.rgbBlue + shade, 0, 255));
+                    row[3 * x + 1] = static_cast<std::uint8_t>(std::clamp(c.rgbGreen + shade, 0, 255));
+                    row[3 * x + 2] = static_cast<std::uint8_t>(std::clamp(c.rgbRed + shade, 0, 255));
+                }
+            } else { // 1 bit: ink black, sea hatched, land white
+                std::memset(row, 0, img.GetEffWidth());
+                for (std::int64_t x = 0; x < side; ++x) {
+                    const std::uint8_t c = idx[static_cast<std::size_t>(x)];
+                    const bool ink = c == kInk || c == kRoad || c == kGrid || c == kRiver ||
+                                     (c == kSea && (x + y) % 6 == 0) || (c == kWood && (x % 4 == 0 && y % 4 == 0));
+                    if (ink)
+                        row[x >> 3] = static_cast<std::uint8_t>(row[x >> 3] | (0x80 >> (x & 7)));
+                }
+            }
+        }
+    });
+    return true;
+}
+
+bool SyncFile(const std::string& path)
+{
+    const int fd = open(path.c_str(), O_RDONLY);
+    const bool ok = fd >= 0 && fsync(fd) == 0;
+    if (fd >= 0)
+        close(fd);
+    return ok;
+}
+
+// The bare libtiff writer: the tags our file has, one scanline at a time from one row buffer.
+// rowsPerStrip 0: libtiff's default strip size (rounded to 8 rows for JPEG).
+bool BareTiff(const CxImage& img, const std::string& path, std::uint32_t rowsPerStrip)
+{
+    TIFF* tif = TIFFOpen(path.c_str(), "wl");
+    if (!tif)
+        return false;
+    const std::uint32_t bpp = img.GetBpp();
+    const auto width = static_cast<std::uint32_t>(img.GetWidth());
+    const auto height = static_cast<std::uint32_t>(img.GetHeight());
+    const bool rgb = bpp == 24;
+    TIFFSetField(tif, TIFFTAG_SUBFILETYPE, 0);
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, width);
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, height);
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, rgb ? 8 : bpp);
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, rgb ? 3 : 1);
+    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(tif, TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT);
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC,
+                 rgb ? PHOTOMETRIC_RGB : (bpp == 1 ? PHOTOMETRIC_MINISWHITE : PHOTOMETRIC_PALETTE));
+    TIFFSetField(tif, TIFFTAG_XRESOLUTION, 96.0f);
+    TIFFSetField(tif, TIFFTAG_YRESOLUTION, 96.0f);
+    TIFFSetField(tif, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
+    std::uint32_t rows = rowsPerStrip ? rowsPerStrip : TIFFDefaultStripSize(tif, 0);
+    const std::uint16_t compression =
+        rgb ? COMPRESSION_JPEG : (bpp == 1 ? COMPRESSION_CCITTFAX4 : COMPRESSION_PACKBITS);
+    TIFFSetField(tif, TIFFTAG_COMPRESSION, compression);
+    if (rgb) {
+        TIFFSetField(tif, TIFFTAG_JPEGQUALITY, 90);
+        rows = (rows + 7) / 8 * 8;
+    }
+    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, rows);
+    if (bpp == 8) {
+        std::vector<std::uint16_t> map(3 * 256);
+        for (std::uint32_t i = 0; i < 256; ++i) {
+            const RGBQUAD c = img.GetPaletteColor(i);
+            map[i] = static_cast<std::uint16_t>(c.rgbRed * 257);
+            map[256 + i] = static_cast<std::uint16_t>(c.rgbGreen * 257);
+            map[512 + i] = static_cast<std::uint16_t>(c.rgbBlue * 257);
+        }
+        TIFFSetField(tif, TIFFTAG_COLORMAP, map.data(), map.data() + 256, map.data() + 512);
+    }
+    const std::size_t rowBytes = (static_cast<std::size_t>(width) * bpp + 7) / 8;
+    std::vector<std::uint8_t> buf(rowBytes);
+    bool ok = true;
+    for (std::uint32_t r = 0; r < height && ok; ++r) {
+        const std::uint8_t* src = img.GetBits(static_cast<std::int64_t>(height - 1 - r));
+        if (rgb) {
+            std::uint8_t* d = buf.data();
+            for (std::uint32_t x = 0; x < width; ++x, src += 3, d += 3) {
+                d[0] = src[2];
+                d[1] = src[1];
+                d[2] = src[0];
+            }
+        } else {
+            std::memcpy(buf.data(), src, rowBytes);
+        }
+        ok = TIFFWriteScanline(tif, buf.data(), r, 0) == 1;
+    }
+    TIFFClose(tif);
+    return ok && SyncFile(path);
+}
+
+long long FileSize(const std::string& path)
+{
+    struct stat st {};
+    return stat(path.c_str(), &st) == 0 ? static_cast<long long>(st.st_size) : -1;
+}
+
+void Measure(const char* who, const char* what, const CxImage& img, int repeat, const std::string& path,
+             const std::function<bool()>& save)
+{
+    std::vector<double> ms;
+    for (int r = 0; r < repeat; ++r) {
+        unlink(path.c_str());
+        const auto t0 = std::chrono::steady_clock::now();
+        if (!save()) {
+            std::printf("%s %s FAILED\n", who, what);
+            return;
+        }
+        ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+    }
+    std::sort(ms.begin(), ms.end());
+    const double median = ms[ms.size() / 2];
+    const double raw = double(img.GetWidth()) * double(img.GetHeight()) * img.GetBpp() / 8;
+    std::printf("%-28s %-8s side=%lld runs=%d median_ms=%.0f best_ms=%.0f MBps=%.1f file_bytes=%lld raw_bytes=%.0f\n",
+                who, what, static_cast<long long>(img.GetWidth()), repeat, median, ms.front(),
+                raw / 1e6 / (median / 1e3), FileSize(path), raw);
+    std::fflush(stdout);
+    unlink(path.c_str());
+}
+
+int Usage()
+{
+    std::fprintf(stderr, "usage: bench_save [--out DIR] [--repeat N] [--side N] tiff8|tiff1|tiff24...\n");
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    std::string outDir = "/tmp";
+    int repeat = 3;
+    std::int64_t side = 16384;
+    std::vector<std::string> cases;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a.rfind("--", 0) == 0) {
+            if (i + 1 >= argc)
+                return Usage();
+            const std::string v = argv[++i];
+            if (a == "--out")
+                outDir = v;
+            else if (a == "--repeat")
+                repeat = std::max(1, std::atoi(v.c_str()));
+            else if (a == "--side")
+                side = std::max<std::int64_t>(8, std::atoll(v.c_str()));
+            else
+                return Usage();
+        } else {
+            cases.push_back(a);
+        }
+    }
+    if (cases.empty())
+        return Usage();
+    TIFFSetWarningHandler(nullptr);
+    for (const std::string& c : cases) {
+        const std::uint32_t bpp = c == "tiff1" ? 1 : c == "tiff24" ? 24 : 8;
+        CxImage img;
+        const auto t0 = std::chrono::steady_clock::now();
+        if (!MakeMap(img, side, bpp)) {
+            std::fprintf(stderr, "bench_save: cannot make a %lld x %lld picture\n", static_cast<long long>(side),
+                         static_cast<long long>(side));
+            return 1;
+        }
+        std::fprintf(stderr, "bench_save: %s picture made in %.1f s\n", c.c_str(),
+                     std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+        const std::string ours = outDir + "/bench-save-ours.tif";
+        const std::string bare = outDir + "/bench-save-bare.tif";
+        Measure("ours", c.c_str(), img, repeat, ours, [&] { return img.Save(ours.c_str(), CXIMAGE_FORMAT_TIF); });
+        Measure("bare-libtiff", c.c_str(), img, repeat, bare,
+                [&] { return BareTiff(img, bare, bpp == 1 ? Group4RowsPerStrip(side) : 0); });
+        if (c == "tiff1") // libtiff's default strips, as 1-bit files were written before
+            Measure("bare-libtiff-default-strips", c.c_str(), img, repeat, bare,
+                    [&] { return BareTiff(img, bare, 0); });
+    }
+    return 0;
+}
