@@ -734,6 +734,8 @@ Check that the map&apos;s total width and height are right, and that the program
     <message>
         <source>长宽乘积超过了10000*10000，为节省内存，不再显示预览结果</source>
         <translation>The map is larger than 10000*10000 pixels: to save memory, no preview is shown</translation>
+    </message>
+    <message>
         <source>设置文件：%1</source>
         <translation>Settings file: %1</translation>
     </message>
