@@ -780,6 +780,50 @@ Check that the map&apos;s total width and height are right, and that the program
         <translation>Show or hide the seams</translation>
     </message>
     <message>
+        <source>设置文件：%1</source>
+        <translation>Settings file: %1</translation>
+    </message>
+    <message>
+        <source>显示此帮助并退出</source>
+        <translation>display this help and exit</translation>
+    </message>
+    <message>
+        <source>显示版本信息并退出</source>
+        <translation>output version information and exit</translation>
+    </message>
+    <message>
+        <source>无法识别的选项“%1”</source>
+        <translation>unrecognized option &apos;%1&apos;</translation>
+    </message>
+    <message>
+        <source>选项“%1”不需要参数</source>
+        <translation>option &apos;%1&apos; doesn&apos;t allow an argument</translation>
+    </message>
+    <message>
+        <source>选项“%1”需要一个参数</source>
+        <translation>option &apos;%1&apos; requires an argument</translation>
+    </message>
+    <message>
+        <source>只能打开一个文件：“%1”多余</source>
+        <translation>only one file can be opened: extra operand &apos;%1&apos;</translation>
+    </message>
+    <message>
+        <source>用法：tilmak [选项]... [文件]</source>
+        <translation>Usage: tilmak [OPTION]... [FILE]</translation>
+    </message>
+    <message>
+        <source>从另一个程序中分屏抓取比屏幕大得多的地图，拼成一幅图并保存为 TIFF 文件。</source>
+        <translation>Capture a map far larger than the screen from another program, screen by screen, into one picture saved as TIFF.</translation>
+    </message>
+    <message>
+        <source>给出文件时，以该文件名打开文档。</source>
+        <translation>With FILE, open the document under that file name.</translation>
+    </message>
+    <message>
+        <source>请用“tilmak --help”查看更多信息。</source>
+        <translation>Try &apos;tilmak --help&apos; for more information.</translation>
+    </message>
+    <message>
         <source>这个版本还不能通过这种方式截屏和拖动地图。</source>
         <translation>This version cannot grab the screen and drag the map this way yet.</translation>
     </message>
@@ -870,6 +914,10 @@ In the desktop&apos;s keyboard settings, bind keys to the command &quot;tilmak -
     <message>
         <source>Wayland 合成器断开了连接。</source>
         <translation>The Wayland compositor closed the connection.</translation>
+    </message>
+    <message>
+        <source>把热键 NAME 交给正在运行的程序后退出</source>
+        <translation>hand the hotkey NAME to the running program and exit</translation>
     </message>
 </context>
 </TS>

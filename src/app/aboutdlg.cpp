@@ -7,12 +7,12 @@
 
 #include "framework/dialogunits.h"
 
-CAboutDlg::CAboutDlg(QWidget* pParent) : QDialog(pParent)
+CAboutDlg::CAboutDlg(QWidget* pParent, const QString& settingsPath) : QDialog(pParent)
 {
     setWindowTitle(Tr::tr("关于 Tilmak"));
     setFont(GetDialogFont());
     const CDialogUnits du(font());
-    setFixedSize(du.MapSize(235, 55));
+    setFixedSize(du.MapSize(235, settingsPath.isEmpty() ? 55 : 80));
 
     auto* pIcon = new QLabel(this);
     const QRect rcIcon = du.MapRect(11, 17, 20, 20);
@@ -26,4 +26,12 @@ CAboutDlg::CAboutDlg(QWidget* pParent) : QDialog(pParent)
     pOk->setGeometry(du.MapRect(178, 7, 50, 14));
     pOk->setDefault(true);
     connect(pOk, &QPushButton::clicked, this, &QDialog::accept);
+
+    if (!settingsPath.isEmpty()) {
+        m_pSettingsText = new QLabel(Tr::tr("设置文件：%1").arg(settingsPath), this);
+        m_pSettingsText->setGeometry(du.MapRect(40, 30, 188, 44));
+        m_pSettingsText->setWordWrap(true);
+        m_pSettingsText->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        m_pSettingsText->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    }
 }

@@ -10,6 +10,7 @@
 #include <QTimer>
 
 #include "app/aboutdlg.h"
+#include "app/commandline.h"
 #include "app/commandtable.h"
 #include "app/helpwindow.h"
 #include "app/hotkeycommand.h"
@@ -40,6 +41,25 @@ namespace {
 void Complain(const std::string& text)
 {
     std::fprintf(stderr, "tilmak: %s\n", text.c_str());
+}
+
+// What --help, --version or a command line that cannot be read ask for, printed without a
+// window, in the interface's language: 0 after help or version, 2 for a refused command line.
+int AnswerOnTerminal(int& argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    InstallUiLanguage(UiLanguageFromEnvironment());
+    const ParsedCommandLine commandLine = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+    if (!commandLine.error.isEmpty()) {
+        const QString text =
+            QStringLiteral("tilmak: %1\n%2\n%3\n")
+                .arg(commandLine.error, CommandLineUsage(), Tr::tr("请用“tilmak --help”查看更多信息。"));
+        std::fputs(text.toLocal8Bit().constData(), stderr);
+        return 2;
+    }
+    const QString text = commandLine.Has("--help") ? CommandLineHelp() : CommandLineVersion();
+    std::fputs(text.toLocal8Bit().constData(), stdout);
+    return std::fflush(stdout) == 0 ? 0 : 1;
 }
 
 } // namespace
@@ -81,6 +101,13 @@ int CTilmakApp::Run(int& argc, char** argv)
 {
     if (const std::optional<int> forwarded = ForwardHotKeyFromCommandLine(argc, argv))
         return *forwarded;
+
+    // --help, --version and a command line that cannot be read are answered on the terminal,
+    // before anything needs a display.
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    const ParsedCommandLine commandLine = ParseCommandLine(args);
+    if (!commandLine.error.isEmpty() || commandLine.Has("--help") || commandLine.Has("--version"))
+        return AnswerOnTerminal(argc, argv);
 
     // Before any window: the one place that picks how the program reaches the desktop. Without a
     // way to grab and drag, the program can do nothing of what it is for: say what is wrong and
@@ -151,9 +178,15 @@ int CTilmakApp::Run(int& argc, char** argv)
     else if (m_pWayland && platform.isEmpty())
         qputenv("QT_QPA_PLATFORM", qEnvironmentVariableIsEmpty("DISPLAY") ? "wayland" : "xcb");
 
-    QApplication app(argc, argv);
+    // Only the toolkit's own options reach it.
+    std::vector<char*> toolkitArgv{argv[0]};
+    for (const std::string& arg : commandLine.toolkitArguments)
+        toolkitArgv.push_back(const_cast<char*>(arg.c_str()));
+    toolkitArgv.push_back(nullptr);
+    int toolkitArgc = static_cast<int>(toolkitArgv.size()) - 1;
+    QApplication app(toolkitArgc, toolkitArgv.data());
     QApplication::setApplicationName(QStringLiteral("Tilmak"));
-    QApplication::setApplicationVersion(QStringLiteral("1.0.0.1"));
+    QApplication::setApplicationVersion(QString::fromLatin1(kTilmakVersion));
     QGuiApplication::setDesktopFileName(QStringLiteral("tilmak"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/tilmak.svg")));
     // The program ends with its main window, even while the help window is open.
@@ -161,9 +194,9 @@ int CTilmakApp::Run(int& argc, char** argv)
     // The locale at start chooses the language: zh_* Chinese, anything else English.
     InstallUiLanguage(UiLanguageFromEnvironment());
 
-    QStringList arguments = QCoreApplication::arguments();
-    if (!arguments.isEmpty())
-        arguments.removeFirst();
+    QStringList arguments;
+    if (!commandLine.fileName.empty())
+        arguments << QString::fromLocal8Bit(commandLine.fileName.c_str());
     if (!InitInstance(arguments)) {
         ExitInstance();
         return 1;
@@ -280,15 +313,8 @@ bool CTilmakApp::InitInstance(const QStringList& arguments)
     if (m_frameCreated)
         m_frameCreated(pFrame);
 
-    // The command line names at most a file to open as the document; anything else (options of
-    // the user interface toolkit have been taken out already) is ignored.
-    QString fileName;
-    for (const QString& argument : arguments) {
-        if (!argument.startsWith(QLatin1Char('-'))) {
-            fileName = argument;
-            break;
-        }
-    }
+    // The command line, its options taken out by Run, names at most a file to open as the document.
+    const QString fileName = arguments.isEmpty() ? QString() : arguments.front();
     if (!pFrame->GetDocTemplate().OpenDocumentFile(fileName))
         return false;
 
@@ -312,7 +338,7 @@ int CTilmakApp::ExitInstance()
 
 void CTilmakApp::OnAppAbout()
 {
-    CAboutDlg dlg(m_pMainWnd);
+    CAboutDlg dlg(m_pMainWnd, QString::fromStdString(GetSettingsPath()));
     dlg.exec();
 }
 

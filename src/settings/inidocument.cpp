@@ -143,9 +143,9 @@ std::string IniDocument::Text() const
     std::sort(edits.begin(), edits.end(),
               [](const Edit& a, const Edit& b) { return a.pos != b.pos ? a.pos < b.pos : a.order < b.order; });
 
-    auto appendKeys = [this](std::string& out, const Section& s) {
+    auto appendKeys = [](std::string& out, const Section& s, std::string_view eol) {
         for (const AddedKey& k : s.added)
-            out.append(k.head).append(k.value).append(m_eol);
+            out.append(k.head).append(k.value).append(eol);
     };
 
     std::string out;
@@ -156,9 +156,15 @@ std::string IniDocument::Text() const
         if (e.pReplacement) {
             out.append(*e.pReplacement);
         } else {
-            if (e.pSection->anchor.next == e.pSection->anchor.end) // the file ends on that line, unterminated
+            // Added lines end as the line they follow does (a lone CR before that line's LF would
+            // join the two); after an unterminated last line, as the file's first line does.
+            const Line& anchor = e.pSection->anchor;
+            std::string_view eol = std::string_view(m_content).substr(anchor.end, anchor.next - anchor.end);
+            if (eol.empty()) {
+                eol = m_eol;
                 out.append(m_eol);
-            appendKeys(out, *e.pSection);
+            }
+            appendKeys(out, *e.pSection, eol);
         }
         copied = e.end;
     }
@@ -172,7 +178,7 @@ std::string IniDocument::Text() const
             out.append(m_eol);
         bFirstNew = false;
         out.append("[").append(s.name).append("]").append(m_eol);
-        appendKeys(out, s);
+        appendKeys(out, s, m_eol);
     }
     return out;
 }

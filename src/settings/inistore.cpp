@@ -218,14 +218,18 @@ bool IniSetValue(std::string& content, std::string_view section, std::string_vie
 
     const std::string eol(LineEnd(content));
     std::string entry;
-    entry.append(key).append("=").append(value).append(eol);
     if (loc.sectionFound) {
+        // The new line ends as the line it follows does: a lone CR put before that line's LF
+        // would join the two into one line end.
+        const std::size_t ownEnd = loc.lastLine.next - loc.lastLine.end;
+        entry.append(key).append("=").append(value).append(ownEnd ? content.substr(loc.lastLine.end, ownEnd) : eol);
         std::size_t at = loc.lastLine.next;
         if (loc.lastLine.next == loc.lastLine.end) // the section's last line ends the file unterminated
             entry.insert(0, eol);
         content.insert(at, entry);
         return true;
     }
+    entry.append(key).append("=").append(value).append(eol);
     if (!content.empty() && !EndsWithLineBreak(content))
         content.append(eol);
     content.append("[").append(section).append("]").append(eol).append(entry);

@@ -1,8 +1,10 @@
 #include "settings/tilmaksettings.h"
 
 #include <climits>
+#include <cstdlib>
 #include <unistd.h>
 
+#include "settings/settingspath.h"
 #include "text/uitext.h"
 
 namespace {
@@ -58,7 +60,7 @@ std::string CTilmakSettings::GetSettingsPath() const
     std::size_t slash = exe.rfind('/');
     if (slash != std::string::npos)
         exe.erase(slash);
-    return exe + "/tilmak.ini";
+    return ChooseSettingsPath(exe, std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
 }
 
 void CTilmakSettings::LoadSettings()
@@ -82,7 +84,11 @@ void CTilmakSettings::LoadSettings()
 
 int CTilmakSettings::SaveSettings()
 {
-    m_iniFile.SetPath(GetSettingsPath().c_str());
+    const std::string path = GetSettingsPath();
+    // The user's configuration folder may not exist yet; the folder beside the program always does.
+    if (path == UserSettingsPath(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME")))
+        CreateSettingsFolder(path);
+    m_iniFile.SetPath(path.c_str());
     // The 28 writes go to the file in one replacement, with the text they would leave one by one.
     m_iniFile.BeginBatch();
     const bool bAll = WriteAllSettings();

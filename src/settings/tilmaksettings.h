@@ -16,13 +16,15 @@ public:
     CTilmakSettings(const CTilmakSettings&) = delete;
     CTilmakSettings& operator=(const CTilmakSettings&) = delete;
 
-    // The folder of the running executable followed by "tilmak.ini".
+    // The settings file: "tilmak.ini" beside the running executable when that folder holds one
+    // or may be written, else in the user's configuration folder (settingspath.h).
     virtual std::string GetSettingsPath() const;
     // Reads every setting from the settings file; what is missing takes its default. Nothing is
     // created or validated.
     void LoadSettings();
-    // Writes all 28 keys in their fixed order; stops at the first write that fails. Returns 1
-    // when all were written, 0 otherwise (keys written before the failure stay written).
+    // Writes all 28 keys in their fixed order, in one replacement of the file; stops at the first
+    // write that fails. Returns 1 when all were written, 0 otherwise (keys written before a
+    // refused write are stored; a failed replacement leaves the file as it was).
     int SaveSettings();
 
     // The binding with command id nId (1..12); null for any other id.

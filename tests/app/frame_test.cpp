@@ -293,9 +293,10 @@ TEST_F(FrameTest, ASaveBeyondTheFileSizeLimitFailsAndKeepsTheCapture)
     EXPECT_TRUE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
 }
 
-TEST_F(FrameTest, AboutBoxShowsNameVersionAndOk)
+TEST_F(FrameTest, AboutBoxShowsNameVersionOkAndTheSettingsFile)
 {
-    QString title, text;
+    QString title;
+    QStringList texts;
     QStringList buttons;
     QSize size;
     WhenModal<QDialog>([&](QDialog* pDialog) {
@@ -303,16 +304,17 @@ TEST_F(FrameTest, AboutBoxShowsNameVersionAndOk)
         size = pDialog->size();
         for (QLabel* pLabel : pDialog->findChildren<QLabel*>())
             if (!pLabel->text().isEmpty())
-                text = pLabel->text();
+                texts << pLabel->text();
         for (QPushButton* pButton : pDialog->findChildren<QPushButton*>())
             buttons << pButton->text();
         QTest::keyClick(pDialog, Qt::Key_Return);
     });
     EXPECT_TRUE(frame->GetCommandBars()->Execute(ID_APP_ABOUT));
     EXPECT_EQ(title, QStringLiteral("关于 Tilmak"));
-    EXPECT_EQ(text, QStringLiteral("Quorvel 1.0 版"));
+    const QString settings = QStringLiteral("设置文件：") + QString::fromStdString(app->GetSettingsPath());
+    EXPECT_EQ(texts, (QStringList{QStringLiteral("Quorvel 1.0 版"), settings}));
     EXPECT_EQ(buttons, QStringList{QStringLiteral("确定")});
-    EXPECT_GT(size.width(), 3 * size.height()) << "235 x 55 dialog units";
+    EXPECT_GT(size.width(), 2 * size.height()) << "235 x 80 dialog units";
 }
 
 TEST_F(FrameTest, HelpOpensTheContentsPage)

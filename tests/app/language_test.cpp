@@ -144,7 +144,7 @@ TEST_P(LanguageTest, MainWindowSpeaksTheLanguageOfTheLocale)
 TEST_P(LanguageTest, AboutBoxAndHelpSpeakTheLanguageOfTheLocale)
 {
     const LanguageCase& c = GetParam();
-    CAboutDlg about(frame);
+    CAboutDlg about(frame, QStringLiteral("/home/user/.config/tilmak/tilmak.ini"));
     about.show();
     EXPECT_EQ(about.windowTitle(), QString::fromUtf8(c.about));
     EXPECT_EQ(uitext::CutOffTexts(&about), QStringList());

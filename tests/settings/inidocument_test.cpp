@@ -40,7 +40,7 @@ std::string RandomFile(std::mt19937& rng)
     for (std::size_t i = 0; i < lines; ++i) {
         text += kPieces[rng() % std::size(kPieces)];
         if (i + 1 < lines || rng() % 3) // sometimes the last line is unterminated
-            text += kEnds[rng() % 8 == 0 ? rng() % 3 : 0];
+            text += kEnds[rng() % 2 == 0 ? rng() % 3 : 0];
     }
     return text;
 }

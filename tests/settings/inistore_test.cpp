@@ -62,6 +62,8 @@ TEST_F(IniStoreTest, WriteChangesOnlyWhatItMust)
         {"garbage after a NUL in the old value goes with the value", "[A]\nk=ab\0cd\nz=1\n"s, "A", "k",
          "[A]\nk=NEW\nz=1\n"},
         {"a key before any section belongs to none", "k=1\n", "S", "k", "k=1\n[S]\nk=NEW\n"},
+        {"a new line ends as the line before it, never joining a lone CR to the next LF", "; c\r[A]\nx=1\n\n", "A", "y",
+         "; c\r[A]\nx=1\ny=NEW\n\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

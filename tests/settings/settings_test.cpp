@@ -5,10 +5,13 @@
 #include <map>
 #include <string>
 #include <sys/inotify.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "core/tilmakappcore.h"
 #include "filesizelimit.h"
+#include "settings/settingspath.h"
 #include "testfiles.h"
 
 namespace {
@@ -300,6 +303,84 @@ TEST_F(SettingsTest, LoadingReadsOnceAndSavingReplacesOnce)
         ini.WriteInt("ShortCut", (std::string(prefixes[id - 1]) + "_VK").c_str(), hk.vk);
     }
     EXPECT_EQ(ReadFile(path), ReadFile(reference));
+}
+
+// Runs choose() as a user who may not write the test's folders (root may write anything) and
+// returns its result.
+std::string AsAnotherUser(const std::function<std::string()>& choose)
+{
+    if (::geteuid() != 0)
+        return choose();
+    int fds[2];
+    if (::pipe(fds) != 0)
+        return "(no pipe)";
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(fds[0]);
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0)
+            ::_exit(1);
+        const std::string result = choose();
+        const ssize_t written = ::write(fds[1], result.data(), result.size());
+        ::_exit(written == static_cast<ssize_t>(result.size()) ? 0 : 1);
+    }
+    ::close(fds[1]);
+    std::string result;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;)
+        result.append(buffer, static_cast<std::size_t>(n));
+    ::close(fds[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return result;
+}
+
+// Beside the program when its folder holds a settings file or may be written; else in the user's
+// configuration folder, by XDG_CONFIG_HOME when it is an absolute path, else ~/.config.
+TEST(SettingsPath, BesideTheProgramOrInTheUsersConfigurationFolder)
+{
+    TempDir dir;
+    ::chmod(dir.Path().c_str(), 0755);
+    const std::string open = dir.File("open"), locked = dir.File("locked"), portable = dir.File("portable");
+    for (const std::string& folder : {open, locked, portable})
+        ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+    ASSERT_EQ(::chmod(open.c_str(), 0777), 0);
+    WriteFile(portable + "/tilmak.ini", "");
+    struct Case {
+        std::string exeFolder;
+        const char* xdg;
+        const char* home;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {open, nullptr, "/home/u", open + "/tilmak.ini"},
+        {portable, "/cfg", "/home/u", portable + "/tilmak.ini"},
+        {locked, nullptr, "/home/u", "/home/u/.config/tilmak/tilmak.ini"},
+        {locked, "", "/home/u", "/home/u/.config/tilmak/tilmak.ini"},
+        {locked, "relative/cfg", "/home/u", "/home/u/.config/tilmak/tilmak.ini"},
+        {locked, "/cfg", "/home/u", "/cfg/tilmak/tilmak.ini"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.exeFolder + " XDG_CONFIG_HOME=" + (c.xdg ? c.xdg : "(unset)"));
+        EXPECT_EQ(AsAnotherUser([&] { return ChooseSettingsPath(c.exeFolder, c.xdg, c.home); }), c.expected);
+    }
+}
+
+// A save into the user's configuration folder makes the folders it needs; a save elsewhere does
+// not (a missing folder beside the program is a failure to report, not to paper over).
+TEST(SettingsPath, TheConfigurationFolderIsMadeOnTheFirstSave)
+{
+    TempDir dir;
+    const std::string config = dir.File("config");
+    ASSERT_EQ(::setenv("XDG_CONFIG_HOME", config.c_str(), 1), 0);
+    TestApp app(UserSettingsPath(config.c_str(), nullptr));
+    app.LoadSettings();
+    EXPECT_FALSE(FileExists(config)) << "loading creates nothing";
+    EXPECT_EQ(app.SaveSettings(), 1);
+    EXPECT_EQ(ReadFile(config + "/tilmak/tilmak.ini"), kDefaultFile);
+    struct stat st {};
+    ASSERT_EQ(::stat((config + "/tilmak").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    ::unsetenv("XDG_CONFIG_HOME");
 }
 
 TEST(SettingsPath, IsTheExecutablesFolderPlusTheFileName)
