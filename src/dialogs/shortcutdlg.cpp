@@ -208,12 +208,11 @@ bool CShortCutDlg::PreTranslateMessage(QKeyEvent* pEvent)
 
     if (pEvent->type() == QEvent::KeyPress) {
         if (flag) {
-            // On a complete combination the first modifier press starts over: it counts only
-            // from its next press (or its repeat while held).
+            // On a complete combination the first modifier press starts over, and counts: X11
+            // never repeats a held modifier, so waiting for a repeat would lose it.
             if (binding.vk != 0)
                 binding.Clear();
-            else
-                binding.modifiers |= flag;
+            binding.modifiers |= flag;
         } else if (vk != 0) {
             binding.vk = vk;
             // A key pressed alone is the whole combination; with modifiers held it keeps those

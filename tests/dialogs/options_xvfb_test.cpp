@@ -3,6 +3,8 @@
 // beside the program then holds F12 for STEP, and on the start page of the capture wizard a real
 // F12 performs a step (the map area receives the step's drag) while F11, the old key, does nothing.
 //
+// Ctrl held down, then F9, on the F9 row: Ctrl + F9, though X never repeats the held Ctrl.
+//
 // And on the server's own keyboard: every key, unshifted and with Shift, read as the shortcut editor
 // reads it, registers as a hotkey that this very key with Shift or not then fires.
 #include <gtest/gtest.h>
@@ -166,6 +168,31 @@ protected:
     }
     void Type(const std::string& text) { Tool({"xdotool", "type", "--delay", "40", text}); }
     void Click(int x, int y) { Tool({"xdotool", "mousemove", std::to_string(x), std::to_string(y), "click", "1"}); }
+    // Capture menu, options: the shortcut editor, its first row capturing. g receives the sheet's
+    // place, edits the twelve key edits' top and bottom rows.
+    unsigned long OpenShortcutEditor(x11test::Client& client, unsigned long main, Geometry& g,
+                                     std::vector<std::pair<int, int>>& edits)
+    {
+        Keys(main, {"alt+f", "Right", "Right", "Right", "Up", "Return"});
+        const unsigned long sheet = WaitForWindow("^快捷键$");
+        if (!sheet)
+            return 0;
+        g = WindowGeometry(client, sheet);
+        x11test::WaitFor([&] { return (edits = WhiteRuns(client, g, g.x + g.w * 3 / 4)).size() == 12; });
+        return sheet;
+    }
+    // A click into the row's edit, as a user gives it the focus.
+    void ClickRow(const Geometry& g, const std::vector<std::pair<int, int>>& edits, int row)
+    {
+        Click(g.x + g.w * 3 / 4, (edits[std::size_t(row)].first + edits[std::size_t(row)].second) / 2);
+    }
+    // OK, left of Cancel at the bottom right. The sheet is laid out in dialog units: the page's
+    // edits are 14 units high and the sheet 348 units wide (page, padding and margins).
+    void PressOk(const Geometry& g, const std::vector<std::pair<int, int>>& edits)
+    {
+        const double unitX = g.w / 348.0, unitY = (edits[2].second - edits[2].first + 3) / 14.0;
+        Click(g.x + g.w - static_cast<int>(88 * unitX), g.y + g.h - static_cast<int>(14 * unitY));
+    }
     std::string SettingsFile() const
     {
         std::ifstream in(m_program + "/tilmak.ini");
@@ -192,25 +219,19 @@ TEST_F(OptionsOnXvfb, StepBoundToF12StepsOnTheStartPage)
     Tool({"xdotool", "windowmove", "--sync", std::to_string(main), std::to_string(kMapX + kMapW + 40), "40"});
 
     // Capture menu, options: the shortcut editor, its first row capturing.
-    Keys(main, {"alt+f", "Right", "Right", "Right", "Up", "Return"});
-    const unsigned long sheet = WaitForWindow("^快捷键$");
-    ASSERT_NE(sheet, 0u) << "no options sheet";
-    const Geometry g = WindowGeometry(client, sheet);
+    Geometry g;
     std::vector<std::pair<int, int>> edits;
-    x11test::WaitFor([&] { return (edits = WhiteRuns(client, g, g.x + g.w * 3 / 4)).size() == 12; });
+    ASSERT_NE(OpenShortcutEditor(client, main, g, edits), 0u) << "no options sheet";
     Shot("options-sheet");
     ASSERT_EQ(edits.size(), 12u) << "twelve key edits, one a row";
 
     // The third row is STEP: a click into it, then F12 as the user presses it.
-    Click(g.x + g.w * 3 / 4, (edits[2].first + edits[2].second) / 2);
+    ClickRow(g, edits, 2);
     Tool({"xdotool", "key", "F12"});
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     Shot("options-step-f12");
 
-    // OK, left of Cancel at the bottom right. The sheet is laid out in dialog units: the page's
-    // edits are 14 units high and the sheet 348 units wide (page, padding and margins).
-    const double unitX = g.w / 348.0, unitY = (edits[2].second - edits[2].first + 3) / 14.0;
-    Click(g.x + g.w - static_cast<int>(88 * unitX), g.y + g.h - static_cast<int>(14 * unitY));
+    PressOk(g, edits);
     ASSERT_TRUE(x11test::WaitFor([&] { return FindWindow("^快捷键$") == 0; })) << "OK did not close the sheet";
     const std::string settings = SettingsFile();
     EXPECT_NE(settings.find("STEP_MOD=0\nSTEP_VK=123\n"), std::string::npos) << settings;
@@ -272,6 +293,31 @@ TEST_F(OptionsOnXvfb, StepBoundToF12StepsOnTheStartPage)
     // Cancel ends the capture; the program ends as the user's session would end it.
     Keys(wizard, {"Escape"});
     EXPECT_TRUE(x11test::WaitFor([&] { return FindWindow("^开始抓图$") == 0; })) << "the wizard did not close";
+}
+
+// X11 does not repeat a held modifier: Ctrl pressed on a complete row must clear it and count at
+// once, so holding Ctrl and pressing F9 makes Ctrl + F9 of F9.
+TEST_F(OptionsOnXvfb, CtrlHeldThenF9OnTheF9RowMakesCtrlF9)
+{
+    x11test::Client client;
+    ASSERT_TRUE(client.d);
+    StartProgram();
+    const unsigned long main = WaitForWindow("^地图 - Quorvel$");
+    ASSERT_NE(main, 0u) << "the program's window did not appear";
+    Geometry g;
+    std::vector<std::pair<int, int>> edits;
+    ASSERT_NE(OpenShortcutEditor(client, main, g, edits), 0u) << "no options sheet";
+    ASSERT_EQ(edits.size(), 12u);
+
+    // The first row is AUTOSTART, F9 by default: complete.
+    ClickRow(g, edits, 0);
+    Tool({"xdotool", "keydown", "ctrl", "sleep", "0.6", "key", "F9", "sleep", "0.2", "keyup", "ctrl"});
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    Shot("options-autostart-ctrl-f9");
+    PressOk(g, edits);
+    ASSERT_TRUE(x11test::WaitFor([&] { return FindWindow("^快捷键$") == 0; })) << "OK did not close the sheet";
+    const std::string settings = SettingsFile();
+    EXPECT_NE(settings.find("AUTOSTART_MOD=2\nAUTOSTART_VK=120\n"), std::string::npos) << settings;
 }
 
 // A key the editor stores is the key the hotkeys grab, on the keyboard the server has: for every
