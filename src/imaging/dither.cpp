@@ -58,6 +58,16 @@ inline void PutIndex(std::uint8_t* row, std::int64_t x, std::uint8_t v)
     }
 }
 
+// Packs one index per byte into two per byte, the first in the high half.
+void PackNibbles(const std::uint8_t* in, std::int64_t w, std::uint8_t* out)
+{
+    std::int64_t x = 0;
+    for (; x + 1 < w; x += 2)
+        *out++ = static_cast<std::uint8_t>((in[x] << 4) | in[x + 1]);
+    if (x < w)
+        *out = static_cast<std::uint8_t>(in[x] << 4);
+}
+
 // Nearest-index rules on a colour packed as blue | green << 8 | red << 16.
 //
 // 1-bit standard palette (black, white): white is strictly nearer exactly when
@@ -70,7 +80,7 @@ struct Nearest1 {
 };
 
 struct NearestStd {
-    NearestTable* table;
+    const StandardNearest* table;
     [[gnu::always_inline]] std::uint8_t operator()(std::uint32_t v) const { return table->LookupPacked(v); }
 };
 
@@ -309,6 +319,11 @@ void Reduce(const CxImage& src, CxImage& dst, const RGBQUAD* pal, Nearest neares
             LoadRow(src, y, out);
     };
 
+    // 4-bit indices are written a byte each to a staging row and packed when the group of rows is
+    // done: two pixels sharing an output byte would otherwise make every write a read-modify-write.
+    constexpr std::uint32_t kWriteBpp = Bpp == 4 ? 8 : Bpp;
+    std::vector<std::uint8_t> staged(Bpp == 4 ? static_cast<std::size_t>(w) * kRows : 0);
+
     load(0, buf[0]);
     for (std::int64_t y0 = 0; y0 < h; y0 += kRows) {
         const int rows = static_cast<int>(std::min<std::int64_t>(kRows, h - y0));
@@ -320,7 +335,7 @@ void Reduce(const CxImage& src, CxImage& dst, const RGBQUAD* pal, Nearest neares
                 load(y + 1, buf[i + 1]);
             run[i].cur = buf[i];
             run[i].nxt = hasNext ? buf[i + 1] : nullptr;
-            run[i].out = dst.GetBits(y);
+            run[i].out = Bpp == 4 ? staged.data() + static_cast<std::size_t>(w) * i : dst.GetBits(y);
             run[i].carry = _mm_setzero_si128();
             run[i].nA = _mm_setzero_si128();
             run[i].nB = hasNext ? Load4(buf[i + 1]) : _mm_setzero_si128();
@@ -332,7 +347,7 @@ void Reduce(const CxImage& src, CxImage& dst, const RGBQUAD* pal, Nearest neares
                 for (int i = 0; i < rows; ++i) {
                     const std::int64_t x = s - 2 * i;
                     if (x >= 0 && x < w)
-                        Step<Bpp>(run[i], x, w, nearest, palLanes, diffuse);
+                        Step<kWriteBpp>(run[i], x, w, nearest, palLanes, diffuse);
                 }
         };
         // The wide kernel takes the steps where all four rows are inside the picture, away from
@@ -340,10 +355,13 @@ void Reduce(const CxImage& src, CxImage& dst, const RGBQUAD* pal, Nearest neares
         constexpr std::int64_t kFirst = 2 * (kRows - 1) + 1;
         if (avx2 && rows == kRows && run[kRows - 1].nxt && w - 1 > kFirst) {
             oneByOne(kFirst);
-            SteadyAvx2<Bpp, kRows / 4>(run, kFirst, w - 1, nearest, palLanes);
+            SteadyAvx2<kWriteBpp, kRows / 4>(run, kFirst, w - 1, nearest, palLanes);
             s = w - 1;
         }
         oneByOne(steps);
+        if constexpr (Bpp == 4)
+            for (int i = 0; i < rows; ++i)
+                PackNibbles(staged.data() + static_cast<std::size_t>(w) * i, w, dst.GetBits(y0 + i));
         std::swap(buf[0], buf[rows]);
     }
 }
@@ -355,7 +373,7 @@ void ReduceDispatch(const CxImage& src, CxImage& dst, const RGBQUAD* pal, std::u
     if (standard && Bpp == 1)
         Reduce<Bpp>(src, dst, pal, Nearest1{}, diffuse);
     else if (standard)
-        Reduce<Bpp>(src, dst, pal, NearestStd{&NearestTable::ForStandard(Bpp)}, diffuse);
+        Reduce<Bpp>(src, dst, pal, NearestStd{&StandardNearest::For(Bpp)}, diffuse);
     else
         Reduce<Bpp>(src, dst, pal, NearestScan{pal, count}, diffuse);
 }

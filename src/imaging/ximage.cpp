@@ -390,7 +390,7 @@ std::uint8_t CxImage::GetNearestIndex(RGBQUAD c) const
     if (m_memoIndex >= 0 && c == m_memoColor)
         return static_cast<std::uint8_t>(m_memoIndex);
     const std::uint8_t idx = m_stdPaletteBpp
-                                 ? NearestTable::ForStandard(m_stdPaletteBpp).Lookup(c.rgbRed, c.rgbGreen, c.rgbBlue)
+                                 ? StandardNearest::For(m_stdPaletteBpp).Lookup(c.rgbRed, c.rgbGreen, c.rgbBlue)
                                  : NearestIndexScan(m_palette, m_numColors, c.rgbRed, c.rgbGreen, c.rgbBlue);
     m_memoColor = c;
     m_memoIndex = idx;

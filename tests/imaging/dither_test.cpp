@@ -186,14 +186,14 @@ TEST(NearestTable, AgreesWithTheScanOverTheColourCube)
 {
     // Every colour for 16 entries; for 256 entries every red and green with a stride through blue
     // that still visits every position inside a table cell.
-    NearestTable& t4 = NearestTable::ForStandard(4);
+    const StandardNearest& t4 = StandardNearest::For(4);
     for (int r = 0; r < 256; ++r)
         for (int g = 0; g < 256; ++g)
             for (int b = 0; b < 256; ++b)
                 ASSERT_EQ(t4.Lookup(std::uint8_t(r), std::uint8_t(g), std::uint8_t(b)),
                           NearestIndexScan(StandardPalette(4), 16, std::uint8_t(r), std::uint8_t(g), std::uint8_t(b)))
                     << r << "," << g << "," << b;
-    NearestTable& t8 = NearestTable::ForStandard(8);
+    const StandardNearest& t8 = StandardNearest::For(8);
     for (int r = 0; r < 256; ++r)
         for (int g = 0; g < 256; ++g)
             for (int b = (r + g) % 5; b < 256; b += 5)
