@@ -90,6 +90,9 @@ void CTilmakDoc::PasteTile(const CScreenBitmap* pBitmap)
             return;
         m_image.Clear(0);
         AdviseMosaicMemory(m_image);
+        std::int64_t fitW = 0, fitH = 0;
+        LevelFit(fitW, fitH);
+        m_levels.Allocate(m_image, fitW, fitH);
     }
 
     CxImage tile;
@@ -112,6 +115,33 @@ void CTilmakDoc::PasteTile(const CScreenBitmap* pBitmap)
     tile.Crop(cols.begin, rows.begin, cols.end, rows.end);
     // Pure black tile pixels are not copied; whatever falls outside the mosaic is dropped.
     m_image.MixFrom(tile, cols.dst, m_image.GetHeight() - tile.GetHeight() - rows.dst);
+    if (!m_levels.Matches(m_image))
+        FollowMosaic();
+    else
+        m_levels.Update(m_image, cols.dst, rows.dst, cols.dst + tile.GetWidth(), rows.dst + tile.GetHeight());
+}
+
+void CTilmakDoc::LevelFit(std::int64_t& width, std::int64_t& height) const
+{
+    width = 1920;
+    height = 1080;
+    if (m_platform.pScreen) {
+        const ScreenSize screen = m_platform.pScreen->GetScreenSize();
+        if (screen.cx > 0 && screen.cy > 0) {
+            width = screen.cx;
+            height = screen.cy;
+        }
+    }
+}
+
+void CTilmakDoc::FollowMosaic()
+{
+    if (m_levels.Matches(m_image))
+        return;
+    std::int64_t fitW = 0, fitH = 0;
+    LevelFit(fitW, fitH);
+    if (!m_levels.Build(m_image, fitW, fitH))
+        m_levels.Reset();
 }
 
 int CTilmakDoc::PrepareMosaic(MosaicState* pState)
@@ -144,9 +174,20 @@ int CTilmakDoc::PrepareMosaic(MosaicState* pState)
             const std::int64_t left = (w - keptW) / 2, top = (h - keptH) / 2;
             m_image.Crop(left, top, left + keptW, top + keptH);
         }
-        if ((m_image.GetWidth() < W || m_image.GetHeight() < H) && m_image.Expand(W, H, kBlack))
+        const std::int64_t keptW = m_image.GetWidth(), keptH = m_image.GetHeight();
+        if ((keptW < W || keptH < H) && m_image.Expand(W, H, kBlack)) {
             AdviseMosaicMemory(m_image);
+            // The grown mosaic is black but for the old pixels, centred: only they need reading.
+            std::int64_t fitW = 0, fitH = 0;
+            LevelFit(fitW, fitH);
+            if (m_levels.Allocate(m_image, fitW, fitH)) {
+                const std::int64_t left = (W - keptW) / 2, top = (H - keptH) / 2;
+                m_levels.Update(m_image, left, top, left + keptW, top + keptH);
+            }
+        }
     }
+    if (m_image.IsValid())
+        FollowMosaic(); // a mosaic cut down, or kept as it was
 
     if (pState) {
         if (W < 0 || H < 0 || !m_image.IsValid())

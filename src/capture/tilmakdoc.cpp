@@ -42,6 +42,7 @@ void CTilmakDoc::DeleteContents()
     // Black is index 0 in every standard palette, so zero bytes are black at every depth. The
     // mosaic keeps its size, so the next capture of the same map needs no new memory.
     m_image.Clear(0);
+    m_levels.Clear();
     m_nDirection = 1;
     m_nPendingDir = 0;
     m_nMode = CaptureMode::Idle;
@@ -104,6 +105,7 @@ bool CTilmakDoc::OnNewDocument()
         return false;
     ResetNewFields();
     m_image.Destroy();
+    m_levels.Reset();
     return true;
 }
 
@@ -123,6 +125,7 @@ bool CTilmakDoc::OnSaveDocument(const std::string& path)
 void CTilmakDoc::OnCloseDocument()
 {
     m_image.Destroy();
+    m_levels.Reset();
     CDocument::OnCloseDocument();
 }
 
@@ -197,5 +200,6 @@ void CTilmakDoc::OnEditClear()
     // shape, and its memory would stay taken until the program ends.
     DeleteContents();
     m_image.Destroy();
+    m_levels.Reset();
     UpdateAllViews(nullptr, 0);
 }

@@ -21,6 +21,7 @@
 #include "capture/capturereport.h"
 #include "capture/capturetarget.h"
 #include "framework/doc/document.h"
+#include "imaging/mosaiclevels.h"
 #include "imaging/ximage.h"
 #include "platform/captureplatform.h"
 #include "platform/rect.h"
@@ -115,6 +116,9 @@ public:
     // Pastes a grabbed tile into the mosaic at the current grid position, without the margins
     // it shares with its neighbours. Sets the modified flag even when there is nothing to paste.
     void PasteTile(const CScreenBitmap* pBitmap);
+    // The mosaic's reduced levels, kept up to date by every paste, for drawing it at any zoom.
+    // They do not belong to the mosaic (Matches is false) when their memory could not be had.
+    const CMosaicLevels& GetLevels() const { return m_levels; }
 
     // --- Dragging the map ---
     // Drags the map program's map once in direction nDirection (1..8) and follows the grid
@@ -215,9 +219,15 @@ private:
     std::uint64_t Now() const;
     void ArmAutoCaptureTimer(unsigned ms);
 
+    // Levels for the mosaic as it is, computed from its pixels unless they already belong to it.
+    void FollowMosaic();
+    // The size the coarsest level must fit: the screen's.
+    void LevelFit(std::int64_t& width, std::int64_t& height) const;
+
     CaptureCheck m_check;
     CaptureReport m_report;
 
     CapturePlatform m_platform;
+    CMosaicLevels m_levels;
     CTilmakAppCore* m_pApp = nullptr;
 };

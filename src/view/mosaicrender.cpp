@@ -1,7 +1,9 @@
 #include "view/mosaicrender.h"
 
+#include <algorithm>
 #include <cstring>
 
+#include "imaging/mosaiclevels.h"
 #include "imaging/ximage.h"
 
 namespace {
@@ -75,38 +77,78 @@ void CMosaicRenderer::LoadPalette(const CxImage& image)
 void CMosaicRenderer::Render(const CxImage& image, std::int64_t scaledWidth, std::int64_t scaledHeight, std::int64_t x0,
                              std::int64_t y0, const RenderTarget& target)
 {
-    const std::int64_t w = image.GetWidth();
-    const std::int64_t h = image.GetHeight();
-    if (!image.IsValid() || w <= 0 || h <= 0 || scaledWidth <= 0 || scaledHeight <= 0 || target.nWidth <= 0 ||
-        target.nHeight <= 0)
+    if (!image.IsValid() || scaledWidth <= 0 || scaledHeight <= 0)
         return;
-    const std::uint32_t bpp = image.GetBpp();
+    const PixelPlane plane = PlaneOf(image);
+    RenderPlane(image, plane, Scale{plane.nWidth, scaledWidth}, Scale{plane.nHeight, scaledHeight}, x0, y0, target);
+}
+
+void CMosaicRenderer::RenderZoomed(const CxImage& image, const CMosaicLevels* pLevels, int scaleLog2, std::int64_t x0,
+                                   std::int64_t y0, const RenderTarget& target)
+{
+    if (!image.IsValid())
+        return;
+    // The finest level that is no finer than the screen: one read per screen pixel at most.
+    int k = 0;
+    if (scaleLog2 < 0 && pLevels && pLevels->Matches(image))
+        k = std::min(-scaleLog2, pLevels->GetLevelCount());
+    const PixelPlane plane = k ? pLevels->GetLevel(k) : PlaneOf(image);
+    // Screen pixel X shows the image's pixel X / 2^scaleLog2, which is level k's pixel
+    // X / 2^(scaleLog2 + k).
+    const int shift = scaleLog2 + k;
+    const Scale scale = shift <= 0 ? Scale{std::int64_t(1) << -shift, 1} : Scale{1, std::int64_t(1) << shift};
+    RenderPlane(image, plane, scale, scale, x0, y0, target);
+}
+
+void CMosaicRenderer::RenderFromLevel(const CxImage& image, const CMosaicLevels* pLevels, std::int64_t scaledWidth,
+                                      std::int64_t scaledHeight, std::int64_t x0, std::int64_t y0,
+                                      const RenderTarget& target)
+{
+    if (!image.IsValid() || scaledWidth <= 0 || scaledHeight <= 0)
+        return;
+    int k = 0;
+    if (pLevels && pLevels->Matches(image))
+        while (k < pLevels->GetLevelCount() && (image.GetWidth() >> (k + 1)) >= scaledWidth &&
+               (image.GetHeight() >> (k + 1)) >= scaledHeight)
+            ++k;
+    const PixelPlane plane = k ? pLevels->GetLevel(k) : PlaneOf(image);
+    RenderPlane(image, plane, Scale{plane.nWidth, scaledWidth}, Scale{plane.nHeight, scaledHeight}, x0, y0, target);
+}
+
+void CMosaicRenderer::RenderPlane(const CxImage& image, const PixelPlane& plane, Scale sx, Scale sy, std::int64_t x0,
+                                  std::int64_t y0, const RenderTarget& target)
+{
+    if (!plane.pTop || plane.nWidth <= 0 || plane.nHeight <= 0 || sx.num <= 0 || sx.den <= 0 || sy.num <= 0 ||
+        sy.den <= 0 || target.nWidth <= 0 || target.nHeight <= 0)
+        return;
+    const std::uint32_t bpp = plane.nBpp;
     if (bpp != 24)
         LoadPalette(image);
 
-    // Which source column each target column shows. At natural size the columns follow one
-    // another and need no table.
+    // Which source column each target column shows. Where the columns follow one another one
+    // for one they need no table.
     const int n = target.nWidth;
-    const bool identity = scaledWidth == w;
+    const bool identity = sx.num == sx.den;
     if (!identity || bpp < 8) {
         m_columns.resize(std::size_t(n));
         for (int i = 0; i < n; ++i)
-            m_columns[std::size_t(i)] = static_cast<std::uint32_t>((x0 + i) * w / scaledWidth);
+            m_columns[std::size_t(i)] =
+                static_cast<std::uint32_t>(std::min((x0 + i) * sx.num / sx.den, plane.nWidth - 1));
     }
     const std::uint32_t* cols = m_columns.data();
-    const std::uint32_t sx0 = static_cast<std::uint32_t>(x0 * w / scaledWidth);
+    const std::uint32_t sx0 = static_cast<std::uint32_t>(x0 * sx.num / sx.den);
 
     std::int64_t prevSy = -1;
     for (int j = 0; j < target.nHeight; ++j) {
         std::uint32_t* out = target.pBits + std::ptrdiff_t(j) * target.nStride;
-        const std::int64_t sy = (y0 + j) * h / scaledHeight;
-        if (sy == prevSy) {
+        const std::int64_t srcY = std::min((y0 + j) * sy.num / sy.den, plane.nHeight - 1);
+        if (srcY == prevSy) {
             // Enlarged: this row shows the same source row as the one above.
             std::memcpy(out, out - target.nStride, std::size_t(n) * sizeof(std::uint32_t));
             continue;
         }
-        prevSy = sy;
-        const std::uint8_t* src = image.GetBits(h - 1 - sy); // rows are stored bottom-up
+        prevSy = srcY;
+        const std::uint8_t* src = plane.Row(srcY);
         switch (bpp) {
         case 24:
             Row24(src, cols, identity, sx0, out, n);

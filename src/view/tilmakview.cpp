@@ -257,7 +257,11 @@ void CTilmakView::OnDraw(QPainter& painter, const QRect& rcClip)
     const std::int64_t w = pImage ? pImage->GetWidth() : 0;
     const std::int64_t h = pImage ? pImage->GetHeight() : 0;
 
-    if (static_cast<unsigned long long>(w) * static_cast<unsigned long long>(h) >= kPreviewPixelLimit) {
+    // A large mosaic is drawn from its reduced levels; without them (their memory could not be
+    // had) every repaint would read the whole visible part of it, so the view says why instead.
+    const CMosaicLevels* pLevels = m_pDoc ? &m_pDoc->GetLevels() : nullptr;
+    const bool bLevels = pImage && pLevels->Matches(*pImage);
+    if (!bLevels && static_cast<unsigned long long>(w) * static_cast<unsigned long long>(h) >= kPreviewPixelLimit) {
         painter.fillRect(rcClip, background);
         painter.setPen(palette().color(QPalette::Text));
         painter.setFont(font());
@@ -266,7 +270,8 @@ void CTilmakView::OnDraw(QPainter& painter, const QRect& rcClip)
         return;
     }
 
-    DrawPicture(painter, rcClip, pImage, m_pDoc ? m_pDoc->GetZoom() : 1.0f, origin, background);
+    DrawPicture(painter, rcClip, pImage, m_pDoc ? m_pDoc->GetZoom() : 1.0f, origin, background,
+                bLevels ? pLevels : nullptr);
     if (m_bShowSeams && m_pDoc && pImage && pImage->IsValid())
         DrawSeams(painter, m_pDoc->GetZoom(), origin);
 }
@@ -308,7 +313,7 @@ void CTilmakView::DrawSeams(QPainter& painter, float zoom, QPoint origin)
 }
 
 void CTilmakView::DrawPicture(QPainter& painter, const QRect& rcClip, const CxImage* pImage, float zoom, QPoint origin,
-                              const QColor& background)
+                              const QColor& background, const CMosaicLevels* pLevels)
 {
     const std::int64_t w = pImage ? pImage->GetWidth() : 0;
     const std::int64_t h = pImage ? pImage->GetHeight() : 0;
@@ -357,7 +362,13 @@ void CTilmakView::DrawPicture(QPainter& painter, const QRect& rcClip, const CxIm
     target.nStride = m_buffer.bytesPerLine() / 4;
     target.nWidth = nWidth;
     target.nHeight = nHeight;
-    m_renderer.Render(*pImage, scaledW, scaledH, x0, y0, target);
+    // Screen pixels per mosaic pixel; a power of two but on a screen scaled by a fraction.
+    int exponent = 0;
+    const double mantissa = std::frexp(double(zoom) * dpr, &exponent);
+    if (mantissa == 0.5)
+        m_renderer.RenderZoomed(*pImage, pLevels, exponent - 1, x0, y0, target);
+    else
+        m_renderer.RenderFromLevel(*pImage, pLevels, scaledW, scaledH, x0, y0, target);
     painter.drawImage(QPointF(origin.x() + double(x0) / dpr, origin.y() + double(y0) / dpr), m_buffer,
                       QRectF(0, 0, nWidth, nHeight));
 }

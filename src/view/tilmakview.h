@@ -22,6 +22,7 @@
 
 class CTilmakDoc;
 class CxImage;
+class CMosaicLevels;
 class QColor;
 class QPainter;
 
@@ -39,7 +40,8 @@ enum : int {
     ID_EDIT_CLEAR = 57632,
 };
 
-// Mosaics of this many pixels or more are not drawn; the view says why instead.
+// Mosaics of this many pixels or more are drawn only from their reduced levels; where those could
+// not be had, the view says why instead.
 constexpr unsigned long long kPreviewPixelLimit = 100000000ULL;
 inline constexpr char kPreviewLimitText[] =
     QT_TRANSLATE_NOOP("Tr", "长宽乘积超过了10000*10000，为节省内存，不再显示预览结果");
@@ -72,12 +74,13 @@ public:
     // New scroll sizes from the map's size; with kHintZoomChanged (222) also a full repaint.
     void OnUpdate(int nHint) override;
     // Draws the part rcClip (viewport coordinates) of the picture, and the background beside it;
-    // for a mosaic at the preview limit or above, the limit text instead.
+    // for a mosaic at the preview limit or above without its reduced levels, the limit text instead.
     void OnDraw(QPainter& painter, const QRect& rcClip);
     // The picture part of OnDraw: the image scaled by zoom with its top-left corner at origin,
-    // converting only what lies in rcClip, and the background beside it.
+    // converting only what lies in rcClip, and the background beside it. Each screen pixel shows
+    // the mosaic pixel it falls on, read from the image's reduced levels when they are given.
     void DrawPicture(QPainter& painter, const QRect& rcClip, const CxImage* pImage, float zoom, QPoint origin,
-                     const QColor& background);
+                     const QColor& background, const CMosaicLevels* pLevels = nullptr);
     // Over the picture, each seam of the last capture in the colour of its check: green verified,
     // yellow corrected or unverified, red failed. Shown until the View menu turns them off.
     void DrawSeams(QPainter& painter, float zoom, QPoint origin);

@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 
+#include "levelcheck.h"
 #include "simcapturerig.h"
 #include "testdoc.h"
 
@@ -55,6 +56,10 @@ TEST(WholeCapture, SavedMosaicIsTheMapPixelForPixel)
         EXPECT_TRUE(doc.IsCaptureComplete());
         EXPECT_TRUE(doc.IsModified());
         EXPECT_EQ(rig.timer.GetPendingCount(), 0);
+        // The reduced levels the view draws from followed every paste.
+        EXPECT_TRUE(doc.GetLevels().Matches(doc.m_image));
+        EXPECT_GE(doc.GetLevels().GetLevelCount(), 1);
+        EXPECT_EQ(LevelMismatches(doc.m_image, doc.GetLevels()), 0);
 
         TempFile file(std::string("whole-") + std::to_string(c.W) + "x" + std::to_string(c.H) + "-" +
                       std::to_string(c.bpp) + ".tif");
@@ -200,6 +205,36 @@ TEST(WholeCapture, ASlippingOrLostDragIsCorrected)
         EXPECT_EQ(tiles[1].offsetY, 0);
         EXPECT_EQ(tiles[1].redrags, c.redrags);
         EXPECT_EQ(tiles[1].x, 640 + c.offsetX);
+    }
+}
+
+TEST(WholeCapture, ReducedLevelsFollowTheMosaicWhenItGrowsAndIsCleared)
+{
+    for (const int bpp : {1, 4, 8, 24}) {
+        SCOPED_TRACE(testing::Message() << bpp << " bits");
+        CaptureRig rig(std::make_unique<CPatternMapPicture>(4100, 3100, MapColours(std::uint32_t(bpp)), 5),
+                       CRect(60, 40, 860, 640), bpp);
+        CTestDoc& doc = rig.doc;
+        const CMosaicLevels& levels = doc.GetLevels();
+        // A first capture of the map's top-left part, then the whole map: the mosaic grows with
+        // the first capture's pixels in its middle, which the levels must show before any paste.
+        doc.m_nMapWidth = 2000;
+        doc.m_nMapHeight = 1500;
+        ASSERT_EQ(rig.OpenStartPage(), MosaicState::Ready);
+        rig.AutoCapture();
+        EXPECT_EQ(LevelMismatches(doc.m_image, levels), 0);
+        doc.m_nMapWidth = 4100;
+        doc.m_nMapHeight = 3100;
+        ASSERT_EQ(rig.OpenStartPage(), MosaicState::Ready);
+        ASSERT_TRUE(levels.Matches(doc.m_image));
+        EXPECT_EQ(levels.GetLevelCount(), 2);
+        EXPECT_EQ(LevelMismatches(doc.m_image, levels), 0);
+        rig.AutoCapture();
+        EXPECT_TRUE(doc.IsCaptureComplete());
+        EXPECT_EQ(LevelMismatches(doc.m_image, levels), 0);
+        doc.DeleteContents();
+        EXPECT_TRUE(levels.Matches(doc.m_image));
+        EXPECT_EQ(LevelMismatches(doc.m_image, levels), 0);
     }
 }
 

@@ -1,11 +1,14 @@
 // The renderer against the plain rule: screen pixel (X, Y) of a picture scaled to W x H shows the
 // mosaic pixel (X * w / W, Y * h / H), counted from the top, whatever the depth and however the
-// rows are stored.
+// rows are stored. At a zoom that is a power of two the rule is the mosaic pixel the screen pixel
+// falls on, (X / zoom, Y / zoom), read from the reduced levels or the mosaic alike.
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "imaging/mosaiclevels.h"
 #include "imaging/ximage.h"
 #include "view/mosaicrender.h"
 
@@ -124,4 +127,46 @@ TEST(MosaicRenderer, InvalidOrEmptyPictureRendersNothing)
     renderer.Render(img, 0, 4, 0, 0, RenderTarget{out.data(), 4, 4, 4}); // scaled to nothing
     for (std::uint32_t v : out)
         EXPECT_EQ(v, 0xABCDEF01u);
+}
+
+TEST(MosaicRenderer, AtPowersOfTwoEveryScreenPixelShowsTheMosaicPixelItFallsOnFromAnyLevel)
+{
+    // An odd-sized picture, so the levels' last rows and columns stand for a lone pixel each.
+    constexpr std::int64_t w = 141, h = 77;
+    for (const std::uint32_t bpp : {1u, 4u, 8u, 24u}) {
+        const CxImage img = MakePicture(w, h, bpp, bpp * 7 + 1);
+        // All the levels down to a few pixels, only the first two, and none at all.
+        CMosaicLevels all, two;
+        ASSERT_TRUE(all.Build(img, 3, 3));
+        ASSERT_TRUE(two.Build(img, 40, 20));
+        ASSERT_EQ(two.GetLevelCount(), 2);
+        const CMosaicLevels* sets[] = {&all, &two, nullptr};
+        for (const CMosaicLevels* pLevels : sets) {
+            for (int scaleLog2 = -6; scaleLog2 <= 3; ++scaleLog2) {
+                SCOPED_TRACE(testing::Message() << bpp << " bits at 2^" << scaleLog2 << " with "
+                                                << (pLevels ? pLevels->GetLevelCount() : 0) << " levels");
+                // The whole scaled picture, but a band at the top-left, started inside.
+                const std::int64_t sw = scaleLog2 >= 0 ? w << scaleLog2 : w >> -scaleLog2;
+                const std::int64_t sh = scaleLog2 >= 0 ? h << scaleLog2 : h >> -scaleLog2;
+                if (sw <= 1 || sh <= 1)
+                    continue;
+                const std::int64_t x0 = sw / 5, y0 = sh / 7;
+                const int width = int(std::min<std::int64_t>(sw - x0, 400));
+                const int height = int(std::min<std::int64_t>(sh - y0, 300));
+                std::vector<std::uint32_t> out(std::size_t(width * height), 0x12345678u);
+                CMosaicRenderer renderer;
+                renderer.RenderZoomed(img, pLevels, scaleLog2, x0, y0, RenderTarget{out.data(), width, width, height});
+                int mismatches = 0;
+                for (int j = 0; j < height; ++j)
+                    for (int i = 0; i < width; ++i) {
+                        const std::int64_t X = x0 + i, Y = y0 + j;
+                        const std::int64_t sx = scaleLog2 >= 0 ? X >> scaleLog2 : X << -scaleLog2;
+                        const std::int64_t sy = scaleLog2 >= 0 ? Y >> scaleLog2 : Y << -scaleLog2;
+                        if (out[std::size_t(j * width + i)] != Expected(img, sx, sy) && mismatches++ < 3)
+                            ADD_FAILURE() << "pixel " << i << "," << j;
+                    }
+                EXPECT_EQ(mismatches, 0);
+            }
+        }
+    }
 }

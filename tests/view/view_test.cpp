@@ -260,6 +260,54 @@ TEST_F(ViewTest, PreviewLimitAtOneHundredMillionPixels)
     }
 }
 
+TEST_F(ViewTest, MosaicPastThePreviewLimitIsDrawnFromItsLevelsAtEveryZoom)
+{
+    // 12,000 x 9,000 pixels, every one written with a value that changes from each pixel to the
+    // next in both directions, so a pixel read from a wrong level, row or column shows.
+    constexpr int W = 12000, H = 9000;
+    auto value = [](std::int64_t x, std::int64_t y) {
+        return std::uint8_t((x * 7 + y * 13 + (x >> 6) + (y >> 5)) & 0xFF);
+    };
+    ASSERT_TRUE(doc.m_image.Create(W, H, 8));
+    RGBQUAD pal[256];
+    for (int i = 0; i < 256; ++i)
+        pal[i] = MakeRGB(std::uint8_t(i), std::uint8_t(255 - i), std::uint8_t((i * 7) & 0xFF));
+    doc.m_image.SetPalette(pal, 256);
+    for (int y = 0; y < H; ++y) {
+        std::uint8_t* row = doc.m_image.GetBits(H - 1 - y);
+        for (int x = 0; x < W; ++x)
+            row[x] = value(x, y);
+    }
+    SetMapSize(W, H);
+    ASSERT_EQ(doc.PrepareMosaic(), 1); // the start page: the mosaic already has the map's size
+    ASSERT_TRUE(doc.GetLevels().Matches(doc.m_image));
+    EXPECT_LE(doc.GetLevels().GetBytes() * 3, doc.m_image.GetSize()) << "levels within a third of the mosaic";
+
+    for (float zoom = 0.0625f; zoom <= 16.0f; zoom *= 2.0f) {
+        SCOPED_TRACE(testing::Message() << "zoom " << zoom);
+        doc.m_fZoom = zoom;
+        SetMapSize(W, H);
+        const QPoint scroll(std::min(view->horizontalScrollBar()->maximum(), int(W * zoom / 3) + 7),
+                            std::min(view->verticalScrollBar()->maximum(), int(H * zoom / 2) + 3));
+        view->ScrollToPosition(scroll);
+        const QImage shot = Shot();
+        int wrong = 0;
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x) {
+                const std::int64_t px = x + view->GetScrollPosition().x(), py = y + view->GetScrollPosition().y();
+                QRgb want = kBackground;
+                if (px < std::int64_t(W * zoom) && py < std::int64_t(H * zoom)) {
+                    const int i = value(std::int64_t(float(px) / zoom), std::int64_t(float(py) / zoom));
+                    want = qRgb(i, 255 - i, (i * 7) & 0xFF);
+                }
+                if (shot.pixel(x, y) != want && wrong++ < 3)
+                    ADD_FAILURE() << "at " << x << "," << y;
+            }
+        EXPECT_EQ(wrong, 0);
+    }
+    doc.m_image.Destroy();
+}
+
 TEST_F(ViewTest, PreviewLimitHoldsWhereThePixelCountPassesThirtyTwoBits)
 {
     // 65,536 x 65,536 pixels is 2^32: a 32-bit product would be 0 and the mosaic drawn. One bit
@@ -303,8 +351,7 @@ TEST_F(ViewTest, DrawsEachZoomNearestNeighbourAndNothingBesideThePicture)
                 const int px = x + c.scroll.x(), py = y + c.scroll.y();
                 QRgb want = kBackground;
                 if (px < c.picture.width() && py < c.picture.height())
-                    want = IndexedColour(int(std::int64_t(px) * 40 / c.picture.width()),
-                                         int(std::int64_t(py) * 30 / c.picture.height()));
+                    want = IndexedColour(int(float(px) / c.zoom), int(float(py) / c.zoom)); // the pixel it falls on
                 if (shot.pixel(x, y) != want && wrong++ < 3)
                     ADD_FAILURE() << "at " << x << "," << y;
             }
