@@ -196,7 +196,6 @@ std::uint32_t NearestTable::StoreBlock(const std::uint8_t* answers)
         m_blocks[at + 16 + (bit >> 3)] =
             static_cast<std::uint8_t>(m_blocks[at + 16 + (bit >> 3)] | (code[answers[i]] << (bit & 7)));
     }
-    ++m_blockCount;
     return (lg << 30) | static_cast<std::uint32_t>(at / 16);
 }
 

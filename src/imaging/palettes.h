@@ -48,10 +48,6 @@ public:
         return block[(block[16 + (bit >> 3)] >> (bit & 7)) & mask];
     }
 
-    // Cells worked out so far that needed a block of their own, and the bytes all blocks take.
-    std::size_t BlockCount() const { return m_blockCount; }
-    std::size_t BlockBytes() const { return m_blocks.size(); }
-
     // The table for one of the standard palettes, built once for the whole program.
     static NearestTable& ForStandard(std::uint32_t bpp);
 
@@ -66,5 +62,4 @@ private:
     std::uint32_t m_count;
     std::vector<std::uint32_t> m_cells;
     std::vector<std::uint8_t> m_blocks;
-    std::size_t m_blockCount = 0;
 };
