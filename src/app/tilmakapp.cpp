@@ -64,11 +64,6 @@ int AnswerOnTerminal(int& argc, char** argv)
 
 } // namespace
 
-CTilmakApp* AfxGetApp()
-{
-    return dynamic_cast<CTilmakApp*>(CTilmakAppCore::GetCurrent());
-}
-
 CTilmakApp::CTilmakApp()
 {
     OnCommand(ID_FILE_NEW, [this] { m_pMainWnd->GetDocTemplate().OnFileNew(); });

@@ -73,6 +73,3 @@ private:
     std::unique_ptr<CQtSocketPump> m_pForwardPump;
     std::function<void(CMainFrame*)> m_frameCreated;
 };
-
-// The running program's application object.
-CTilmakApp* AfxGetApp();

@@ -63,6 +63,18 @@ void CTilmakAppCore::UnregisterBinding(const CHotKey& binding)
         m_pHotKeys->UnregisterHotKey(binding.id);
 }
 
+void CTilmakAppCore::RegisterBindings(std::span<const HotKeyId> ids)
+{
+    for (HotKeyId id : ids)
+        RegisterBinding(GetHotKey(id));
+}
+
+void CTilmakAppCore::UnregisterBindings(std::span<const HotKeyId> ids)
+{
+    for (HotKeyId id : ids)
+        UnregisterBinding(GetHotKey(id));
+}
+
 int CTilmakAppCore::PreTranslateMessage(const TilmakMessage& msg)
 {
     if (msg.kind == TilmakMessage::Kind::HotKey) {

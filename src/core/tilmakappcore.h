@@ -6,6 +6,7 @@
 #pragma once
 
 #include <memory>
+#include <span>
 
 #include "core/appmessage.h"
 #include "settings/tilmaksettings.h"
@@ -43,6 +44,11 @@ public:
     int RegisterBinding(const CHotKey& binding);
     // Releases the combination registered under the binding's id.
     void UnregisterBinding(const CHotKey& binding);
+    // The bindings a page uses while it is open, registered or released in the order given. A
+    // refused registration (another program holds the keys) is not reported: the page still
+    // shows what the keys are.
+    void RegisterBindings(std::span<const HotKeyId> ids);
+    void UnregisterBindings(std::span<const HotKeyId> ids);
 
     // --- Message filter ---
     // The main window's timers (not owned); the filter stops the automatic-capture timer.

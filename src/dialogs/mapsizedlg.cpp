@@ -142,11 +142,8 @@ bool CMapSizeDlg::OnInitDialog()
     CTilmakAppCore* pApp = GetApp();
 
     m_nEntryTotal = DocumentTotal();
-    // A refused registration (another program holds the keys) is not reported: the lines below
-    // still show what the keys are.
     if (pApp)
-        for (HotKeyId id : kMeasuringBindings)
-            pApp->RegisterBinding(pApp->GetHotKey(id));
+        pApp->RegisterBindings(kMeasuringBindings);
 
     m_nSource = 1;
     m_nTotal = DocumentTotal();
@@ -208,8 +205,7 @@ void CMapSizeDlg::OnReset()
 void CMapSizeDlg::EndMeasuring()
 {
     if (CTilmakAppCore* pApp = GetApp())
-        for (HotKeyId id : kMeasuringBindings)
-            pApp->UnregisterBinding(pApp->GetHotKey(id));
+        pApp->UnregisterBindings(kMeasuringBindings);
     if (!m_pDoc)
         return;
     m_pDoc->EndMeasuring();

@@ -12,12 +12,14 @@ struct QtKeyCode {
     int vk;
 };
 
-// Qt's key codes of the same keys, for events that carry no keysym.
+// Qt's own key codes of the keys that give no character, for events that carry no keysym. A
+// character's Qt key code is its Latin-1 code, which is its keysym too: those read through the
+// keysym table.
 constexpr QtKeyCode kQtKeys[] = {
     {Qt::Key_Backspace, 0x08}, {Qt::Key_Tab, 0x09},       {Qt::Key_Clear, 0x0C},      {Qt::Key_Return, 0x0D},
     {Qt::Key_Enter, 0x0D},     {Qt::Key_Shift, 0x10},     {Qt::Key_Control, 0x11},    {Qt::Key_Alt, 0x12},
     {Qt::Key_AltGr, 0x12},     {Qt::Key_Pause, 0x13},     {Qt::Key_CapsLock, 0x14},   {Qt::Key_Escape, 0x1B},
-    {Qt::Key_Space, 0x20},     {Qt::Key_PageUp, 0x21},    {Qt::Key_PageDown, 0x22},   {Qt::Key_End, 0x23},
+    {Qt::Key_PageUp, 0x21},    {Qt::Key_PageDown, 0x22},  {Qt::Key_End, 0x23},
     {Qt::Key_Home, 0x24},      {Qt::Key_Left, 0x25},      {Qt::Key_Up, 0x26},         {Qt::Key_Right, 0x27},
     {Qt::Key_Down, 0x28},      {Qt::Key_Select, 0x29},    {Qt::Key_Execute, 0x2B},    {Qt::Key_Print, 0x2C},
     {Qt::Key_SysReq, 0x2C},    {Qt::Key_Insert, 0x2D},    {Qt::Key_Delete, 0x2E},     {Qt::Key_Help, 0x2F},
@@ -28,20 +30,6 @@ constexpr QtKeyCode kQtKeys[] = {
     {Qt::Key_VolumeDown, 0xAE}, {Qt::Key_VolumeUp, 0xAF}, {Qt::Key_MediaNext, 0xB0},  {Qt::Key_MediaPrevious, 0xB1},
     {Qt::Key_MediaStop, 0xB2}, {Qt::Key_MediaPlay, 0xB3}, {Qt::Key_LaunchMail, 0xB4}, {Qt::Key_LaunchMedia, 0xB5},
     {Qt::Key_Launch0, 0xB6},   {Qt::Key_Calculator, 0xB7},
-    {Qt::Key_Semicolon, 0xBA}, {Qt::Key_Equal, 0xBB},     {Qt::Key_Comma, 0xBC},      {Qt::Key_Minus, 0xBD},
-    {Qt::Key_Period, 0xBE},    {Qt::Key_Slash, 0xBF},     {Qt::Key_QuoteLeft, 0xC0},  {Qt::Key_BracketLeft, 0xDB},
-    {Qt::Key_Backslash, 0xDC}, {Qt::Key_BracketRight, 0xDD}, {Qt::Key_Apostrophe, 0xDE}, {Qt::Key_Less, 0xE2},
-};
-
-// Qt's key codes of the shifted characters of a US keyboard, read only while Shift is held.
-constexpr QtKeyCode kQtShiftedKeys[] = {
-    {Qt::Key_Backtab, 0x09},
-    {Qt::Key_Exclam, 0x31},     {Qt::Key_At, 0x32},          {Qt::Key_NumberSign, 0x33}, {Qt::Key_Dollar, 0x34},
-    {Qt::Key_Percent, 0x35},    {Qt::Key_AsciiCircum, 0x36}, {Qt::Key_Ampersand, 0x37},  {Qt::Key_Asterisk, 0x38},
-    {Qt::Key_ParenLeft, 0x39},  {Qt::Key_ParenRight, 0x30},
-    {Qt::Key_Colon, 0xBA},      {Qt::Key_Plus, 0xBB},        {Qt::Key_Less, 0xBC},       {Qt::Key_Underscore, 0xBD},
-    {Qt::Key_Greater, 0xBE},    {Qt::Key_Question, 0xBF},    {Qt::Key_AsciiTilde, 0xC0}, {Qt::Key_BraceLeft, 0xDB},
-    {Qt::Key_Bar, 0xDC},        {Qt::Key_BraceRight, 0xDD},  {Qt::Key_QuoteDbl, 0xDE},
 };
 
 // Keys of the keypad whose Qt key code is that of a main-block key; without Num Lock, by their
@@ -58,8 +46,6 @@ constexpr QtKeyCode kQtKeypadKeys[] = {
 
 int QtKeyToVirtualKey(int qtKey, Qt::KeyboardModifiers modifiers)
 {
-    if (qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z)
-        return 0x41 + (qtKey - Qt::Key_A);
     if (qtKey >= Qt::Key_F1 && qtKey <= Qt::Key_F24)
         return 0x70 + (qtKey - Qt::Key_F1);
     if (modifiers.testFlag(Qt::KeypadModifier)) {
@@ -69,12 +55,11 @@ int QtKeyToVirtualKey(int qtKey, Qt::KeyboardModifiers modifiers)
             if (k.qtKey == qtKey)
                 return k.vk;
     }
-    if (qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9)
-        return 0x30 + (qtKey - Qt::Key_0);
-    if (modifiers.testFlag(Qt::ShiftModifier))
-        for (const QtKeyCode& k : kQtShiftedKeys)
-            if (k.qtKey == qtKey)
-                return k.vk;
+    const bool bShift = modifiers.testFlag(Qt::ShiftModifier);
+    if (qtKey > 0 && qtKey <= 0xFF)
+        return KeysymToVirtualKey(static_cast<unsigned long>(qtKey), bShift);
+    if (qtKey == Qt::Key_Backtab) // Shift + Tab
+        return bShift ? VK_TAB : 0;
     for (const QtKeyCode& k : kQtKeys)
         if (k.qtKey == qtKey)
             return k.vk;

@@ -5,7 +5,8 @@
 // their key, as a Windows key message reports them: the shifted characters of a US keyboard ("A",
 // "!", ISO_Left_Tab), the keypad's keys without Num Lock (by their digits), the right-hand
 // modifiers. Events without a keysym (synthesized ones, other platforms) are read from Qt's key
-// code with a table of the same keys.
+// code: a character's code is its keysym and goes through the same table; the other keys have a
+// small table of Qt's codes.
 #pragma once
 
 #include <Qt>

@@ -40,8 +40,7 @@ bool CStartDlg::OnInitDialog()
     CPropertyPage::OnInitDialog();
     CTilmakAppCore* pApp = m_pDoc ? m_pDoc->GetApp() : CTilmakAppCore::GetCurrent();
     if (pApp)
-        for (HotKeyId id : kCaptureBindings)
-            pApp->RegisterBinding(pApp->GetHotKey(id));
+        pApp->RegisterBindings(kCaptureBindings);
     if (m_pDoc)
         m_pDoc->BeginCapture();
     SetDlgItemText(IDC_START_TEXT, Tr::tr(kStartWaitingText));
@@ -116,8 +115,7 @@ void CStartDlg::EndCapture()
 {
     CTilmakAppCore* pApp = m_pDoc ? m_pDoc->GetApp() : CTilmakAppCore::GetCurrent();
     if (pApp)
-        for (HotKeyId id : kCaptureBindings)
-            pApp->UnregisterBinding(pApp->GetHotKey(id));
+        pApp->UnregisterBindings(kCaptureBindings);
     if (!m_pDoc)
         return;
     m_pDoc->EndCapture();

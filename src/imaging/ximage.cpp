@@ -109,7 +109,6 @@ void CxImage::CopyAttributes(const CxImage& other)
     m_type = other.m_type;
     m_xdpi = other.m_xdpi;
     m_ydpi = other.m_ydpi;
-    m_transIndex = other.m_transIndex;
     m_transColor = other.m_transColor;
 }
 

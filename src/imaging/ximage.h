@@ -18,7 +18,6 @@ class CSaveProgress;
 
 // File formats understood by Save; only TIFF is written.
 enum : std::uint32_t {
-    CXIMAGE_FORMAT_UNKNOWN = 0,
     CXIMAGE_FORMAT_TIF = 6,
 };
 
@@ -71,7 +70,6 @@ public:
     std::uint32_t GetBpp() const { return m_bpp; }
     std::size_t GetEffWidth() const { return m_stride; } // bytes per stored row
     std::size_t GetSize() const { return m_stride * static_cast<std::size_t>(m_height); }
-    std::uint32_t GetType() const { return m_type; }
     std::int32_t GetXDPI() const { return m_xdpi; }
     std::int32_t GetYDPI() const { return m_ydpi; }
     const char* GetLastError() const { return m_lastError.c_str(); }
@@ -99,9 +97,9 @@ public:
     RGBQUAD GetPixelColor(std::int64_t x, std::int64_t y) const;
     void SetPixelColor(std::int64_t x, std::int64_t y, RGBQUAD c);
 
-    // Transparency: a new image has no transparent index and the transparent colour black, 0.
-    std::int32_t GetTransIndex() const { return m_transIndex; }
-    void SetTransIndex(std::int32_t idx) { m_transIndex = idx; }
+    // Transparency: the transparent colour, black with 0 in a new image. No image has a
+    // transparent palette index: MixFrom compares colours.
+    std::int32_t GetTransIndex() const { return -1; }
     RGBQUAD GetTransColor() const { return m_transColor; }
     void SetTransColor(RGBQUAD c) { m_transColor = c; }
 
@@ -134,7 +132,6 @@ private:
     RGBQUAD m_palette[256] = {};
     std::uint32_t m_numColors = 0;
     std::uint32_t m_stdPaletteBpp = 0; // depth whose standard palette m_palette holds, else 0
-    std::int32_t m_transIndex = -1;
     RGBQUAD m_transColor = {0, 0, 0, 0};
     mutable RGBQUAD m_memoColor = {0, 0, 0, 0};
     mutable std::int32_t m_memoIndex = -1; // -1: nothing remembered

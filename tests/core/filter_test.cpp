@@ -200,6 +200,21 @@ TEST(HotKeyRegistration, PassesTheBindingAndReturnsTheServicesAnswer)
     EXPECT_EQ(service.calls, (Log{"register 9 2 120", "register 12 0 119", "unregister 9"}));
 }
 
+TEST(HotKeyRegistration, APagesBindingsGoInTheirOrderWithTheirCurrentKeysAndARefusalStopsNone)
+{
+    Log log;
+    FilterApp app(log);
+    FakeHotKeys service;
+    service.refuse = true;
+    app.SetHotKeyService(&service);
+    app.GetHotKey(SNAP) = CHotKey(SNAP, 4, 0x71, "");
+    app.GetHotKey(AUTOSTART) = CHotKey(AUTOSTART, 1, 0x41, "");
+    const HotKeyId ids[] = {SNAP, AUTOSTART};
+    app.RegisterBindings(ids);
+    app.UnregisterBindings(ids);
+    EXPECT_EQ(service.calls, (Log{"register 12 4 113", "register 9 1 65", "unregister 12", "unregister 9"}));
+}
+
 TEST(HotKeyRegistration, PressedIdsComeBackThroughTheFilter)
 {
     Log log;
