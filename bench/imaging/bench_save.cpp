@@ -1,32 +1,43 @@
 // Saving a large mosaic: our CxImage::Save against the least a program can do to write the same
-// pixels with the same tags (a bare libtiff writer), in one run, on one picture in memory that both read. The picture
-// is map-like (land and sea, roads, a grid, label blocks) in the standard palette's colours.
+// pixels with the same tags (a bare libtiff or libpng writer), in one run, on one picture in
+// memory that all read. The picture is map-like (land and sea, roads, a grid, label blocks) in
+// the standard palette's colours.
 //
-//   bench_save [--out DIR] [--repeat N] [--side N] CASE...
+//   bench_save [--out DIR] [--repeat N] [--side N] [--raw FILE] CASE...
 //
-// Cases: tiff8 (PackBits palette), tiff1 (Group 4, also with one row per strip for comparison),
-// tiff24 (JPEG quality 90). --side sets the picture's width and height (default 16384). Every
-// timed save ends with the file on disk (fsync), as ours does; one line per
-// contender on stdout: median and best milliseconds, raw megabytes per second and the file size.
+// Cases: tiff8 (PackBits palette), tiff1 (Group 4, also with libtiff's default strips for
+// comparison), tiff24 (JPEG quality 90), png8 (palette PNG), png24 (RGB PNG). Ours is timed twice:
+// called directly, and as the program saves a large mosaic, on a worker thread with a progress
+// that hears of every row while another thread looks at it ten times a second. --side sets the
+// picture's width and height (default 16384); --raw writes the picture of the first case there
+// (indices, or RGB for 24 bits, top row first) for a peer in another language. Every timed save
+// ends with the file on disk (fsync), as ours does; one line per contender on stdout: median and
+// best milliseconds, raw megabytes per second and the file size.
 // Meant to be run by hand: at --side 60000 a case needs several gigabytes of memory and disk.
 #include <fcntl.h>
+#include <png.h>
 #include <sys/stat.h>
 #include <tiffio.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "imaging/palettes.h"
+#include "imaging/pngwriter.h"
+#include "imaging/saveprogress.h"
 #include "imaging/tiffwriter.h"
 #include "imaging/ximage.h"
 
@@ -199,6 +210,120 @@ bool BareTiff(const CxImage& img, const std::string& path, std::uint32_t rowsPer
     return ok && SyncFile(path);
 }
 
+// The bare libpng writer: the same colour type, palette, filters and zlib level as ours, one row
+// at a time from one row buffer.
+bool BarePng(const CxImage& img, const std::string& path)
+{
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f)
+        return false;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    const std::uint32_t bpp = img.GetBpp();
+    const auto width = static_cast<png_uint_32>(img.GetWidth());
+    const auto height = static_cast<png_uint_32>(img.GetHeight());
+    std::vector<std::uint8_t> buf((static_cast<std::size_t>(width) * bpp + 7) / 8);
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        std::fclose(f);
+        return false;
+    }
+    png_init_io(png, f);
+    png_set_user_limits(png, 0x7FFFFFFF, 0x7FFFFFFF);
+    const bool palette = bpp != 24;
+    png_set_IHDR(png, info, width, height, palette ? static_cast<int>(bpp) : 8,
+                 palette ? PNG_COLOR_TYPE_PALETTE : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    if (palette) {
+        png_color colours[256];
+        const std::uint32_t n = 1u << bpp;
+        for (std::uint32_t i = 0; i < n; ++i) {
+            const RGBQUAD c = img.GetPaletteColor(i);
+            colours[i] = png_color{c.rgbRed, c.rgbGreen, c.rgbBlue};
+        }
+        png_set_PLTE(png, info, colours, static_cast<int>(n));
+        png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+    } else {
+        png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB | PNG_FILTER_PAETH);
+    }
+    png_set_compression_level(png, kPngCompressionLevel);
+    png_set_pHYs(png, info, 3780, 3780, PNG_RESOLUTION_METER);
+    png_write_info(png, info);
+    for (png_uint_32 r = 0; r < height; ++r) {
+        const std::uint8_t* src = img.GetBits(static_cast<std::int64_t>(height - 1 - r));
+        if (palette) {
+            std::memcpy(buf.data(), src, buf.size());
+        } else {
+            std::uint8_t* d = buf.data();
+            for (png_uint_32 x = 0; x < width; ++x, src += 3, d += 3) {
+                d[0] = src[2];
+                d[1] = src[1];
+                d[2] = src[0];
+            }
+        }
+        png_write_row(png, buf.data());
+    }
+    png_write_end(png, info);
+    png_destroy_write_struct(&png, &info);
+    const bool ok = std::fflush(f) == 0 && fsync(fileno(f)) == 0;
+    return std::fclose(f) == 0 && ok;
+}
+
+// Ours as the program runs a large save: on a worker thread, every row reported to a progress
+// that another thread reads ten times a second, as the progress dialog does.
+bool SaveOnWorker(CxImage& img, const std::string& path, std::uint32_t format)
+{
+    class Progress : public CSaveProgress {
+    public:
+        bool OnRows(std::int64_t done, std::int64_t total) override
+        {
+            m_total.store(total, std::memory_order_relaxed);
+            m_done.store(done, std::memory_order_relaxed);
+            return !m_cancel.load(std::memory_order_relaxed);
+        }
+        std::atomic<std::int64_t> m_done{0}, m_total{0};
+        std::atomic<bool> m_cancel{false};
+    } progress;
+    img.PrepareSave(format);
+    bool ok = false, finished = false;
+    std::mutex mutex;
+    std::condition_variable ended;
+    std::thread worker([&] {
+        const bool saved = img.Save(path.c_str(), format, &progress);
+        const std::lock_guard<std::mutex> lock(mutex);
+        ok = saved;
+        finished = true;
+        ended.notify_one();
+    });
+    std::int64_t shown = 0;
+    std::unique_lock<std::mutex> lock(mutex);
+    while (!ended.wait_for(lock, std::chrono::milliseconds(100), [&] { return finished; }))
+        shown = progress.m_done.load(std::memory_order_relaxed);
+    lock.unlock();
+    (void)shown;
+    worker.join();
+    return ok;
+}
+
+bool WriteRaw(const CxImage& img, const std::string& path)
+{
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f)
+        return false;
+    const std::size_t rowBytes = (static_cast<std::size_t>(img.GetWidth()) * img.GetBpp() + 7) / 8;
+    std::vector<std::uint8_t> buf(rowBytes);
+    bool ok = true;
+    for (std::int64_t r = 0; r < img.GetHeight() && ok; ++r) {
+        const std::uint8_t* src = img.GetBits(img.GetHeight() - 1 - r);
+        std::memcpy(buf.data(), src, rowBytes);
+        if (img.GetBpp() == 24)
+            for (std::size_t x = 0; x + 2 < rowBytes; x += 3)
+                std::swap(buf[x], buf[x + 2]);
+        ok = std::fwrite(buf.data(), 1, rowBytes, f) == rowBytes;
+    }
+    return std::fclose(f) == 0 && ok;
+}
+
 long long FileSize(const std::string& path)
 {
     struct stat st {};
@@ -230,7 +355,9 @@ void Measure(const char* who, const char* what, const CxImage& img, int repeat, 
 
 int Usage()
 {
-    std::fprintf(stderr, "usage: bench_save [--out DIR] [--repeat N] [--side N] tiff8|tiff1|tiff24...\n");
+    std::fprintf(
+        stderr,
+        "usage: bench_save [--out DIR] [--repeat N] [--side N] [--raw FILE] tiff8|tiff1|tiff24|png8|png24...\n");
     return 2;
 }
 
@@ -242,6 +369,7 @@ int main(int argc, char** argv)
     int repeat = 3;
     std::int64_t side = 16384;
     std::vector<std::string> cases;
+    std::string raw;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a.rfind("--", 0) == 0) {
@@ -252,6 +380,8 @@ int main(int argc, char** argv)
                 outDir = v;
             else if (a == "--repeat")
                 repeat = std::max(1, std::atoi(v.c_str()));
+            else if (a == "--raw")
+                raw = v;
             else if (a == "--side")
                 side = std::max<std::int64_t>(8, std::atoll(v.c_str()));
             else
@@ -264,7 +394,9 @@ int main(int argc, char** argv)
         return Usage();
     TIFFSetWarningHandler(nullptr);
     for (const std::string& c : cases) {
-        const std::uint32_t bpp = c == "tiff1" ? 1 : c == "tiff24" ? 24 : 8;
+        const bool png = c.rfind("png", 0) == 0;
+        const std::uint32_t bpp = c == "tiff1" ? 1 : (c == "tiff24" || c == "png24") ? 24 : 8;
+        const std::uint32_t format = png ? CXIMAGE_FORMAT_PNG : CXIMAGE_FORMAT_TIF;
         CxImage img;
         const auto t0 = std::chrono::steady_clock::now();
         if (!MakeMap(img, side, bpp)) {
@@ -274,9 +406,22 @@ int main(int argc, char** argv)
         }
         std::fprintf(stderr, "bench_save: %s picture made in %.1f s\n", c.c_str(),
                      std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
-        const std::string ours = outDir + "/bench-save-ours.tif";
-        const std::string bare = outDir + "/bench-save-bare.tif";
-        Measure("ours", c.c_str(), img, repeat, ours, [&] { return img.Save(ours.c_str(), CXIMAGE_FORMAT_TIF); });
+        if (!raw.empty()) {
+            if (!WriteRaw(img, raw)) {
+                std::fprintf(stderr, "bench_save: cannot write %s\n", raw.c_str());
+                return 1;
+            }
+            raw.clear();
+        }
+        const std::string ext = png ? ".png" : ".tif";
+        const std::string ours = outDir + "/bench-save-ours" + ext;
+        const std::string bare = outDir + "/bench-save-bare" + ext;
+        Measure("ours", c.c_str(), img, repeat, ours, [&] { return img.Save(ours.c_str(), format); });
+        Measure("ours-worker-progress", c.c_str(), img, repeat, ours, [&] { return SaveOnWorker(img, ours, format); });
+        if (png) {
+            Measure("bare-libpng", c.c_str(), img, repeat, bare, [&] { return BarePng(img, bare); });
+            continue;
+        }
         Measure("bare-libtiff", c.c_str(), img, repeat, bare,
                 [&] { return BareTiff(img, bare, bpp == 1 ? Group4RowsPerStrip(side) : 0); });
         if (c == "tiff1") // libtiff's default strips, as 1-bit files were written before

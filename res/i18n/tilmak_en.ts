@@ -919,5 +919,37 @@ In the desktop&apos;s keyboard settings, bind keys to the command &quot;tilmak -
         <source>把热键 NAME 交给正在运行的程序后退出</source>
         <translation>hand the hotkey NAME to the running program and exit</translation>
     </message>
+    <message>
+        <source>PNG文件 (*.png)</source>
+        <translation>PNG files (*.png)</translation>
+    </message>
+    <message>
+        <source>正在保存 %1</source>
+        <translation>Saving %1</translation>
+    </message>
+    <message>
+        <source>已写入 %1 / %2 行</source>
+        <translation>%1 of %2 rows written</translation>
+    </message>
+    <message>
+        <source>已写入 %1 / %2 行，还需约 %3</source>
+        <translation>%1 of %2 rows written, about %3 left</translation>
+    </message>
+    <message>
+        <source>%1 小时 %2 分</source>
+        <translation>%1 h %2 min</translation>
+    </message>
+    <message>
+        <source>%1 分 %2 秒</source>
+        <translation>%1 min %2 s</translation>
+    </message>
+    <message>
+        <source>%1 秒</source>
+        <translation>%1 s</translation>
+    </message>
+    <message>
+        <source>正在取消……</source>
+        <translation>Cancelling…</translation>
+    </message>
 </context>
 </TS>

@@ -36,6 +36,8 @@ std::span<const int> GetToolBarButtons();
 // type id and file type name.
 inline constexpr char kDocTemplateStrings[] =
     QT_TRANSLATE_NOOP("Tr", "Quorvel\n地图\n抓图\nTIFF文件 (*.tif)\n.tif\nTilmak.Document\nTilmak Document");
+// The other file type Save As offers; the document is written as PNG when its name ends in ".png".
+inline constexpr char kPngFilter[] = QT_TRANSLATE_NOOP("Tr", "PNG文件 (*.png)");
 
 // The message pane's text when nothing else is shown (string 57345).
 inline constexpr char kIdleMessage[] = QT_TRANSLATE_NOOP("Tr", "就绪");

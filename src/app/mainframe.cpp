@@ -57,6 +57,7 @@ bool CMainFrame::Create(CCmdTarget* pAppTarget, std::unique_ptr<CSingleDocTempla
     m_pTemplate = pTemplate ? std::move(pTemplate) : std::make_unique<CSingleDocTemplate>(Tr::tr(kDocTemplateStrings));
     m_pTemplate->SetDocument(m_pDoc.get());
     m_pTemplate->SetFrame(this);
+    m_pTemplate->SetExtraSaveFilters({Tr::tr(kPngFilter)});
     m_pTemplate->onTitleChanged = [this] { OnUpdateFrameTitle(); };
     m_pTemplate->onInitialUpdate = [this] {
         if (m_pView)

@@ -1,6 +1,8 @@
 // The capture document's fields, geometry and life cycle, and the view commands it answers.
 #include "capture/tilmakdoc.h"
 
+#include <cctype>
+
 #include "capture/geometry.h"
 #include "core/tilmakappcore.h"
 #include "platform/mainwindowtimer.h"
@@ -109,17 +111,43 @@ bool CTilmakDoc::OnNewDocument()
     return true;
 }
 
-bool CTilmakDoc::OnSaveDocument(const std::string& path)
+namespace {
+
+// TIFF unless the name asks for PNG.
+std::uint32_t SaveFormat(const std::string& path)
 {
-    // On failure the document stays modified and hands the image's reason to the framework,
-    // which decides what the user is told.
+    const std::size_t dot = path.find_last_of("./");
+    if (dot == std::string::npos || path[dot] != '.')
+        return CXIMAGE_FORMAT_TIF;
+    std::string ext = path.substr(dot + 1);
+    for (char& c : ext)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return ext == "png" ? CXIMAGE_FORMAT_PNG : CXIMAGE_FORMAT_TIF;
+}
+
+} // namespace
+
+void CTilmakDoc::OnBeforeSave(const std::string& path)
+{
     SetSaveFailure(0, std::string());
-    if (!m_image.Save(path.c_str(), CXIMAGE_FORMAT_TIF)) {
+    m_image.PrepareSave(SaveFormat(path));
+}
+
+bool CTilmakDoc::WriteDocument(const std::string& path, CSaveProgress* pProgress)
+{
+    // On failure the document hands the image's reason to the framework, which decides what the
+    // user is told.
+    if (!m_image.Save(path.c_str(), SaveFormat(path), pProgress)) {
         SetSaveFailure(m_image.GetLastErrno(), m_image.GetLastErrorReason());
         return false;
     }
-    SetModifiedFlag(false);
     return true;
+}
+
+void CTilmakDoc::OnAfterSave(bool bSaved)
+{
+    if (bSaved)
+        SetModifiedFlag(false);
 }
 
 void CTilmakDoc::OnCloseDocument()

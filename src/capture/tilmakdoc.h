@@ -86,8 +86,14 @@ public:
     // After the framework's own work, every field takes its value for a new document and the
     // mosaic is freed: the next map may have another size and depth.
     bool OnNewDocument() override;
-    // Writes the mosaic as a TIFF file; on success the document is no longer modified.
-    bool OnSaveDocument(const std::string& path) override;
+    // Saving (the framework's OnSaveDocument runs these three): the mosaic as a TIFF file, or as
+    // PNG where the file's name ends in ".png"; on success the document is no longer modified.
+    // While the writing runs on another thread (IsSaving), hotkeys and timer ticks find the
+    // document idle, so no capture changes the mosaic under the writer.
+    std::uint64_t GetSaveWork() const override { return m_image.GetSize(); }
+    void OnBeforeSave(const std::string& path) override;
+    bool WriteDocument(const std::string& path, CSaveProgress* pProgress) override;
+    void OnAfterSave(bool bSaved) override;
     // Frees the mosaic's pixels, then the framework's close.
     void OnCloseDocument() override;
 
@@ -127,7 +133,7 @@ public:
     int DragMap(int nDirection);
 
     // --- Stepping (ICaptureTarget) ---
-    int GetCaptureMode() const override { return static_cast<int>(m_nMode); }
+    int GetCaptureMode() const override { return IsSaving() ? 0 : static_cast<int>(m_nMode); }
     void StartAutoCapture() override;
     void StopAutoCapture() override;
     void Step() override;

@@ -3,12 +3,16 @@
 
 #include <unistd.h>
 
+#include <cerrno>
+
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include "framework/doc/document.h"
 #include "framework/messagebox.h"
 #include "framework/savefailure.h"
+#include "framework/saveprogressdlg.h"
 
 namespace {
 
@@ -155,7 +159,10 @@ bool CSingleDocTemplate::DoSave(const QString& path, bool bReplace)
 
     // A failed save replaces nothing: the image is written to a new file that takes the old
     // one's place only once complete, so an existing file is left as it was.
-    if (!m_pDoc->OnSaveDocument(newName.toStdString())) {
+    if (!SaveDocument(newName)) {
+        // A cancelled save needs no message: the user knows, and nothing changed.
+        if (m_pDoc->GetSaveFailure().errnum == ECANCELED)
+            return false;
         QString text = Tr::tr(doctexts::kFailedToSave);
         const CDocument::SaveFailure& failure = m_pDoc->GetSaveFailure();
         const QString reason = SaveFailureText(failure.errnum, failure.text);
@@ -171,17 +178,43 @@ bool CSingleDocTemplate::DoSave(const QString& path, bool bReplace)
     return true;
 }
 
+bool CSingleDocTemplate::SaveDocument(const QString& path)
+{
+    const std::string file = path.toStdString();
+    if (m_pDoc->GetSaveWork() < m_nBackgroundSaveWork)
+        return m_pDoc->OnSaveDocument(file);
+    m_pDoc->OnBeforeSave(file);
+    CSaveProgressDlg dialog(m_pFrame, FileTitle(path));
+    m_pDoc->SetSaving(true);
+    const bool bSaved =
+        dialog.Run([this, &file](CSaveProgress* pProgress) { return m_pDoc->WriteDocument(file, pProgress); });
+    m_pDoc->SetSaving(false);
+    m_pDoc->OnAfterSave(bSaved);
+    return bSaved;
+}
+
 bool CSingleDocTemplate::DoPromptFileName(QString& fileName, bool bOpen)
 {
     QFileDialog dialog(m_pFrame, Tr::tr(bOpen ? doctexts::kOpenTitle : doctexts::kSaveTitle));
     dialog.setAcceptMode(bOpen ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
     dialog.setFileMode(bOpen ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
     // "*.*" means every file where names have extensions; here a name may have none.
-    dialog.setNameFilters({GetDocString(filterName), Tr::tr(doctexts::kAllFilter).replace("*.*", "*")});
+    QStringList filters = {GetDocString(filterName)};
+    if (!bOpen)
+        filters += m_extraSaveFilters;
+    filters += Tr::tr(doctexts::kAllFilter).replace("*.*", "*");
+    dialog.setNameFilters(filters);
     QString ext = GetDocString(filterExt);
     if (ext.startsWith('.'))
         ext.remove(0, 1);
     dialog.setDefaultSuffix(ext);
+    // A name typed without an extension gets the one of the filter chosen; "*" adds none, and the
+    // document's own extension stays for it as before.
+    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog, ext](const QString& filter) {
+        static const QRegularExpression kPattern(QStringLiteral("\\*\\.([A-Za-z0-9]+)\\)"));
+        const QRegularExpressionMatch match = kPattern.match(filter);
+        dialog.setDefaultSuffix(match.hasMatch() ? match.captured(1) : ext);
+    });
     if (!fileName.isEmpty())
         dialog.selectFile(fileName);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())

@@ -8,6 +8,7 @@
 // initial update of the view are virtual, so tests can answer the one and observe the other.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -62,7 +63,14 @@ public:
     // Saves to path, or, for an empty path, to a file the user picks (proposed: the document's
     // file, or its title with the extension). A failed save is reported ("保存文档失败。" and,
     // on the next line, the reason the document gives) and leaves the document as it was, modified.
+    // A large save runs off the user-interface thread behind a modal progress dialog; its Cancel
+    // leaves everything as it was, without a message.
     bool DoSave(const QString& path, bool bReplace = true);
+    // From how many bytes of work (the document's GetSaveWork) a save runs with progress.
+    void SetBackgroundSaveWork(std::uint64_t bytes) { m_nBackgroundSaveWork = bytes; }
+    // More file types Save As offers after the document's own filter ("PNG文件 (*.png)"); the
+    // extension of the filter chosen is added to a name typed without one.
+    void SetExtraSaveFilters(const QStringList& filters) { m_extraSaveFilters = filters; }
 
     // The file dialog of Open (bOpen) or Save As: fileName holds the proposal on entry and the
     // chosen file on return. False when the user cancelled.
@@ -74,8 +82,12 @@ protected:
 
 private:
     void TitleChanged();
+    bool SaveDocument(const QString& path);
 
     QStringList m_docStrings;
+    QStringList m_extraSaveFilters;
+    // About a third of a second of saving: below it a dialog would only flash.
+    std::uint64_t m_nBackgroundSaveWork = std::uint64_t(64) << 20;
     CDocument* m_pDoc = nullptr;
     QWidget* m_pFrame = nullptr;
 };

@@ -1,13 +1,11 @@
-// CxImage::Save: the mosaic as a single-image TIFF through libtiff.
+// The TIFF writer behind CxImage::Save: the mosaic as a single-image TIFF through libtiff.
 //
 // Form of the file by depth: 1 bit CCITT Group 4, white is zero; 4 bits uncompressed and 8 bits
 // PackBits, with a colour map (or black-is-zero for a plain gray ramp palette); 24 bits JPEG at
 // quality 90, RGB. Rows go from the top of the picture down, one scanline at a time through a
 // single row buffer.
 //
-// The file is written as a new file that takes the target's place only once libtiff has finished
-// it (CAtomicFile), so a failed or cancelled save never costs the user the file saved before. A
-// mosaic too big for the 32-bit offsets of classic TIFF is written as BigTIFF. A failure carries
+// A mosaic too big for the 32-bit offsets of classic TIFF is written as BigTIFF. A failure carries
 // its reason: the system's error number where a write failed, else libtiff's own message.
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -25,7 +23,6 @@
 #include <string>
 #include <vector>
 
-#include "imaging/atomicfile.h"
 #include "imaging/saveprogress.h"
 #include "imaging/tiffwriter.h"
 #include "imaging/ximage.h"
@@ -166,9 +163,7 @@ bool IsGrayRamp(const CxImage& img)
     return true;
 }
 
-enum class WriteResult { Ok, InitFailed, Failed, Cancelled };
-
-WriteResult WriteTiff(CxImage& img, Sink& sink, bool big, const char* name, CSaveProgress* progress)
+WriteResult WriteTiffOnce(const CxImage& img, Sink& sink, bool big, const char* name, CSaveProgress* progress)
 {
     TIFFOpenOptions* opts = TIFFOpenOptionsAlloc();
     TIFFOpenOptionsSetErrorHandlerExtR(opts, CollectError, &sink);
@@ -187,18 +182,7 @@ WriteResult WriteTiff(CxImage& img, Sink& sink, bool big, const char* name, CSav
     std::uint16_t compression = COMPRESSION_JPEG;
     if (bpp == 1) {
         photometric = PHOTOMETRIC_MINISWHITE;
-        compression = COMPRESSION_CCITTFAX4;
-        // Bit value 0 must be the light colour. The swap is made on the image itself: its palette
-        // and bits change together, so it looks the same afterwards.
-        const RGBQUAD p0 = img.GetPaletteColor(0), p1 = img.GetPaletteColor(1);
-        if (Gray(p0) < Gray(p1)) {
-            img.SetPaletteColor(0, p1);
-            img.SetPaletteColor(1, p0);
-            std::uint8_t* bits = img.GetBits(0);
-            const std::size_t size = img.GetSize();
-            for (std::size_t i = 0; i < size; ++i)
-                bits[i] = static_cast<std::uint8_t>(~bits[i]);
-        }
+        compression = COMPRESSION_CCITTFAX4; // bit value 0 is the light colour: PrepareSave saw to it
     } else if (bpp == 4 || bpp == 8) {
         photometric = IsGrayRamp(img) ? PHOTOMETRIC_MINISBLACK : PHOTOMETRIC_PALETTE;
         compression = bpp == 4 ? COMPRESSION_NONE : COMPRESSION_PACKBITS;
@@ -304,37 +288,36 @@ void SetClassicTiffLimit(std::uint64_t bytes)
     g_classicLimit = bytes ? bytes : kClassicLimit;
 }
 
-bool CxImage::Save(const char* filename, std::uint32_t imagetype, CSaveProgress* progress)
+bool LighterColourFirst(CxImage& img)
 {
-    if (imagetype != CXIMAGE_FORMAT_TIF) {
-        SetError("unsupported file format");
+    if (img.GetBpp() != 1 || !img.IsValid())
         return false;
-    }
-    if (!filename || !*filename) {
-        SetError("null file handler");
+    // The swap is made on the image itself: its palette and bits change together, so it looks the
+    // same afterwards.
+    const RGBQUAD p0 = img.GetPaletteColor(0), p1 = img.GetPaletteColor(1);
+    if (Gray(p0) >= Gray(p1))
         return false;
-    }
-    if (!m_bits) {
-        SetError("null image!!!");
-        return false;
-    }
-    if (m_width > 0xFFFFFFFFll || m_height > 0xFFFFFFFFll) {
-        SetError("Error saving TIFF file", EFBIG, "the picture is too large for a TIFF file");
-        return false;
-    }
+    img.SetPaletteColor(0, p1);
+    img.SetPaletteColor(1, p0);
+    std::uint8_t* bits = img.GetBits(0);
+    const std::size_t size = img.GetSize();
+    for (std::size_t i = 0; i < size; ++i)
+        bits[i] = static_cast<std::uint8_t>(~bits[i]);
+    return true;
+}
 
-    CAtomicFile file;
-    if (!file.Open(filename)) {
-        SetError("null file handler", file.Errno(), file.Reason());
-        return false;
+WriteResult WriteTiff(const CxImage& img, int fd, const char* name, CSaveProgress* progress, WriteFailure& failure)
+{
+    if (img.GetWidth() > 0xFFFFFFFFll || img.GetHeight() > 0xFFFFFFFFll) {
+        failure = {EFBIG, "the picture is too large for a TIFF file"};
+        return WriteResult::Failed;
     }
-
     const std::uint64_t limit = g_classicLimit;
     // Room for the directory, the colour map and the strip tables besides the pixel data.
-    const std::uint64_t overhead = (std::uint64_t(64) << 10) + 16 * static_cast<std::uint64_t>(m_height);
-    bool big = ExpectedSize(*this) + overhead > limit;
+    const std::uint64_t overhead = (std::uint64_t(64) << 10) + 16 * static_cast<std::uint64_t>(img.GetHeight());
+    bool big = ExpectedSize(img) + overhead > limit;
     Sink sink;
-    sink.fd = file.Fd();
+    sink.fd = fd;
     WriteResult result = WriteResult::Failed;
     for (int attempt = 0; attempt < 2; ++attempt) {
         sink.pos = 0;
@@ -345,27 +328,17 @@ bool CxImage::Save(const char* filename, std::uint32_t imagetype, CSaveProgress*
         sink.limit = big ? 0 : limit;
         if (attempt > 0 && ftruncate(sink.fd, 0) != 0) {
             sink.err = errno;
+            result = WriteResult::Failed;
             break;
         }
-        result = WriteTiff(*this, sink, big, filename, progress);
+        result = WriteTiffOnce(img, sink, big, name, progress);
         if (result == WriteResult::Ok || big || !sink.overflow)
             break;
         big = true; // the classic offsets ran out: write it again as BigTIFF
     }
-
-    if (result == WriteResult::Cancelled) {
-        file.Abort();
-        SetError("Error saving TIFF file", ECANCELED, "cancelled");
-        return false;
-    }
-    if (result == WriteResult::Ok && file.Commit())
-        return true;
     if (sink.err)
-        file.Fail(sink.err, std::string("cannot write ") + filename + ": " + std::strerror(sink.err));
-    else if (!sink.errors.empty())
-        file.Fail(0, sink.errors);
-    file.Abort();
-    SetError(result == WriteResult::InitFailed ? "initialization fail" : "Error saving TIFF file", file.Errno(),
-             file.Reason());
-    return false;
+        failure = {sink.err, std::string("cannot write ") + name + ": " + std::strerror(sink.err)};
+    else
+        failure = {0, sink.errors};
+    return result;
 }

@@ -1,7 +1,20 @@
-// Settings of the TIFF writer behind CxImage::Save that tests need to reach.
+// The TIFF writer behind CxImage::Save, and its settings that tests need to reach.
 #pragma once
 
 #include <cstdint>
+
+#include "imaging/writeresult.h"
+
+class CxImage;
+class CSaveProgress;
+
+// Writes the image as TIFF to the empty file open at fd, top row first, reporting rows to
+// progress (may be null). name is the file's name for libtiff's messages. The image is only read:
+// a 1-bit image must have had PrepareSave.
+WriteResult WriteTiff(const CxImage& img, int fd, const char* name, CSaveProgress* progress, WriteFailure& failure);
+// A 1-bit TIFF has the light colour as bit value 0: when palette entry 0 is the darker one, the
+// two entries are swapped and every bit inverted, so the image looks the same. True when it did.
+bool LighterColourFirst(CxImage& img);
 
 // The largest file a classic TIFF may grow to before the writer switches to BigTIFF (4 GiB, the
 // reach of its 32-bit offsets). Tests lower it to exercise the switch on small images; 0 restores

@@ -16,8 +16,9 @@
 
 class CSaveProgress;
 
-// File formats understood by Save; only TIFF is written.
+// File formats written by Save.
 enum : std::uint32_t {
+    CXIMAGE_FORMAT_PNG = 4,
     CXIMAGE_FORMAT_TIF = 6,
 };
 
@@ -59,9 +60,15 @@ public:
     // (bottom-up coordinates); pixels falling outside this image are dropped.
     bool MixFrom(const CxImage& src, std::int64_t x, std::int64_t y);
 
-    // Writes the image to a file; only CXIMAGE_FORMAT_TIF. The previous file at the path is replaced
-    // only once the new one is complete. A progress, when given, hears of every row and may cancel.
+    // Writes the image to a file as TIFF (CXIMAGE_FORMAT_TIF) or PNG (CXIMAGE_FORMAT_PNG). The
+    // previous file at the path is replaced only once the new one is complete. A progress, when
+    // given, hears of every row and may cancel.
+    // Save first calls PrepareSave, which may change the image without changing its look (a 1-bit
+    // TIFF wants its light colour first: palette and bits are swapped together); the writing
+    // itself only reads the image. A caller that saves on another thread calls PrepareSave first
+    // on the thread that owns the image; Save's own call then finds nothing to do.
     bool Save(const char* filename, std::uint32_t imagetype, CSaveProgress* progress = nullptr);
+    bool PrepareSave(std::uint32_t imagetype);
 
     // Accessors.
     bool IsValid() const { return m_bits != nullptr; }

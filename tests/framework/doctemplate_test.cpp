@@ -348,30 +348,55 @@ TEST_F(DocTemplateTest, FailedSaveOfTheMosaicIsReportedAndKeepsTheDocumentModifi
     tmpl.SetDocument(&doc);
 }
 
+// Save As offers TIFF first (the default) and the extra types after it; a name typed without an
+// extension gets the one of the filter chosen. Open offers only the document's own type.
 TEST(DocTemplateDialog, FileDialogOffersTheTiffFilterAndAddsTheExtension)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    CSingleDocTemplate tmpl(kStrings);
-    QStringList filters;
-    QString suffix, title;
-    bool bSave = false;
-    WhenModal<QFileDialog>([&](QFileDialog* pDialog) {
-        filters = pDialog->nameFilters();
-        suffix = pDialog->defaultSuffix();
-        title = pDialog->windowTitle();
-        bSave = pDialog->acceptMode() == QFileDialog::AcceptSave;
-        pDialog->setDirectory(dir.path());
-        pDialog->selectFile(QStringLiteral("世界地图"));
-        static_cast<QDialog*>(pDialog)->accept(); // QFileDialog's own accept, through its base
-    });
-    QString fileName = QStringLiteral("地图.tif");
-    ASSERT_TRUE(tmpl.DoPromptFileName(fileName, false));
-    EXPECT_EQ(filters, (QStringList{"TIFF文件 (*.tif)", "所有文件 (*)"}));
-    EXPECT_EQ(suffix, "tif");
-    EXPECT_EQ(title, "另存为");
-    EXPECT_TRUE(bSave);
-    EXPECT_EQ(fileName, dir.path() + "/世界地图.tif");
+    const QString png = QStringLiteral("PNG文件 (*.png)");
+    struct Case {
+        const char* what;
+        bool bOpen;
+        QString chosenFilter; // empty: the one the dialog starts with
+        QString typed;
+        QStringList filters;
+        QString file;
+    };
+    const Case cases[] = {
+        {"save, default", false, "", "世界地图", {"TIFF文件 (*.tif)", png, "所有文件 (*)"}, "世界地图.tif"},
+        {"save, png", false, png, "世界地图", {"TIFF文件 (*.tif)", png, "所有文件 (*)"}, "世界地图.png"},
+        {"save, png typed", false, "", "世界地图.png", {"TIFF文件 (*.tif)", png, "所有文件 (*)"}, "世界地图.png"},
+        {"save, all files", false, "所有文件 (*)", "map", {"TIFF文件 (*.tif)", png, "所有文件 (*)"}, "map.tif"},
+        {"open", true, "", "old.tif", {"TIFF文件 (*.tif)", "所有文件 (*)"}, "old.tif"},
+    };
+    std::ofstream((dir.path() + "/old.tif").toStdString()) << "x";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CSingleDocTemplate tmpl(kStrings);
+        tmpl.SetExtraSaveFilters({png});
+        QStringList filters;
+        QString suffix, title;
+        bool bSave = false;
+        WhenModal<QFileDialog>([&](QFileDialog* pDialog) {
+            filters = pDialog->nameFilters();
+            title = pDialog->windowTitle();
+            bSave = pDialog->acceptMode() == QFileDialog::AcceptSave;
+            pDialog->setDirectory(dir.path());
+            if (!c.chosenFilter.isEmpty()) {
+                pDialog->selectNameFilter(c.chosenFilter);
+                emit pDialog->filterSelected(c.chosenFilter); // as the dialog does when the user picks it
+            }
+            pDialog->selectFile(c.typed);
+            static_cast<QDialog*>(pDialog)->accept(); // QFileDialog's own accept, through its base
+        });
+        QString fileName = c.bOpen ? QString() : QStringLiteral("地图.tif");
+        ASSERT_TRUE(tmpl.DoPromptFileName(fileName, c.bOpen));
+        EXPECT_EQ(filters, c.filters);
+        EXPECT_EQ(title, c.bOpen ? "打开" : "另存为");
+        EXPECT_EQ(bSave, !c.bOpen);
+        EXPECT_EQ(fileName, dir.path() + "/" + c.file);
+    }
 }
 
 TEST(SaveFailureText, CommonErrorsInChineseOthersAsTheSystemOrTheLibrarySaysThem)

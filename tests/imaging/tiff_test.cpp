@@ -1,4 +1,5 @@
-// Saving: every depth written and read back through libtiff, and saves that fail or grow large.
+// Saving: every depth written and read back through libtiff, and saves (TIFF and PNG) that fail,
+// are cancelled or grow large.
 #include <dirent.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -306,39 +307,49 @@ INSTANTIATE_TEST_SUITE_P(TempFile, TiffSaveBothWays, testing::Values(true, false
 
 TEST_P(TiffSaveBothWays, AFailedWriteLeavesThePreviousFileAsItWas)
 {
-    TempDir dir;
-    const std::string path = dir.File("map.tif");
-    CxImage first = MakePhotoLike(50, 40, 1);
-    ASSERT_TRUE(first.DecreaseBpp(8, true));
-    ASSERT_TRUE(first.Save(path.c_str(), CXIMAGE_FORMAT_TIF));
-    chmod(path.c_str(), 0640);
-    const std::string before = ReadAll(path);
+    struct Case {
+        std::uint32_t format;
+        const char* name;
+        const char* failedText;
+    };
+    const Case cases[] = {{CXIMAGE_FORMAT_TIF, "map.tif", "Error saving TIFF file: "},
+                          {CXIMAGE_FORMAT_PNG, "map.png", "Error saving PNG file: "}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const std::string path = dir.File(c.name);
+        CxImage first = MakePhotoLike(50, 40, 1);
+        ASSERT_TRUE(first.DecreaseBpp(8, true));
+        ASSERT_TRUE(first.Save(path.c_str(), c.format));
+        chmod(path.c_str(), 0640);
+        const std::string before = ReadAll(path);
 
-    // The disk "fills up" half-way: writes beyond 64 KiB fail with EFBIG.
-    CxImage big = MakeNoise(600, 600, 9);
-    ASSERT_TRUE(big.DecreaseBpp(8, true));
-    signal(SIGXFSZ, SIG_IGN);
-    rlimit old{};
-    getrlimit(RLIMIT_FSIZE, &old);
-    rlimit lim = old;
-    lim.rlim_cur = 64 * 1024;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &lim), 0);
-    const bool saved = big.Save(path.c_str(), CXIMAGE_FORMAT_TIF);
-    setrlimit(RLIMIT_FSIZE, &old);
-    EXPECT_FALSE(saved);
-    EXPECT_EQ(big.GetLastErrno(), EFBIG);
-    EXPECT_EQ(std::string(big.GetLastError()).rfind("Error saving TIFF file: ", 0), 0u) << big.GetLastError();
-    EXPECT_NE(std::string(big.GetLastErrorReason()).find(std::strerror(EFBIG)), std::string::npos);
-    EXPECT_EQ(ReadAll(path), before);
-    EXPECT_EQ(dir.Entries(), std::vector<std::string>{"map.tif"}); // no temporary file left
+        // The disk "fills up" half-way: writes beyond 64 KiB fail with EFBIG.
+        CxImage big = MakeNoise(600, 600, 9);
+        ASSERT_TRUE(big.DecreaseBpp(8, true));
+        signal(SIGXFSZ, SIG_IGN);
+        rlimit old{};
+        getrlimit(RLIMIT_FSIZE, &old);
+        rlimit lim = old;
+        lim.rlim_cur = 64 * 1024;
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &lim), 0);
+        const bool saved = big.Save(path.c_str(), c.format);
+        setrlimit(RLIMIT_FSIZE, &old);
+        EXPECT_FALSE(saved);
+        EXPECT_EQ(big.GetLastErrno(), EFBIG);
+        EXPECT_EQ(std::string(big.GetLastError()).rfind(c.failedText, 0), 0u) << big.GetLastError();
+        EXPECT_NE(std::string(big.GetLastErrorReason()).find(std::strerror(EFBIG)), std::string::npos);
+        EXPECT_EQ(ReadAll(path), before);
+        EXPECT_EQ(dir.Entries(), std::vector<std::string>{c.name}); // no temporary file left
 
-    // A successful save replaces it and keeps its permissions.
-    ASSERT_TRUE(big.Save(path.c_str(), CXIMAGE_FORMAT_TIF));
-    EXPECT_NE(ReadAll(path), before);
-    struct stat st {};
-    stat(path.c_str(), &st);
-    EXPECT_EQ(st.st_mode & 0777, 0640u);
-    EXPECT_EQ(dir.Entries(), std::vector<std::string>{"map.tif"});
+        // A successful save replaces it and keeps its permissions.
+        ASSERT_TRUE(big.Save(path.c_str(), c.format));
+        EXPECT_NE(ReadAll(path), before);
+        struct stat st {};
+        stat(path.c_str(), &st);
+        EXPECT_EQ(st.st_mode & 0777, 0640u);
+        EXPECT_EQ(dir.Entries(), std::vector<std::string>{c.name});
+    }
 }
 
 namespace {
@@ -363,40 +374,45 @@ private:
 
 } // namespace
 
+// Both formats: watching the rows changes nothing in the file; a cancel half-way leaves the old
+// file byte for byte and nothing else beside it.
 TEST_P(TiffSaveBothWays, ProgressHearsEveryRowAndCancelLeavesTheOldFile)
 {
     TempDir dir;
-    const std::string path = dir.File("map.tif");
-    for (std::uint32_t bpp : {1u, 4u, 8u, 24u}) {
-        SCOPED_TRACE("bpp " + std::to_string(bpp));
-        CxImage img = MakePhotoLike(97, 61, bpp);
-        if (bpp < 24) {
-            ASSERT_TRUE(img.DecreaseBpp(bpp, true));
-        }
-        // Watching the rows changes nothing in the file.
-        ASSERT_TRUE(img.Save(dir.File("plain.tif").c_str(), CXIMAGE_FORMAT_TIF));
-        RowCounter rows;
-        rows.expectedTotal = 61;
-        ASSERT_TRUE(img.Save(path.c_str(), CXIMAGE_FORMAT_TIF, &rows));
-        EXPECT_TRUE(rows.inOrder);
-        EXPECT_EQ(rows.last, 61);
-        const std::string before = ReadAll(path);
-        EXPECT_EQ(before, ReadAll(dir.File("plain.tif")));
+    for (const std::uint32_t format : {std::uint32_t(CXIMAGE_FORMAT_TIF), std::uint32_t(CXIMAGE_FORMAT_PNG)}) {
+        const std::string ext = format == CXIMAGE_FORMAT_TIF ? ".tif" : ".png";
+        const std::string path = dir.File("map" + ext), plain = dir.File("plain" + ext);
+        for (std::uint32_t bpp : {1u, 4u, 8u, 24u}) {
+            SCOPED_TRACE("bpp " + std::to_string(bpp) + ext);
+            CxImage img = MakePhotoLike(97, 61, bpp);
+            if (bpp < 24) {
+                ASSERT_TRUE(img.DecreaseBpp(bpp, true));
+            }
+            ASSERT_TRUE(img.Save(plain.c_str(), format));
+            RowCounter rows;
+            rows.expectedTotal = 61;
+            ASSERT_TRUE(img.Save(path.c_str(), format, &rows));
+            EXPECT_TRUE(rows.inOrder);
+            EXPECT_EQ(rows.last, 61);
+            const std::string before = ReadAll(path);
+            EXPECT_EQ(before, ReadAll(plain));
 
-        // Cancelled half-way: the old file stays byte for byte, nothing else is left.
-        CxImage other = MakeNoise(97, 61, bpp + 7);
-        if (bpp < 24) {
-            ASSERT_TRUE(other.DecreaseBpp(bpp, true));
+            CxImage other = MakeNoise(97, 61, bpp + 7);
+            if (bpp < 24) {
+                ASSERT_TRUE(other.DecreaseBpp(bpp, true));
+            }
+            RowCounter cancel(30);
+            cancel.expectedTotal = 61;
+            EXPECT_FALSE(other.Save(path.c_str(), format, &cancel));
+            EXPECT_EQ(cancel.last, 30);
+            EXPECT_EQ(other.GetLastErrno(), ECANCELED);
+            EXPECT_EQ(ReadAll(path), before);
+            std::vector<std::string> entries = dir.Entries();
+            std::sort(entries.begin(), entries.end());
+            const std::vector<std::string> tiffOnly = {"map.tif", "plain.tif"},
+                                           both = {"map.png", "map.tif", "plain.png", "plain.tif"};
+            EXPECT_EQ(entries, format == CXIMAGE_FORMAT_PNG ? both : tiffOnly);
         }
-        RowCounter cancel(30);
-        cancel.expectedTotal = 61;
-        EXPECT_FALSE(other.Save(path.c_str(), CXIMAGE_FORMAT_TIF, &cancel));
-        EXPECT_EQ(cancel.last, 30);
-        EXPECT_EQ(other.GetLastErrno(), ECANCELED);
-        EXPECT_EQ(ReadAll(path), before);
-        std::vector<std::string> entries = dir.Entries();
-        std::sort(entries.begin(), entries.end());
-        EXPECT_EQ(entries, (std::vector<std::string>{"map.tif", "plain.tif"}));
     }
 }
 

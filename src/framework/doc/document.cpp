@@ -34,7 +34,15 @@ bool CDocument::OnOpenDocument(const std::string& path)
     return true;
 }
 
-bool CDocument::OnSaveDocument(const std::string&)
+bool CDocument::OnSaveDocument(const std::string& path)
+{
+    OnBeforeSave(path);
+    const bool bSaved = WriteDocument(path, nullptr);
+    OnAfterSave(bSaved);
+    return bSaved;
+}
+
+bool CDocument::WriteDocument(const std::string&, CSaveProgress*)
 {
     return false;
 }

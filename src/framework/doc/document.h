@@ -4,6 +4,8 @@
 // the operations whose default does not fit them.
 #pragma once
 
+#include <atomic>
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -15,6 +17,8 @@ public:
     virtual ~IDocumentView() = default;
     virtual void OnUpdate(int nHint) = 0;
 };
+
+class CSaveProgress;
 
 class CDocument {
 public:
@@ -36,9 +40,27 @@ public:
     // File Open: the file must be readable; then DeleteContents, not modified, and the path and
     // title become the file's. Nothing is read from it unless a document reads it itself.
     virtual bool OnOpenDocument(const std::string& path);
-    // Save and Save As write the document to path. The framework knows no file format, so by
-    // default it fails.
+    // Save and Save As write the document to path: OnBeforeSave, WriteDocument without progress,
+    // OnAfterSave. The framework knows no file format, so by default it fails.
     virtual bool OnSaveDocument(const std::string& path);
+
+    // --- Saves that take long ---
+    // A save in three parts, so that the writing can run on another thread while the user
+    // interface goes on. Whatever the save would change in the document is changed before, on
+    // the user-interface thread; the writing then only reads the document; what follows a save
+    // (the modified flag) comes after, on the user-interface thread again.
+    // Roughly how many bytes the writing reads; a large save runs off the user-interface thread
+    // with a progress dialog. 0 by default: saves are quick.
+    virtual std::uint64_t GetSaveWork() const { return 0; }
+    virtual void OnBeforeSave(const std::string&) {}
+    // Writes the document to path, telling pProgress (may be null) of its rows; a progress that
+    // answers false cancels it: it fails with ECANCELED and the file at path stays as it was.
+    virtual bool WriteDocument(const std::string& path, CSaveProgress* pProgress);
+    virtual void OnAfterSave(bool) {}
+    // True while the writing runs on another thread: nothing may change the document meanwhile.
+    bool IsSaving() const { return m_bSaving; }
+    void SetSaving(bool bSaving) { m_bSaving = bSaving; }
+
     // Why the last save failed, for the framework to tell the user: the system's error number (0
     // when the failure was not the system's) and the writer's own text (may be empty).
     struct SaveFailure {
@@ -68,6 +90,7 @@ protected:
 private:
     SaveFailure m_saveFailure;
     bool m_bModified = false;
+    std::atomic<bool> m_bSaving{false};
     std::string m_strPathName;
     std::string m_strTitle;
     std::vector<IDocumentView*> m_views;
