@@ -63,10 +63,17 @@ void CTilmakAppCore::UnregisterBinding(const CHotKey& binding)
         m_pHotKeys->UnregisterHotKey(binding.id);
 }
 
-void CTilmakAppCore::RegisterBindings(std::span<const HotKeyId> ids)
+std::vector<HotKeyId> CTilmakAppCore::RegisterBindings(std::span<const HotKeyId> ids)
 {
+    std::vector<HotKeyId> refused;
+    // Without a service the program said so at start, and keys can only come as the desktop's own
+    // bindings hand them on: nothing is refused then that the options could mend.
+    if (!m_pHotKeys)
+        return refused;
     for (HotKeyId id : ids)
-        RegisterBinding(GetHotKey(id));
+        if (RegisterBinding(GetHotKey(id)) == 0)
+            refused.push_back(id);
+    return refused;
 }
 
 void CTilmakAppCore::UnregisterBindings(std::span<const HotKeyId> ids)

@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <span>
+#include <vector>
 
 #include "core/appmessage.h"
 #include "settings/tilmaksettings.h"
@@ -44,10 +45,10 @@ public:
     int RegisterBinding(const CHotKey& binding);
     // Releases the combination registered under the binding's id.
     void UnregisterBinding(const CHotKey& binding);
-    // The bindings a page uses while it is open, registered or released in the order given. A
-    // refused registration (another program holds the keys) is not reported: the page still
-    // shows what the keys are.
-    void RegisterBindings(std::span<const HotKeyId> ids);
+    // The bindings a page uses while it is open, registered or released in the order given.
+    // Returns the bindings the system refused (another program holds the combination, or the key
+    // does not exist here), in that order, so that the page can say so; none without a service.
+    std::vector<HotKeyId> RegisterBindings(std::span<const HotKeyId> ids);
     void UnregisterBindings(std::span<const HotKeyId> ids);
 
     // --- Message filter ---

@@ -1,6 +1,8 @@
 #include "dialogs/mapsizedlg.h"
 #include "framework/uilanguage.h"
 
+#include <algorithm>
+
 #include <QLineEdit>
 #include <QTimer>
 
@@ -80,9 +82,11 @@ constexpr HotKeyLine kHotKeyLines[] = {
 
 } // namespace
 
-QString HotKeyLineText(const CHotKey& binding)
+QString HotKeyLineText(const CHotKey& binding, const std::vector<HotKeyId>& refused)
 {
-    return QString::fromStdString(binding.GetDisplayText()) + QStringLiteral(" : ") +
+    const bool bRefused = std::find(refused.begin(), refused.end(), binding.id) != refused.end();
+    return (bRefused ? QString::fromLatin1(kRefusedHotKeyMark) : QString()) +
+           QString::fromStdString(binding.GetDisplayText()) + QStringLiteral(" : ") +
            Tr::tr(binding.description.c_str());
 }
 
@@ -96,7 +100,7 @@ CMapSizeDlg::CMapSizeDlg(const MapSizePageInfo& info) : CPropertyPage(info.nTemp
     AddStatic(info.nMeasuredLabel, QString(), 90, 31, 60, 12, true);
     AddStatic(IDC_STATIC, Tr::tr("像素点"), 154, 33, 30, 8);
     AddButton(IDC_MAPSIZE_RESET, Tr::tr("清零"), 190, 30, 50, 14);
-    AddStatic(IDC_STATIC, Tr::tr(info.instruction) + Tr::tr("\n\n可使用的快捷键："), 14, 52, 307, 70);
+    AddStatic(IDC_MAPSIZE_INSTRUCTION, Tr::tr(info.instruction) + Tr::tr("\n\n可使用的快捷键："), 14, 52, 307, 70);
     // The hotkey lines: three pairs in two columns, then four full lines.
     for (std::size_t i = 0; i < std::size(kHotKeyLines); ++i) {
         const HotKeyLine& line = kHotKeyLines[i];
@@ -143,7 +147,7 @@ bool CMapSizeDlg::OnInitDialog()
 
     m_nEntryTotal = DocumentTotal();
     if (pApp)
-        pApp->RegisterBindings(kMeasuringBindings);
+        m_refused = pApp->RegisterBindings(kMeasuringBindings);
 
     m_nSource = 1;
     m_nTotal = DocumentTotal();
@@ -157,7 +161,10 @@ bool CMapSizeDlg::OnInitDialog()
 
     if (pApp)
         for (const HotKeyLine& line : kHotKeyLines)
-            SetDlgItemText(line.nID, HotKeyLineText(pApp->GetHotKey(line.binding)));
+            SetDlgItemText(line.nID, HotKeyLineText(pApp->GetHotKey(line.binding), m_refused));
+    // The lines stay as they are; their heading says what the mark on a refused one means.
+    if (!m_refused.empty())
+        SetDlgItemText(IDC_MAPSIZE_INSTRUCTION, Tr::tr(m_info.instruction) + Tr::tr(kRefusedHotKeysHeading));
     return true;
 }
 

@@ -9,6 +9,8 @@
 // from its MapSizePageInfo.
 #pragma once
 
+#include <vector>
+
 #include "core/tilmakappcore.h"
 #include "framework/propertypage.h"
 
@@ -37,7 +39,17 @@ enum : int {
     IDC_HOTKEY_LEFT10 = 1037,
     IDC_HOTKEY_DOWN10 = 1038,
     IDC_HOTKEY_UP10 = 1039,
+    IDC_MAPSIZE_INSTRUCTION = 1050, // the instruction, ending with the heading of the hotkey lines
 };
+
+// A refused hotkey (another program holds it, or the key does not exist here) stays listed, marked;
+// the pages say what the mark means and where the keys are changed.
+inline constexpr char kRefusedHotKeyMark[] = "* ";
+inline constexpr char kRefusedHotKeysHeading[] =
+    QT_TRANSLATE_NOOP("Tr", "\n\n可使用的快捷键（标 * 的未能注册，可在 抓图 > 选项 中更改）：");
+inline constexpr char kRefusedHotKeysNote[] =
+    QT_TRANSLATE_NOOP("Tr", "标 * 的快捷键未能注册（可能已被其他程序占用），按下没有作用。"
+                            "可关闭本窗口，在 抓图 > 选项 中改用其他组合键。");
 
 // What makes a size page the width page or the height page.
 struct MapSizePageInfo {
@@ -101,6 +113,7 @@ private:
     CTilmakAppCore* GetApp() const;
 
     const MapSizePageInfo& m_info;
+    std::vector<HotKeyId> m_refused; // the bindings the system would not register, in order
 };
 
 class CWidthDlg : public CMapSizeDlg {
@@ -113,5 +126,6 @@ public:
     CHeightDlg() : CMapSizeDlg(kHeightPageInfo) {}
 };
 
-// The text of a hotkey line: the binding's combination, " : ", its description.
-QString HotKeyLineText(const CHotKey& binding);
+// The text of a hotkey line: the binding's combination, " : ", its description; after the mark when
+// the binding is among the refused ones.
+QString HotKeyLineText(const CHotKey& binding, const std::vector<HotKeyId>& refused = {});

@@ -40,7 +40,7 @@ bool CStartDlg::OnInitDialog()
     CPropertyPage::OnInitDialog();
     CTilmakAppCore* pApp = m_pDoc ? m_pDoc->GetApp() : CTilmakAppCore::GetCurrent();
     if (pApp)
-        pApp->RegisterBindings(kCaptureBindings);
+        m_refused = pApp->RegisterBindings(kCaptureBindings);
     if (m_pDoc)
         m_pDoc->BeginCapture();
     SetDlgItemText(IDC_START_TEXT, Tr::tr(kStartWaitingText));
@@ -107,7 +107,9 @@ void CStartDlg::Prepare()
     CTilmakAppCore* pApp = m_pDoc ? m_pDoc->GetApp() : CTilmakAppCore::GetCurrent();
     QString text = Tr::tr(kInstructions);
     for (HotKeyId id : kCaptureBindings)
-        text = text.arg(pApp ? HotKeyLineText(pApp->GetHotKey(id)) : QString());
+        text = text.arg(pApp ? HotKeyLineText(pApp->GetHotKey(id), m_refused) : QString());
+    if (!m_refused.empty())
+        text += QStringLiteral("\n\n") + Tr::tr(kRefusedHotKeysNote);
     SetDlgItemText(IDC_START_TEXT, text);
 }
 

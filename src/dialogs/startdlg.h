@@ -6,7 +6,11 @@
 // capture is unfinished.
 #pragma once
 
+#include <vector>
+
 #include <QString>
+
+#include "settings/hotkey.h"
 
 #include "framework/propertypage.h"
 
@@ -53,4 +57,6 @@ public:
 
 private:
     void Prepare();
+
+    std::vector<HotKeyId> m_refused; // the capture bindings the system would not register
 };

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <map>
 #include <memory>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -33,11 +34,14 @@
 #include "testdoc.h"
 #include "view/tilmakview.h"
 
-// Registers whatever it is asked to and remembers it; nothing is grabbed anywhere.
+// Registers whatever it is asked to and remembers it, except the ids it is told another program
+// holds; nothing is grabbed anywhere.
 class CRecordingHotKeys : public IHotKeyService {
 public:
     int RegisterHotKey(int id, int modifiers, int vk) override
     {
+        if (refused.count(id))
+            return 0;
         registered[id] = {modifiers, vk};
         calls.push_back(id);
         return 1;
@@ -51,6 +55,7 @@ public:
 
     std::map<int, std::pair<int, int>> registered; // id -> (modifiers, vk)
     std::vector<int> calls;                        // id registered, -id unregistered
+    std::set<int> refused;                         // ids whose registration fails
 };
 
 // The application object with the settings' defaults, whatever file lies beside the test.

@@ -22,7 +22,7 @@ struct Seen {
 };
 
 class CaptureWindowsInLanguage : public testing::TestWithParam<UiLanguage> {
-protected:
+public:
     void SetUp() override { ASSERT_TRUE(InstallUiLanguage(GetParam())); }
     void TearDown() override { InstallUiLanguage(UiLanguage::Chinese); }
 
@@ -53,41 +53,58 @@ protected:
     std::vector<Seen> seen;
 };
 
-TEST_P(CaptureWindowsInLanguage, WizardPagesAndFramingWindow)
+// The wizard from the region page to the start page, each window looked at under its name and
+// the suffix.
+void WalkTheWizard(CaptureWindowsInLanguage& test, CaptureDialogRig& rig, const QString& suffix)
 {
-    CaptureDialogRig rig;
     CModalScript script;
     script.Then(SheetOn<CRegionDlg>, [&] {
-        Look(ActiveSheet(), QStringLiteral("region"));
+        test.Look(ActiveSheet(), QStringLiteral("region") + suffix);
         ButtonOf(ActiveSheet()->GetActivePage(), IDC_REGION_SETUP)->click();
     });
     script.When<CSetRegionDlg>([&](CSetRegionDlg* pDlg) {
         TypeRegion(pDlg, "100", "100", "900", "700");
-        Look(pDlg, QStringLiteral("framing"));
+        test.Look(pDlg, QStringLiteral("framing") + suffix);
         ButtonOf(pDlg, IDOK)->click();
     });
     script.Then(SheetOn<CWidthDlg>, [&] {
         // A measured total shows in its pane.
         rig.Hotkey(CAPDIR_RIGHT);
-        Look(ActiveSheet(), QStringLiteral("width"));
+        test.Look(ActiveSheet(), QStringLiteral("width") + suffix);
         ActiveSheet()->PressButton(PSBTN_NEXT);
     });
     script.Then(SheetOn<CHeightDlg>, [&] {
         rig.Hotkey(CAPDIR_DOWN);
-        Look(ActiveSheet(), QStringLiteral("height"));
+        test.Look(ActiveSheet(), QStringLiteral("height") + suffix);
         ActiveSheet()->PressButton(PSBTN_NEXT);
     });
     script.Then(SheetOn<CStartDlg>, [&] {
         // The instructions with the hotkeys, once the mosaic is prepared.
         EXPECT_TRUE(QTest::qWaitFor(
             [] { return ActivePage<CStartDlg>()->GetDlgItemText(IDC_START_TEXT) != Tr::tr(kStartWaitingText); }));
-        Look(ActiveSheet(), QStringLiteral("start"));
+        test.Look(ActiveSheet(), QStringLiteral("start") + suffix);
         ActiveSheet()->GetButton(PSBTN_CANCEL)->click();
     });
     script.Start();
     RunCaptureWizard(rig.pView);
     EXPECT_TRUE(script.Finished());
+}
+
+TEST_P(CaptureWindowsInLanguage, WizardPagesAndFramingWindow)
+{
+    CaptureDialogRig rig;
+    WalkTheWizard(*this, rig, QString());
     ExpectAllRight({"region", "framing", "width", "height", "start"});
+}
+
+// Hotkeys another program holds: the marked lines, and the longer heading and note that explain
+// the mark, fit the pages.
+TEST_P(CaptureWindowsInLanguage, WizardPagesWithHotkeysAnotherProgramHolds)
+{
+    CaptureDialogRig rig;
+    rig.hotkeys.refused = {AUTOSTART, CAPDIR_RIGHT, CAPDIR_DOWN10, SNAP};
+    WalkTheWizard(*this, rig, QStringLiteral("-refused"));
+    ExpectAllRight({"region-refused", "framing-refused", "width-refused", "height-refused", "start-refused"});
 }
 
 TEST_P(CaptureWindowsInLanguage, OptionsPages)

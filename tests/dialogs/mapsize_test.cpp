@@ -109,6 +109,55 @@ TEST(MapSizePage, ANewPageShowsTheTotalAndMeasuresFromPositionZero)
     }
 }
 
+// A key another program holds stays listed, marked, and the heading of the lines says what the
+// mark means and where the keys are changed; with none refused the page reads as ever.
+TEST(MapSizePage, HotkeysAnotherProgramHoldsAreMarked)
+{
+    struct Case {
+        const char* name;
+        std::set<int> refused;
+        const char* autostart; // the lines of F9, Ctrl + Right and Ctrl + Shift + Up
+        const char* right;
+        const char* up10;
+        const char* heading; // how the instruction ends
+    };
+    const Case cases[] = {
+        {"none refused",
+         {},
+         "F9 : 自动截屏+拖曳 开启",
+         "Ctrl + Right : 向地图右侧拖曳1屏",
+         "Ctrl + Shift + Up : 向地图上方拖曳1/10屏",
+         "\n\n可使用的快捷键："},
+        {"F9 and Ctrl + Shift + Up refused",
+         {AUTOSTART, CAPDIR_UP10},
+         "* F9 : 自动截屏+拖曳 开启",
+         "Ctrl + Right : 向地图右侧拖曳1屏",
+         "* Ctrl + Shift + Up : 向地图上方拖曳1/10屏",
+         "\n\n可使用的快捷键（标 * 的未能注册，可在 抓图 > 选项 中更改）："},
+    };
+    for (const Side& side : kSides)
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(side.info->caption) + ", " + c.name);
+            CaptureDialogRig rig;
+            rig.doc.m_rcRegion = kMapWindow;
+            rig.hotkeys.refused = c.refused;
+            RunSheet(rig, side, [&](CMapSizeDlg* pPage, CPropertySheet* pSheet) {
+                EXPECT_EQ(pPage->GetDlgItemText(IDC_HOTKEY_AUTOSTART), QString::fromUtf8(c.autostart));
+                EXPECT_EQ(pPage->GetDlgItemText(IDC_HOTKEY_RIGHT), QString::fromUtf8(c.right));
+                EXPECT_EQ(pPage->GetDlgItemText(IDC_HOTKEY_UP10), QString::fromUtf8(c.up10));
+                EXPECT_EQ(pPage->GetDlgItemText(IDC_MAPSIZE_INSTRUCTION),
+                          QString::fromUtf8(side.info->instruction) + QString::fromUtf8(c.heading));
+                std::vector<int> registered;
+                for (int id : kMeasuringIds)
+                    if (!c.refused.count(id))
+                        registered.push_back(id);
+                EXPECT_EQ(rig.Registered(), registered);
+                pSheet->PressButton(PSBTN_CANCEL);
+            });
+            EXPECT_TRUE(rig.Registered().empty());
+        }
+}
+
 TEST(MapSizePage, RadiosResetAndTheTotalThatOkStores)
 {
     struct Case {

@@ -1,5 +1,6 @@
 // The road of one capture, walked as a user walks it, on a private Xvfb: feh shows a generated
-// 3,000 x 2,000 map at 100 %, the real program runs beside it, and everything happens through the
+// 3,000 x 2,000 map at 100 % (land and sea, rivers, roads and towns, a grid with labelled cells,
+// in the colours of the 8-bit palette), the real program runs beside it, and everything happens through the
 // keyboard and the mouse (xdotool): the capture wizard from the menu, the framing window with typed
 // coordinates, the map width measured with the direction hotkeys until feh's right edge, the height
 // typed, the map dragged to its top-left corner, the automatic-start hotkey, the end of the capture
@@ -20,6 +21,7 @@
 #include <tiffio.h>
 
 #include "imaging/palettes.h"
+#include "platform/sim/terrainmap.h"
 #include "x11testing.h"
 
 namespace fs = std::filesystem;
@@ -227,7 +229,7 @@ protected:
 
 TEST_F(CaptureRoad, AWholeCaptureThroughTheWizardSavesTheMap)
 {
-    CPatternMapPicture picture(kMapW, kMapH, MapColours(), 5, 3);
+    const CTerrainMapPicture picture(kMapW, kMapH, MapColours(), 5);
     x11test::Feh feh(picture, kFehX, kFehY, kFehW, kFehH);
     x11test::Client client;
     ASSERT_TRUE(client.d);
@@ -313,6 +315,11 @@ TEST_F(CaptureRoad, AWholeCaptureThroughTheWizardSavesTheMap)
     ASSERT_TRUE(x11test::WaitFor([&] { return FindWindow("^开始抓图$") == 0; })) << "the wizard did not close";
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     Shot("mosaic-in-the-program");
+    // View, zoom out (the menu's last item), twice: the whole map in the window.
+    for (int i = 0; i < 2; ++i)
+        Keys(main, {"alt+v", "Up", "Return"});
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    Shot("whole-map-in-the-program");
 
     // File, Save As, a typed name.
     const std::string tiff = m_out + "/road.tif";

@@ -123,6 +123,38 @@ TEST(StartPage, OpensTheCaptureAndPreparesOnceTheWaitingTextIsOnScreen)
     EXPECT_EQ(rig.doc.m_nDirection, 1);
 }
 
+// Keys another program holds stay listed, marked, with a note on what the mark means and where
+// the keys are changed; the keys the system gave work as ever.
+TEST(StartPage, HotkeysAnotherProgramHoldsAreMarkedWithWhereToChangeThem)
+{
+    CaptureDialogRig rig;
+    SetUpCapture(rig);
+    rig.hotkeys.refused = {AUTOSTART, SNAP};
+    CModalScript script;
+    script.Then(
+        [] {
+            return SheetOn<CStartDlg>() && StartText(ActivePage<CStartDlg>()) != QString::fromUtf8(kStartWaitingText);
+        },
+        [&] {
+            EXPECT_EQ(
+                StartText(ActivePage<CStartDlg>()),
+                QStringLiteral("现在请切换到目标地图软件，将地图窗口设置为拖动模式(通常是点击形状为一只手的图标)，"
+                               "先用鼠标将地图拖动到整张地图的左上角，然后用快捷键开始抓图。抓图期间请勿关闭本窗口\n\n"
+                               "可使用的快捷键:\n* F9 : 自动截屏+拖曳 开启\nF10 : 自动截屏+拖曳 关闭\n"
+                               "F11 : 截屏+拖曳\n* F8 : 截屏\n\n"
+                               "标 * 的快捷键未能注册（可能已被其他程序占用），按下没有作用。"
+                               "可关闭本窗口，在 抓图 > 选项 中改用其他组合键。"));
+            EXPECT_EQ(rig.Registered(), (std::vector<int>{AUTOSTOP, STEP}));
+            rig.Hotkey(STEP);
+            EXPECT_TRUE(rig.doc.IsModified());
+            ActiveSheet()->GetButton(PSBTN_CANCEL)->click();
+        });
+    script.Start();
+    RunStartSheet(rig.pView);
+    EXPECT_TRUE(script.Finished());
+    EXPECT_TRUE(rig.Registered().empty());
+}
+
 TEST(StartPage, FinishAsksBeforeItEndsAnUnfinishedCapture)
 {
     struct Case {
