@@ -330,27 +330,46 @@ long long FileSize(const std::string& path)
     return stat(path.c_str(), &st) == 0 ? static_cast<long long>(st.st_size) : -1;
 }
 
-void Measure(const char* who, const char* what, const CxImage& img, int repeat, const std::string& path,
-             const std::function<bool()>& save)
+struct Contender {
+    const char* who;
+    std::string path;
+    std::function<bool()> save;
+};
+
+// The contenders take turns, one save each per round, so that a busy moment of the machine falls
+// on all of them alike rather than on whoever ran then.
+void Measure(const char* what, const CxImage& img, int repeat, const std::vector<Contender>& contenders)
 {
-    std::vector<double> ms;
+    std::vector<std::vector<double>> ms(contenders.size());
+    std::vector<long long> sizes(contenders.size(), -1);
+    std::vector<bool> failed(contenders.size(), false);
     for (int r = 0; r < repeat; ++r) {
-        unlink(path.c_str());
-        const auto t0 = std::chrono::steady_clock::now();
-        if (!save()) {
-            std::printf("%s %s FAILED\n", who, what);
-            return;
+        for (std::size_t i = 0; i < contenders.size(); ++i) {
+            if (failed[i])
+                continue;
+            const Contender& c = contenders[i];
+            unlink(c.path.c_str());
+            const auto t0 = std::chrono::steady_clock::now();
+            failed[i] = !c.save();
+            ms[i].push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+            sizes[i] = FileSize(c.path);
+            unlink(c.path.c_str());
         }
-        ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
     }
-    std::sort(ms.begin(), ms.end());
-    const double median = ms[ms.size() / 2];
     const double raw = double(img.GetWidth()) * double(img.GetHeight()) * img.GetBpp() / 8;
-    std::printf("%-28s %-8s side=%lld runs=%d median_ms=%.0f best_ms=%.0f MBps=%.1f file_bytes=%lld raw_bytes=%.0f\n",
-                who, what, static_cast<long long>(img.GetWidth()), repeat, median, ms.front(),
-                raw / 1e6 / (median / 1e3), FileSize(path), raw);
+    for (std::size_t i = 0; i < contenders.size(); ++i) {
+        if (failed[i]) {
+            std::printf("%s %s FAILED\n", contenders[i].who, what);
+            continue;
+        }
+        std::sort(ms[i].begin(), ms[i].end());
+        const double median = ms[i][ms[i].size() / 2];
+        std::printf(
+            "%-28s %-8s side=%lld runs=%d median_ms=%.0f best_ms=%.0f MBps=%.1f file_bytes=%lld raw_bytes=%.0f\n",
+            contenders[i].who, what, static_cast<long long>(img.GetWidth()), repeat, median, ms[i].front(),
+            raw / 1e6 / (median / 1e3), sizes[i], raw);
+    }
     std::fflush(stdout);
-    unlink(path.c_str());
 }
 
 int Usage()
@@ -416,17 +435,19 @@ int main(int argc, char** argv)
         const std::string ext = png ? ".png" : ".tif";
         const std::string ours = outDir + "/bench-save-ours" + ext;
         const std::string bare = outDir + "/bench-save-bare" + ext;
-        Measure("ours", c.c_str(), img, repeat, ours, [&] { return img.Save(ours.c_str(), format); });
-        Measure("ours-worker-progress", c.c_str(), img, repeat, ours, [&] { return SaveOnWorker(img, ours, format); });
+        std::vector<Contender> contenders = {
+            {"ours", ours, [&] { return img.Save(ours.c_str(), format); }},
+            {"ours-worker-progress", ours, [&] { return SaveOnWorker(img, ours, format); }},
+        };
         if (png) {
-            Measure("bare-libpng", c.c_str(), img, repeat, bare, [&] { return BarePng(img, bare); });
-            continue;
+            contenders.push_back({"bare-libpng", bare, [&] { return BarePng(img, bare); }});
+        } else {
+            contenders.push_back(
+                {"bare-libtiff", bare, [&] { return BareTiff(img, bare, bpp == 1 ? Group4RowsPerStrip(side) : 0); }});
+            if (c == "tiff1") // libtiff's default strips, as 1-bit files were written before
+                contenders.push_back({"bare-libtiff-default-strips", bare, [&] { return BareTiff(img, bare, 0); }});
         }
-        Measure("bare-libtiff", c.c_str(), img, repeat, bare,
-                [&] { return BareTiff(img, bare, bpp == 1 ? Group4RowsPerStrip(side) : 0); });
-        if (c == "tiff1") // libtiff's default strips, as 1-bit files were written before
-            Measure("bare-libtiff-default-strips", c.c_str(), img, repeat, bare,
-                    [&] { return BareTiff(img, bare, 0); });
+        Measure(c.c_str(), img, repeat, contenders);
     }
     return 0;
 }

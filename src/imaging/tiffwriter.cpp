@@ -2,8 +2,8 @@
 //
 // Form of the file by depth: 1 bit CCITT Group 4, white is zero; 4 bits uncompressed and 8 bits
 // PackBits, with a colour map (or black-is-zero for a plain gray ramp palette); 24 bits JPEG at
-// quality 90, RGB. Rows go from the top of the picture down, one scanline at a time through a
-// single row buffer.
+// quality 90, RGB. Rows go from the top of the picture down; their strips are compressed by
+// every core (tiffbands.h), the file the same as one written scanline by scanline.
 //
 // A mosaic too big for the 32-bit offsets of classic TIFF is written as BigTIFF. A failure carries
 // its reason: the system's error number where a write failed, else libtiff's own message.
@@ -20,242 +20,63 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
 #include "imaging/saveprogress.h"
+#include "imaging/tiffbands.h"
+#include "imaging/tiffform.h"
+#include "imaging/tiffsink.h"
 #include "imaging/tiffwriter.h"
 #include "imaging/ximage.h"
 
 namespace {
 
 constexpr std::uint64_t kClassicLimit = 0xFFFFFFFFull;
-constexpr std::uint64_t kWritebackChunk = std::uint64_t(8) << 20;
 std::uint64_t g_classicLimit = kClassicLimit;
-
-// The destination of libtiff's writes: our own file descriptor, with the size tracked so that a
-// classic file that would pass the offset limit is refused and retried as BigTIFF.
-struct Sink {
-    int fd = -1;
-    std::uint64_t pos = 0;
-    std::uint64_t limit = 0;  // 0: none
-    std::uint64_t queued = 0; // bytes before this offset are already on their way to the disk
-    bool overflow = false;
-    int err = 0; // errno of the first write that failed
-    std::string errors;
-};
-
-tmsize_t SinkRead(thandle_t h, void* buf, tmsize_t n)
-{
-    auto* s = static_cast<Sink*>(h);
-    const ssize_t got = pread(s->fd, buf, static_cast<std::size_t>(n), static_cast<off_t>(s->pos));
-    if (got > 0)
-        s->pos += static_cast<std::uint64_t>(got);
-    return got;
-}
-
-tmsize_t SinkWrite(thandle_t h, void* buf, tmsize_t n)
-{
-    auto* s = static_cast<Sink*>(h);
-    if (s->limit && s->pos + static_cast<std::uint64_t>(n) > s->limit) {
-        s->overflow = true;
-        errno = EFBIG;
-        return -1;
-    }
-    const char* p = static_cast<const char*>(buf);
-    tmsize_t left = n;
-    while (left > 0) {
-        const ssize_t put = pwrite(s->fd, p, static_cast<std::size_t>(left), static_cast<off_t>(s->pos));
-        if (put < 0 && errno == EINTR)
-            continue;
-        if (put <= 0) {
-            if (!s->err)
-                s->err = put < 0 ? errno : ENOSPC;
-            return -1;
-        }
-        p += put;
-        left -= put;
-        s->pos += static_cast<std::uint64_t>(put);
-    }
-    // Start writing back what has piled up, so that the fsync before the rename has little left
-    // to wait for: the disk works while the next rows are compressed.
-    if (s->pos > s->queued + kWritebackChunk) {
-        sync_file_range(s->fd, static_cast<off_t>(s->queued), static_cast<off_t>(s->pos - s->queued),
-                        SYNC_FILE_RANGE_WRITE);
-        s->queued = s->pos;
-    }
-    return n;
-}
-
-toff_t SinkSeek(thandle_t h, toff_t off, int whence)
-{
-    auto* s = static_cast<Sink*>(h);
-    switch (whence) {
-    case SEEK_SET:
-        s->pos = off;
-        break;
-    case SEEK_CUR:
-        s->pos += off;
-        break;
-    case SEEK_END: {
-        struct stat st {};
-        if (fstat(s->fd, &st) != 0)
-            return static_cast<toff_t>(-1);
-        s->pos = static_cast<std::uint64_t>(st.st_size) + off;
-        break;
-    }
-    default:
-        return static_cast<toff_t>(-1);
-    }
-    return s->pos;
-}
-
-int SinkClose(thandle_t)
-{
-    return 0;
-} // the descriptor is ours to close
-
-toff_t SinkSize(thandle_t h)
-{
-    struct stat st {};
-    return fstat(static_cast<Sink*>(h)->fd, &st) == 0 ? static_cast<toff_t>(st.st_size) : 0;
-}
-
-int SinkMap(thandle_t, void**, toff_t*)
-{
-    return 0;
-}
-void SinkUnmap(thandle_t, void*, toff_t) {}
-
-int CollectError(TIFF*, void* user, const char* module, const char* fmt, va_list ap)
-{
-    char text[512];
-    vsnprintf(text, sizeof text, fmt, ap);
-    auto* s = static_cast<Sink*>(user);
-    if (!s->errors.empty())
-        s->errors += "; ";
-    if (module)
-        s->errors += std::string(module) + ": ";
-    s->errors += text;
-    if (std::strstr(text, "Maximum TIFF file size exceeded"))
-        s->overflow = true;
-    return 1; // handled: nothing goes to stderr
-}
-
-int IgnoreWarning(TIFF*, void*, const char*, const char*, va_list)
-{
-    return 1;
-}
 
 int Gray(const RGBQUAD& c)
 {
     return (c.rgbRed * 306 + c.rgbGreen * 601 + c.rgbBlue * 117) / 1024;
 }
 
-bool IsGrayRamp(const CxImage& img)
+// Row after row through the file's own handle, on this thread.
+WriteResult WriteRows(TIFF* tif, const CxImage& img, const TiffForm& form, CSaveProgress* progress)
 {
-    const std::uint32_t n = 1u << img.GetBpp();
-    for (std::uint32_t i = 0; i < n; ++i) {
-        const RGBQUAD c = img.GetPaletteColor(i);
-        if (c.rgbRed != i || c.rgbGreen != i || c.rgbBlue != i)
-            return false;
+    const auto height = static_cast<std::uint32_t>(img.GetHeight());
+    std::vector<std::uint8_t> row(form.rowBytes);
+    for (std::uint32_t r = 0; r < height; ++r) {
+        TiffRow(img, form, r, row.data());
+        if (TIFFWriteScanline(tif, row.data(), r, 0) < 0)
+            return WriteResult::Failed;
+        if (progress && !progress->OnRows(std::int64_t(r) + 1, height))
+            return WriteResult::Cancelled;
     }
-    return true;
+    return WriteResult::Ok;
 }
 
-WriteResult WriteTiffOnce(const CxImage& img, Sink& sink, bool big, const char* name, CSaveProgress* progress)
+WriteResult WriteTiffOnce(const CxImage& img, TiffSink& sink, bool big, const char* name, CSaveProgress* progress,
+                          WriteFailure& bandFailure)
 {
-    TIFFOpenOptions* opts = TIFFOpenOptionsAlloc();
-    TIFFOpenOptionsSetErrorHandlerExtR(opts, CollectError, &sink);
-    TIFFOpenOptionsSetWarningHandlerExtR(opts, IgnoreWarning, nullptr);
-    TIFF* tif = TIFFClientOpenExt(name, big ? "w8l" : "wl", &sink, SinkRead, SinkWrite, SinkSeek, SinkClose, SinkSize,
-                                  SinkMap, SinkUnmap, opts);
-    TIFFOpenOptionsFree(opts);
+    TIFF* tif = OpenTiffSink(sink, name, big);
     if (!tif)
         return WriteResult::InitFailed;
-
-    const std::uint32_t bpp = img.GetBpp();
-    const auto width = static_cast<std::uint32_t>(img.GetWidth());
-    const auto height = static_cast<std::uint32_t>(img.GetHeight());
-
-    std::uint16_t photometric = PHOTOMETRIC_RGB;
-    std::uint16_t compression = COMPRESSION_JPEG;
-    if (bpp == 1) {
-        photometric = PHOTOMETRIC_MINISWHITE;
-        compression = COMPRESSION_CCITTFAX4; // bit value 0 is the light colour: PrepareSave saw to it
-    } else if (bpp == 4 || bpp == 8) {
-        photometric = IsGrayRamp(img) ? PHOTOMETRIC_MINISBLACK : PHOTOMETRIC_PALETTE;
-        compression = bpp == 4 ? COMPRESSION_NONE : COMPRESSION_PACKBITS;
-    }
-    const std::uint16_t spp = bpp == 24 ? 3 : 1;
-    const std::uint16_t bps = bpp == 24 ? 8 : static_cast<std::uint16_t>(bpp);
-
-    TIFFSetField(tif, TIFFTAG_SUBFILETYPE, 0);
-    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, width);
-    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, height);
-    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, bps);
-    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, spp);
-    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-    TIFFSetField(tif, TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT);
-    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, photometric);
-    TIFFSetField(tif, TIFFTAG_XRESOLUTION, static_cast<float>(img.GetXDPI()));
-    TIFFSetField(tif, TIFFTAG_YRESOLUTION, static_cast<float>(img.GetYDPI()));
-    TIFFSetField(tif, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
-    // The strip size is libtiff's default, taken before the compression is set.
-    std::uint32_t rowsPerStrip = TIFFDefaultStripSize(tif, 0);
-    TIFFSetField(tif, TIFFTAG_COMPRESSION, compression);
-    if (compression == COMPRESSION_CCITTFAX4)
-        rowsPerStrip = std::max(rowsPerStrip, Group4RowsPerStrip(width));
-    if (compression == COMPRESSION_JPEG) {
-        TIFFSetField(tif, TIFFTAG_JPEGQUALITY, 90);
-        rowsPerStrip = (rowsPerStrip + 7) / 8 * 8;
-    }
-    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, rowsPerStrip);
-
-    if (photometric == PHOTOMETRIC_PALETTE) {
-        const std::uint32_t n = 1u << bps;
-        std::vector<std::uint16_t> map(3 * n);
-        for (std::uint32_t i = 0; i < n; ++i) {
-            const RGBQUAD c = img.GetPaletteColor(i);
-            map[i] = static_cast<std::uint16_t>(c.rgbRed * 257);
-            map[n + i] = static_cast<std::uint16_t>(c.rgbGreen * 257);
-            map[2 * n + i] = static_cast<std::uint16_t>(c.rgbBlue * 257);
-        }
-        TIFFSetField(tif, TIFFTAG_COLORMAP, map.data(), map.data() + n, map.data() + 2 * n);
-    }
-
-    bool ok = true, cancelled = false;
-    const std::size_t rowBytes = (static_cast<std::size_t>(width) * bpp + 7) / 8;
-    std::vector<std::uint8_t> row;
+    WriteResult result = WriteResult::Failed;
     try {
-        row.resize(rowBytes);
+        const TiffForm form = DecideTiffForm(img);
+        SetTiffTags(tif, form, static_cast<std::uint32_t>(img.GetHeight()));
+        const TiffBands bands = ChooseTiffBands(form);
+        result = bands.threads > 1 ? WriteTiffBands(tif, img, form, bands, progress, bandFailure)
+                                   : WriteRows(tif, img, form, progress);
     } catch (const std::bad_alloc&) {
-        ok = false;
+        bandFailure = {ENOMEM, "out of memory"};
+        result = WriteResult::Failed;
     }
-    for (std::uint32_t r = 0; ok && r < height; ++r) {
-        // Row r from the top is stored row height - 1 - r.
-        const std::uint8_t* src = img.GetBits(static_cast<std::int64_t>(height - 1 - r));
-        if (bpp == 24) {
-            std::uint8_t* d = row.data();
-            for (std::uint32_t x = 0; x < width; ++x, d += 3, src += 3) {
-                d[0] = src[2];
-                d[1] = src[1];
-                d[2] = src[0];
-            }
-        } else {
-            std::memcpy(row.data(), src, rowBytes);
-        }
-        if (TIFFWriteScanline(tif, row.data(), r, 0) < 0)
-            ok = false;
-        else if (progress && !progress->OnRows(std::int64_t(r) + 1, height))
-            ok = false, cancelled = true;
-    }
-    if (ok && !TIFFFlush(tif))
-        ok = false;
+    if (result == WriteResult::Ok && !TIFFFlush(tif))
+        result = WriteResult::Failed;
     TIFFClose(tif);
-    if (cancelled)
-        return WriteResult::Cancelled;
-    return ok ? WriteResult::Ok : WriteResult::Failed;
+    return result;
 }
 
 // A bound on the file size for the formats whose output size is known in advance; for JPEG and
@@ -316,29 +137,28 @@ WriteResult WriteTiff(const CxImage& img, int fd, const char* name, CSaveProgres
     // Room for the directory, the colour map and the strip tables besides the pixel data.
     const std::uint64_t overhead = (std::uint64_t(64) << 10) + 16 * static_cast<std::uint64_t>(img.GetHeight());
     bool big = ExpectedSize(img) + overhead > limit;
-    Sink sink;
+    TiffSink sink;
     sink.fd = fd;
     WriteResult result = WriteResult::Failed;
+    WriteFailure bandFailure;
     for (int attempt = 0; attempt < 2; ++attempt) {
-        sink.pos = 0;
-        sink.queued = 0;
-        sink.overflow = false;
-        sink.err = 0;
-        sink.errors.clear();
-        sink.limit = big ? 0 : limit;
+        sink.Reset(big ? 0 : limit);
+        bandFailure = WriteFailure();
         if (attempt > 0 && ftruncate(sink.fd, 0) != 0) {
             sink.err = errno;
             result = WriteResult::Failed;
             break;
         }
-        result = WriteTiffOnce(img, sink, big, name, progress);
+        result = WriteTiffOnce(img, sink, big, name, progress, bandFailure);
         if (result == WriteResult::Ok || big || !sink.overflow)
             break;
         big = true; // the classic offsets ran out: write it again as BigTIFF
     }
     if (sink.err)
         failure = {sink.err, std::string("cannot write ") + name + ": " + std::strerror(sink.err)};
-    else
+    else if (!sink.errors.empty())
         failure = {0, sink.errors};
+    else
+        failure = bandFailure;
     return result;
 }

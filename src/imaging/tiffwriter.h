@@ -1,6 +1,7 @@
 // The TIFF writer behind CxImage::Save, and its settings that tests need to reach.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "imaging/writeresult.h"
@@ -20,6 +21,10 @@ bool LighterColourFirst(CxImage& img);
 // reach of its 32-bit offsets). Tests lower it to exercise the switch on small images; 0 restores
 // the real limit.
 void SetClassicTiffLimit(std::uint64_t bytes);
+
+// How many threads compress the strips (0: one per core, 1: row by row on the saving thread) and
+// how many raw bytes of rows a band of strips holds at least (0: the default), for tests.
+void SetTiffBandsForTests(unsigned threads, std::size_t bandBytes);
 
 // Rows per strip of a 1-bit (Group 4) file of the given width: at least 1 MiB of raw rows, or
 // libtiff's default where that is more.

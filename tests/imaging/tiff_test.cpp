@@ -519,3 +519,57 @@ TEST(TiffSave, MosaicsBeyondClassicOffsetsAreWrittenAsBigTiff)
         EXPECT_FALSE(Read(dir.File("small.tif")).big);
     }
 }
+
+// Strips compressed by several threads in bands make the file that one handle writing row after
+// row makes, byte for byte, whatever the number of threads and the size of the bands (one strip,
+// several, not dividing the height, the whole picture), for every depth, also when the classic
+// offsets run out half-way and the file is written again as BigTIFF.
+TEST(TiffSave, StripsCompressedInParallelGiveTheSameFile)
+{
+    TempDir dir;
+    struct Layout {
+        unsigned threads;
+        std::size_t bandBytes;
+    };
+    const Layout layouts[] = {{2, 1}, {3, 20000}, {4, 70000}, {2, std::size_t(1) << 30}};
+    for (std::uint32_t bpp : {1u, 4u, 8u, 24u}) {
+        // 1 bit: many rows a strip (Group 4); 24 bits: strips of 8 rows; a height that leaves a
+        // partial last strip.
+        const std::int64_t width = bpp == 1 ? 3001 : 1501, height = bpp == 1 ? 1300 : 203;
+        CxImage img = MakePhotoLike(width, height, bpp + 40);
+        if (bpp < 24) {
+            ASSERT_TRUE(img.DecreaseBpp(bpp, true));
+        }
+        SetTiffBandsForTests(1, 0);
+        ASSERT_TRUE(img.Save(dir.File("rows.tif").c_str(), CXIMAGE_FORMAT_TIF));
+        const std::string rows = ReadAll(dir.File("rows.tif"));
+        for (const Layout& l : layouts) {
+            SCOPED_TRACE("bpp " + std::to_string(bpp) + " threads " + std::to_string(l.threads) + " band " +
+                         std::to_string(l.bandBytes));
+            SetTiffBandsForTests(l.threads, l.bandBytes);
+            RowCounter progress;
+            progress.expectedTotal = height;
+            const bool saved = img.Save(dir.File("bands.tif").c_str(), CXIMAGE_FORMAT_TIF, &progress);
+            SetTiffBandsForTests(0, 0);
+            ASSERT_TRUE(saved) << img.GetLastError();
+            EXPECT_TRUE(rows == ReadAll(dir.File("bands.tif")));
+            EXPECT_TRUE(progress.inOrder);
+            EXPECT_EQ(progress.last, height);
+        }
+    }
+
+    CxImage checker;
+    ASSERT_TRUE(checker.Create(1024, 1024, 1));
+    for (std::int64_t y = 0; y < 1024; ++y)
+        std::memset(checker.GetBits(y), (y & 1) ? 0xAA : 0x55, checker.GetEffWidth());
+    SetClassicTiffLimit(128 * 1024 + (64u << 10) + 16 * 1024 + 1);
+    SetTiffBandsForTests(1, 0);
+    ASSERT_TRUE(checker.Save(dir.File("rows.tif").c_str(), CXIMAGE_FORMAT_TIF));
+    SetTiffBandsForTests(2, 30000);
+    const bool saved = checker.Save(dir.File("bands.tif").c_str(), CXIMAGE_FORMAT_TIF);
+    SetTiffBandsForTests(0, 0);
+    SetClassicTiffLimit(0);
+    ASSERT_TRUE(saved);
+    EXPECT_TRUE(Read(dir.File("bands.tif")).big);
+    EXPECT_TRUE(ReadAll(dir.File("rows.tif")) == ReadAll(dir.File("bands.tif")));
+}

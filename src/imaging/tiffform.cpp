@@ -1,0 +1,98 @@
+#include "imaging/tiffform.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "imaging/tiffwriter.h"
+#include "imaging/ximage.h"
+
+namespace {
+
+bool IsGrayRamp(const CxImage& img)
+{
+    const std::uint32_t n = 1u << img.GetBpp();
+    for (std::uint32_t i = 0; i < n; ++i) {
+        const RGBQUAD c = img.GetPaletteColor(i);
+        if (c.rgbRed != i || c.rgbGreen != i || c.rgbBlue != i)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+TiffForm DecideTiffForm(const CxImage& img)
+{
+    TiffForm f;
+    const std::uint32_t bpp = img.GetBpp();
+    f.width = static_cast<std::uint32_t>(img.GetWidth());
+    f.photometric = PHOTOMETRIC_RGB;
+    f.compression = COMPRESSION_JPEG;
+    if (bpp == 1) {
+        f.photometric = PHOTOMETRIC_MINISWHITE;
+        f.compression = COMPRESSION_CCITTFAX4; // bit value 0 is the light colour: PrepareSave saw to it
+    } else if (bpp == 4 || bpp == 8) {
+        f.photometric = IsGrayRamp(img) ? PHOTOMETRIC_MINISBLACK : PHOTOMETRIC_PALETTE;
+        f.compression = bpp == 4 ? COMPRESSION_NONE : COMPRESSION_PACKBITS;
+    }
+    f.spp = bpp == 24 ? 3 : 1;
+    f.bps = bpp == 24 ? 8 : static_cast<std::uint16_t>(bpp);
+    f.xres = static_cast<float>(img.GetXDPI());
+    f.yres = static_cast<float>(img.GetYDPI());
+    f.rowBytes = (static_cast<std::size_t>(f.width) * bpp + 7) / 8;
+    // libtiff's default strip size, as it is before the compression is set: 8 KiB of rows.
+    f.rowsPerStrip = static_cast<std::uint32_t>(std::max<std::size_t>(1, 8192 / std::max<std::size_t>(1, f.rowBytes)));
+    if (f.compression == COMPRESSION_CCITTFAX4)
+        f.rowsPerStrip = std::max(f.rowsPerStrip, Group4RowsPerStrip(f.width));
+    if (f.compression == COMPRESSION_JPEG)
+        f.rowsPerStrip = (f.rowsPerStrip + 7) / 8 * 8;
+    if (f.photometric == PHOTOMETRIC_PALETTE) {
+        const std::uint32_t n = 1u << f.bps;
+        f.colormap.resize(3 * n);
+        for (std::uint32_t i = 0; i < n; ++i) {
+            const RGBQUAD c = img.GetPaletteColor(i);
+            f.colormap[i] = static_cast<std::uint16_t>(c.rgbRed * 257);
+            f.colormap[n + i] = static_cast<std::uint16_t>(c.rgbGreen * 257);
+            f.colormap[2 * n + i] = static_cast<std::uint16_t>(c.rgbBlue * 257);
+        }
+    }
+    return f;
+}
+
+void SetTiffTags(TIFF* tif, const TiffForm& f, std::uint32_t rows)
+{
+    TIFFSetField(tif, TIFFTAG_SUBFILETYPE, 0);
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, f.width);
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, rows);
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, f.bps);
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, f.spp);
+    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(tif, TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT);
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, f.photometric);
+    TIFFSetField(tif, TIFFTAG_XRESOLUTION, f.xres);
+    TIFFSetField(tif, TIFFTAG_YRESOLUTION, f.yres);
+    TIFFSetField(tif, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
+    TIFFSetField(tif, TIFFTAG_COMPRESSION, f.compression);
+    if (f.compression == COMPRESSION_JPEG)
+        TIFFSetField(tif, TIFFTAG_JPEGQUALITY, 90);
+    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, f.rowsPerStrip);
+    if (!f.colormap.empty()) {
+        const std::size_t n = f.colormap.size() / 3;
+        TIFFSetField(tif, TIFFTAG_COLORMAP, f.colormap.data(), f.colormap.data() + n, f.colormap.data() + 2 * n);
+    }
+}
+
+void TiffRow(const CxImage& img, const TiffForm& f, std::uint32_t r, std::uint8_t* out)
+{
+    // Row r from the top is stored row height - 1 - r.
+    const std::uint8_t* src = img.GetBits(img.GetHeight() - 1 - static_cast<std::int64_t>(r));
+    if (f.spp == 3) {
+        for (std::uint32_t x = 0; x < f.width; ++x, out += 3, src += 3) {
+            out[0] = src[2];
+            out[1] = src[1];
+            out[2] = src[0];
+        }
+    } else {
+        std::memcpy(out, src, f.rowBytes);
+    }
+}

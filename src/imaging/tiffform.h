@@ -1,0 +1,29 @@
+// The form of the TIFF file the writer makes of an image (compression, photometric, samples,
+// strips, colour map), decided once and set on every libtiff handle that writes a part of it, and
+// the rows as the file holds them.
+#pragma once
+
+#include <tiffio.h>
+
+#include <cstdint>
+#include <vector>
+
+class CxImage;
+
+struct TiffForm {
+    std::uint32_t width = 0;
+    std::uint16_t photometric = 0, compression = 0, spp = 0, bps = 0;
+    std::uint32_t rowsPerStrip = 0;
+    float xres = 0, yres = 0;
+    std::vector<std::uint16_t> colormap; // reds, greens, blues; empty unless photometric is palette
+    std::size_t rowBytes = 0;            // bytes of one row in the file
+};
+
+// The form for img (a 1-bit image already has its light colour first).
+TiffForm DecideTiffForm(const CxImage& img);
+
+// Sets every tag of the form on tif, for a picture of the given number of rows.
+void SetTiffTags(TIFF* tif, const TiffForm& form, std::uint32_t rows);
+
+// Row r (from the top) of img into out (form.rowBytes), as the file holds it.
+void TiffRow(const CxImage& img, const TiffForm& form, std::uint32_t r, std::uint8_t* out);
