@@ -3,17 +3,18 @@
 // memory that all read. The picture is map-like (land and sea, roads, a grid, label blocks) in
 // the standard palette's colours.
 //
-//   bench_save [--out DIR] [--repeat N] [--side N] [--raw FILE] CASE...
+//   bench_save [--out DIR] [--repeat N] [--side N] [--threads N] [--raw FILE] CASE...
 //
 // Cases: tiff8 (PackBits palette), tiff1 (Group 4, also with libtiff's default strips for
 // comparison), tiff24 (JPEG quality 90), png8 (palette PNG), png24 (RGB PNG). Ours is timed twice:
 // called directly, and as the program saves a large mosaic, on a worker thread with a progress
 // that hears of every row while another thread looks at it ten times a second. --side sets the
-// picture's width and height (default 16384); --raw writes the picture of the first case there
-// (indices, or RGB for 24 bits, top row first) for a peer in another language. Every timed save
-// ends with the file on disk (fsync), as ours does; one line per contender on stdout: median and
-// best milliseconds, raw megabytes per second and the file size.
-// Meant to be run by hand: at --side 60000 a case needs several gigabytes of memory and disk.
+// picture's width and height (default 16384); --threads the threads our TIFF writer compresses
+// strips with (default one per core; 1 is row after row on the saving thread); --raw writes the picture of the first
+// case there (indices, or RGB for 24 bits, top row first) for a peer in another language. Every timed save ends with
+// the file on disk (fsync), as ours does; one line per contender on stdout: median and best milliseconds, raw megabytes
+// per second and the file size. Meant to be run by hand: at --side 60000 a case needs several gigabytes of memory and
+// disk.
 #include <fcntl.h>
 #include <png.h>
 #include <sys/stat.h>
@@ -374,9 +375,8 @@ void Measure(const char* what, const CxImage& img, int repeat, const std::vector
 
 int Usage()
 {
-    std::fprintf(
-        stderr,
-        "usage: bench_save [--out DIR] [--repeat N] [--side N] [--raw FILE] tiff8|tiff1|tiff24|png8|png24...\n");
+    std::fprintf(stderr, "usage: bench_save [--out DIR] [--repeat N] [--side N] [--threads N] [--raw FILE] "
+                         "tiff8|tiff1|tiff24|png8|png24...\n");
     return 2;
 }
 
@@ -389,6 +389,7 @@ int main(int argc, char** argv)
     std::int64_t side = 16384;
     std::vector<std::string> cases;
     std::string raw;
+    unsigned threads = 0;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a.rfind("--", 0) == 0) {
@@ -399,6 +400,8 @@ int main(int argc, char** argv)
                 outDir = v;
             else if (a == "--repeat")
                 repeat = std::max(1, std::atoi(v.c_str()));
+            else if (a == "--threads")
+                threads = static_cast<unsigned>(std::max(1, std::atoi(v.c_str())));
             else if (a == "--raw")
                 raw = v;
             else if (a == "--side")
@@ -411,6 +414,7 @@ int main(int argc, char** argv)
     }
     if (cases.empty())
         return Usage();
+    SetTiffBandsForTests(threads, 0);
     TIFFSetWarningHandler(nullptr);
     for (const std::string& c : cases) {
         const bool png = c.rfind("png", 0) == 0;
@@ -442,6 +446,13 @@ int main(int argc, char** argv)
         if (png) {
             contenders.push_back({"bare-libpng", bare, [&] { return BarePng(img, bare); }});
         } else {
+            // Ours as before its strips were compressed by every core: row after row on one thread.
+            contenders.push_back({"ours-one-thread", ours, [&] {
+                                      SetTiffBandsForTests(1, 0);
+                                      const bool saved = img.Save(ours.c_str(), format);
+                                      SetTiffBandsForTests(threads, 0);
+                                      return saved;
+                                  }});
             contenders.push_back(
                 {"bare-libtiff", bare, [&] { return BareTiff(img, bare, bpp == 1 ? Group4RowsPerStrip(side) : 0); }});
             if (c == "tiff1") // libtiff's default strips, as 1-bit files were written before

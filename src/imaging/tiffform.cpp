@@ -1,5 +1,7 @@
 #include "imaging/tiffform.h"
 
+#include <immintrin.h>
+
 #include <algorithm>
 #include <cstring>
 
@@ -19,7 +21,34 @@ bool IsGrayRamp(const CxImage& img)
     return true;
 }
 
+// Blue-green-red to red-green-blue, four pixels (twelve bytes) a step from sixteen-byte loads;
+// the last pixels, which a sixteen-byte load would pass, one by one. It is a good part of a JPEG
+// save's time when done a byte at a time.
+__attribute__((target("ssse3"))) std::uint32_t SwapRedBlueSsse3(const std::uint8_t* src, std::uint8_t* out,
+                                                                std::uint32_t width)
+{
+    const __m128i order = _mm_setr_epi8(2, 1, 0, 5, 4, 3, 8, 7, 6, 11, 10, 9, 12, 13, 14, 15);
+    std::uint32_t x = 0;
+    for (; x + 6 <= width; x += 4) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 3 * std::size_t(x)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 3 * std::size_t(x)), _mm_shuffle_epi8(v, order));
+    }
+    return x;
+}
+
 } // namespace
+
+void SwapRedBlue(const std::uint8_t* src, std::uint8_t* out, std::uint32_t width)
+{
+    static const bool ssse3 = __builtin_cpu_supports("ssse3");
+    std::uint32_t x = ssse3 ? SwapRedBlueSsse3(src, out, width) : 0;
+    for (; x < width; ++x) {
+        const std::size_t i = 3 * std::size_t(x);
+        out[i] = src[i + 2];
+        out[i + 1] = src[i + 1];
+        out[i + 2] = src[i];
+    }
+}
 
 TiffForm DecideTiffForm(const CxImage& img)
 {
@@ -86,13 +115,8 @@ void TiffRow(const CxImage& img, const TiffForm& f, std::uint32_t r, std::uint8_
 {
     // Row r from the top is stored row height - 1 - r.
     const std::uint8_t* src = img.GetBits(img.GetHeight() - 1 - static_cast<std::int64_t>(r));
-    if (f.spp == 3) {
-        for (std::uint32_t x = 0; x < f.width; ++x, out += 3, src += 3) {
-            out[0] = src[2];
-            out[1] = src[1];
-            out[2] = src[0];
-        }
-    } else {
+    if (f.spp == 3)
+        SwapRedBlue(src, out, f.width);
+    else
         std::memcpy(out, src, f.rowBytes);
-    }
 }

@@ -25,5 +25,8 @@ TiffForm DecideTiffForm(const CxImage& img);
 // Sets every tag of the form on tif, for a picture of the given number of rows.
 void SetTiffTags(TIFF* tif, const TiffForm& form, std::uint32_t rows);
 
+// Width pixels of blue, green, red to red, green, blue.
+void SwapRedBlue(const std::uint8_t* src, std::uint8_t* out, std::uint32_t width);
+
 // Row r (from the top) of img into out (form.rowBytes), as the file holds it.
 void TiffRow(const CxImage& img, const TiffForm& form, std::uint32_t r, std::uint8_t* out);

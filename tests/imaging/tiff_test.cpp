@@ -23,6 +23,7 @@
 #include "imaging/atomicfile.h"
 #include "imaging/palettes.h"
 #include "imaging/saveprogress.h"
+#include "imaging/tiffform.h"
 #include "imaging/tiffwriter.h"
 #include "imaging/ximage.h"
 #include "testimages.h"
@@ -572,4 +573,25 @@ TEST(TiffSave, StripsCompressedInParallelGiveTheSameFile)
     ASSERT_TRUE(saved);
     EXPECT_TRUE(Read(dir.File("bands.tif")).big);
     EXPECT_TRUE(ReadAll(dir.File("rows.tif")) == ReadAll(dir.File("bands.tif")));
+}
+
+// The 24-bit rows go to the file red first: every width, so that the four-pixel steps and the
+// pixels after them are both checked, and nothing written past the row.
+TEST(TiffSave, RowsOfTwentyFourBitsAreSwappedToRedFirstExactly)
+{
+    TestRng rng(77);
+    for (std::uint32_t width = 1; width <= 41; ++width) {
+        SCOPED_TRACE("width " + std::to_string(width));
+        std::vector<std::uint8_t> src(3 * width), out(3 * width + 16, 0xEE);
+        for (std::uint8_t& b : src)
+            b = rng.Byte();
+        SwapRedBlue(src.data(), out.data(), width);
+        for (std::uint32_t x = 0; x < width; ++x) {
+            ASSERT_EQ(out[3 * x], src[3 * x + 2]) << x;
+            ASSERT_EQ(out[3 * x + 1], src[3 * x + 1]) << x;
+            ASSERT_EQ(out[3 * x + 2], src[3 * x]) << x;
+        }
+        for (std::size_t i = 3 * width; i < out.size(); ++i)
+            ASSERT_EQ(out[i], 0xEE) << i;
+    }
 }
