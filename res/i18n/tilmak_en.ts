@@ -963,5 +963,39 @@ Hotkeys you can use (* not registered: change it under Capture &gt; Options):</t
         <source>标 * 的快捷键未能注册（可能已被其他程序占用），按下没有作用。可关闭本窗口，在 抓图 &gt; 选项 中改用其他组合键。</source>
         <translation>The hotkeys marked * could not be registered (another program may hold them) and do nothing. Close this window and choose other keys under Capture &gt; Options.</translation>
     </message>
+    <message>
+        <source>您可以：
+· 重新启动抓图，在桌面询问时选择要共享的显示器，打开“允许远程交互”，再点“共享”；
+· 确认桌面门户（xdg-desktop-portal 及其桌面后端）和 PipeWire 正在运行；
+· 在 X11 会话中运行抓图（登录时选择 Xorg/X11 会话）。</source>
+        <translation>You can:
+· start Tilmak again and, when the desktop asks, pick the monitor to share, turn on “Allow remote interaction” and click “Share”;
+· make sure the desktop portal (xdg-desktop-portal with your desktop&apos;s backend) and PipeWire are running;
+· run Tilmak in an X11 session (choose the Xorg/X11 session when you log in).</translation>
+    </message>
+    <message>
+        <source>桌面门户不提供远程桌面（指针输入）和显示器的屏幕共享。</source>
+        <translation>The desktop portal offers no remote desktop (pointer input) with a screen cast of a monitor.</translation>
+    </message>
+    <message>
+        <source>您在桌面的询问中没有允许共享屏幕和远程控制，抓图无法截屏和拖动地图。</source>
+        <translation>You did not allow screen sharing and remote control when the desktop asked, so Tilmak cannot grab the screen or drag the map.</translation>
+    </message>
+    <message>
+        <source>桌面只共享了屏幕，没有允许远程交互，抓图无法拖动地图。</source>
+        <translation>The desktop shares the screen but not remote interaction, so Tilmak cannot drag the map.</translation>
+    </message>
+    <message>
+        <source>桌面关于共享屏幕和远程控制的询问没有得到回答。</source>
+        <translation>The desktop&apos;s question about screen sharing and remote control was not answered.</translation>
+    </message>
+    <message>
+        <source>桌面门户未能开始共享屏幕和远程控制（%1）。</source>
+        <translation>The desktop portal could not start screen sharing and remote control (%1).</translation>
+    </message>
+    <message>
+        <source>未能通过 PipeWire 收到共享屏幕的画面（%1）。</source>
+        <translation>No picture of the shared screen came through PipeWire (%1).</translation>
+    </message>
 </context>
 </TS>

@@ -15,6 +15,7 @@
 #include "app/helpwindow.h"
 #include "app/hotkeycommand.h"
 #include "app/mainframe.h"
+#include "app/portalservices.h"
 #include "app/sessionfacts.h"
 #include "app/waylandservices.h"
 #include "app/x11services.h"
@@ -23,6 +24,8 @@
 #include "framework/messagebox.h"
 #include "framework/uilanguage.h"
 #include "platform/hotkeyforward.h"
+#include "platform/portal/remotepointer.h"
+#include "platform/portal/streamscreen.h"
 #include "platform/wayland/qtsocketpump.h"
 #include "platform/wayland/swayhotkeys.h"
 #include "platform/wayland/waylandconnection.h"
@@ -61,6 +64,12 @@ int AnswerOnTerminal(int& argc, char** argv)
     std::fputs(text.toLocal8Bit().constData(), stdout);
     return std::fflush(stdout) == 0 ? 0 : 1;
 }
+
+// Where the portal's restore token is kept between runs.
+const char kPortalSection[] = "Wayland";
+const char kPortalRestoreTokenKey[] = "portal_restore_token";
+// How long the user may take to answer the desktop's dialog.
+constexpr int kPortalDialogTimeoutMs = 300000;
 
 } // namespace
 
@@ -127,11 +136,19 @@ int CTilmakApp::Run(int& argc, char** argv)
                 break;
             }
             failures.push_back({kind, reason});
+        } else if (kind == PlatformKind::Portal) {
+            // The session itself, with the desktop's dialog, starts once the interface runs.
+            std::string reason;
+            if (CPortalServices::Probe(&reason)) {
+                m_pPortal = std::make_unique<CPortalServices>();
+                break;
+            }
+            failures.push_back({kind, reason});
         } else {
             failures.push_back({kind, QT_TRANSLATE_NOOP("Tr", "这个版本还不能通过这种方式截屏和拖动地图。")});
         }
     }
-    if (!m_pX11 && !m_pWayland) {
+    if (!m_pX11 && !m_pWayland && !m_pPortal) {
         const bool bOnlyX11 = choice.candidates == std::vector<PlatformKind>{PlatformKind::X11};
         // Where a window can be shown, the user sees the message where they started the program.
         const char* pBoxPlatform = nullptr;
@@ -170,7 +187,7 @@ int CTilmakApp::Run(int& argc, char** argv)
     const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
     if (m_pX11 && (platform.isEmpty() || platform.contains("wayland")))
         qputenv("QT_QPA_PLATFORM", "xcb");
-    else if (m_pWayland && platform.isEmpty())
+    else if ((m_pWayland || m_pPortal) && platform.isEmpty())
         qputenv("QT_QPA_PLATFORM", qEnvironmentVariableIsEmpty("DISPLAY") ? "wayland" : "xcb");
 
     // Only the toolkit's own options reach it.
@@ -210,6 +227,22 @@ int CTilmakApp::Run(int& argc, char** argv)
 
 bool CTilmakApp::InitPlatform()
 {
+    if (m_pPortal) {
+        std::string text;
+        if (!m_pPortal->Start(ReadPortalRestoreToken(), kPortalDialogTimeoutMs, &text)) {
+            // Without the user's consent nothing can be grabbed or dragged: say so and what to do.
+            Complain(text);
+            AfxMessageBox(QString::fromStdString(text), MB_OK | MB_ICONSTOP);
+            return false;
+        }
+        const std::string token = m_pPortal->GetRestoreToken();
+        if (!token.empty() && token != ReadPortalRestoreToken())
+            m_iniFile.WriteString(kPortalSection, kPortalRestoreTokenKey, token.c_str());
+        m_pPortal->timer->SetHandler([this](int nId) { PreTranslateMessage(TilmakMessage::Timer(nId)); });
+        SetMainWindowTimer(m_pPortal->timer.get());
+        StartHotKeyForwarding();
+        return true;
+    }
     if (m_pWayland) {
         if (!m_pWayland->CreateHotKeys()) {
             // The capture still works with hotkeys bound in the desktop's own settings.
@@ -246,6 +279,15 @@ bool CTilmakApp::InitPlatform()
     return true;
 }
 
+std::string CTilmakApp::ReadPortalRestoreToken() const
+{
+    const int n = m_iniFile.ReadString(kPortalSection, kPortalRestoreTokenKey, nullptr, 4096);
+    std::string token(static_cast<std::size_t>(n) + 1, '\0');
+    m_iniFile.ReadString(kPortalSection, kPortalRestoreTokenKey, token.data(), n);
+    token.resize(static_cast<std::size_t>(n));
+    return token;
+}
+
 void CTilmakApp::StartHotKeyForwarding()
 {
     std::string error;
@@ -264,6 +306,14 @@ void CTilmakApp::StartHotKeyForwarding()
 void CTilmakApp::ConnectPlatform(CMainFrame* pFrame)
 {
     CapturePlatform platform;
+    if (m_pPortal) {
+        m_pPortal->AttachMainWindow(pFrame);
+        platform.pScreen = m_pPortal->screen.get();
+        platform.pPointer = m_pPortal->pointer.get();
+        platform.pMainWindow = m_pPortal->mainWindow.get();
+        pFrame->GetActiveDocument()->SetPlatform(platform);
+        return;
+    }
     if (m_pWayland) {
         m_pWayland->AttachMainWindow(pFrame);
         platform.pScreen = m_pWayland->screen.get();
@@ -327,6 +377,7 @@ int CTilmakApp::ExitInstance()
     m_pForwardPump.reset();
     m_pForward.reset();
     m_pWayland.reset();
+    m_pPortal.reset();
     m_pX11.reset();
     return 0;
 }

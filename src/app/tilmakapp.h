@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
 #include <QPointer>
 #include <QStringList>
@@ -17,6 +18,7 @@ class CHelpWindow;
 class CHotKeyForwardServer;
 class CMainFrame;
 class CQtSocketPump;
+struct CPortalServices;
 struct CWaylandServices;
 struct CX11Services;
 
@@ -69,6 +71,9 @@ private:
 
     std::unique_ptr<CX11Services> m_pX11;
     std::unique_ptr<CWaylandServices> m_pWayland; // instead of m_pX11 on a wlroots compositor
+    std::unique_ptr<CPortalServices> m_pPortal;   // instead of both through the desktop portal
+    // The portal's token from the last run (settings key), empty when there is none.
+    std::string ReadPortalRestoreToken() const;
     std::unique_ptr<CHotKeyForwardServer> m_pForward;
     std::unique_ptr<CQtSocketPump> m_pForwardPump;
     std::function<void(CMainFrame*)> m_frameCreated;

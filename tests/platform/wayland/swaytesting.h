@@ -26,11 +26,11 @@ extern char** environ;
 
 namespace swaytest {
 
-// Takes the session's variables from the file named by TILMAK_TEST_SWAY (written by the fixture).
-// Never falls back to the user's desktop: without the file the tests do not run.
-inline bool UseTestSession()
+// Takes the session's variables from the file named by the variable `fileVariable` (written by the
+// fixture). Never falls back to the user's desktop: without the file the tests do not run.
+inline bool UseTestSession(const char* fileVariable = "TILMAK_TEST_SWAY")
 {
-    const char* file = std::getenv("TILMAK_TEST_SWAY");
+    const char* file = std::getenv(fileVariable);
     std::ifstream in(file ? file : "");
     std::string line;
     int found = 0;
@@ -42,8 +42,10 @@ inline bool UseTestSession()
         ++found;
     }
     if (found < 3) {
-        std::fprintf(stderr, "No test sway session: run these tests through ctest, which starts one "
-                             "(TILMAK_TEST_SWAY names the file with its variables).\n");
+        std::fprintf(stderr,
+                     "No test session: run these tests through ctest, which starts one "
+                     "(%s names the file with its variables).\n",
+                     fileVariable);
         return false;
     }
     unsetenv("DISPLAY");
@@ -123,7 +125,8 @@ inline void SaveScreen(IScreen& screen, const std::string& path)
 // stopping at its edges.
 class Imv {
 public:
-    explicit Imv(const IMapPicture& picture) : m_path(TempPath("map.png"))
+    // extra: more options for imv (-f: full screen, where the compositor does not tile).
+    explicit Imv(const IMapPicture& picture, std::vector<std::string> extra = {}) : m_path(TempPath("map.png"))
     {
         QImage image(int(picture.GetWidth()), int(picture.GetHeight()), QImage::Format_RGB32);
         for (int y = 0; y < image.height(); ++y) {
@@ -136,7 +139,10 @@ public:
             ADD_FAILURE() << "cannot write " << m_path;
             return;
         }
-        m_pid = Spawn({"imv-wayland", "-s", "none", m_path});
+        std::vector<std::string> args{"imv-wayland", "-s", "none"};
+        args.insert(args.end(), extra.begin(), extra.end());
+        args.push_back(m_path);
+        m_pid = Spawn(args);
         EXPECT_GT(m_pid, 0) << "imv-wayland did not start";
     }
     ~Imv()
@@ -145,7 +151,8 @@ public:
             kill(m_pid, SIGTERM);
             waitpid(m_pid, nullptr, 0);
             // The next test's window must fill the output alone, not share it with this one.
-            WaitFor([] { return Run({"sh", "-c", "swaymsg -t get_tree | grep -q '\"app_id\": \"imv\"'"}) == 1; });
+            if (std::getenv("SWAYSOCK"))
+                WaitFor([] { return Run({"sh", "-c", "swaymsg -t get_tree | grep -q '\"app_id\": \"imv\"'"}) == 1; });
         }
         std::remove(m_path.c_str());
     }

@@ -1,0 +1,106 @@
+#include "app/portalservices.h"
+
+#include "platform/portal/pipewireframes.h"
+#include "platform/portal/portalsession.h"
+#include "platform/portal/remotepointer.h"
+#include "platform/portal/streamscreen.h"
+#include "platform/x11/qtmainwindow.h"
+#include "platform/x11/qtmainwindowtimer.h"
+#include "text/uitext.h"
+
+namespace {
+
+// How long the stream may take to show its first picture.
+constexpr std::chrono::seconds kFirstFrameWait{10};
+
+std::string WhatToDo()
+{
+    return TrText(QT_TRANSLATE_NOOP("Tr",
+                                    "您可以：\n"
+                                    "· 重新启动抓图，在桌面询问时选择要共享的显示器，打开“允许远程交互”，再点“共享”；\n"
+                                    "· 确认桌面门户（xdg-desktop-portal 及其桌面后端）和 PipeWire 正在运行；\n"
+                                    "· 在 X11 会话中运行抓图（登录时选择 Xorg/X11 会话）。"));
+}
+
+} // namespace
+
+CPortalServices::CPortalServices() = default;
+
+CPortalServices::~CPortalServices()
+{
+    // The pointer and the screen use the stream and the session: they go first, the session last.
+    pointer.reset();
+    screen.reset();
+    frames.reset();
+    session.reset();
+}
+
+bool CPortalServices::Probe(std::string* pReason)
+{
+    std::string detail;
+    if (CPortalSession::PortalOffersRemoteDesktop(&detail))
+        return true;
+    *pReason = QT_TRANSLATE_NOOP("Tr", "桌面门户不提供远程桌面（指针输入）和显示器的屏幕共享。");
+    return false;
+}
+
+bool CPortalServices::Start(const std::string& restoreToken, int dialogTimeoutMs, std::string* pText)
+{
+    PortalOutcome outcome = PortalOutcome::Failed;
+    std::string detail;
+    session = CPortalSession::Start(restoreToken, dialogTimeoutMs, &outcome, &detail);
+    if (!session) {
+        std::string what;
+        switch (outcome) {
+        case PortalOutcome::Refused:
+            what =
+                TrText(QT_TRANSLATE_NOOP("Tr", "您在桌面的询问中没有允许共享屏幕和远程控制，抓图无法截屏和拖动地图。"));
+            break;
+        case PortalOutcome::NoPointer:
+            what = TrText(QT_TRANSLATE_NOOP("Tr", "桌面只共享了屏幕，没有允许远程交互，抓图无法拖动地图。"));
+            break;
+        case PortalOutcome::NoAnswer:
+            what = TrText(QT_TRANSLATE_NOOP("Tr", "桌面关于共享屏幕和远程控制的询问没有得到回答。"));
+            break;
+        case PortalOutcome::NoPortal:
+        case PortalOutcome::Failed:
+        case PortalOutcome::Started:
+            what = ArgText(TrText(QT_TRANSLATE_NOOP("Tr", "桌面门户未能开始共享屏幕和远程控制（%1）。")), detail);
+            break;
+        }
+        *pText = what + "\n\n" + WhatToDo();
+        return false;
+    }
+    const int fd = session->OpenPipeWireRemote();
+    std::string error = "no PipeWire remote";
+    std::unique_ptr<CPipeWireFrames> opened;
+    if (fd >= 0)
+        opened = CPipeWireFrames::Open(fd, session->GetStream().node, &error);
+    if (opened && !opened->WaitForFirstFrame(kFirstFrameWait)) {
+        error = opened->GetStreamError();
+        if (error.empty())
+            error = "no picture";
+        opened.reset();
+    }
+    if (!opened) {
+        session.reset();
+        *pText = ArgText(TrText(QT_TRANSLATE_NOOP("Tr", "未能通过 PipeWire 收到共享屏幕的画面（%1）。")), error) +
+                 "\n\n" + WhatToDo();
+        return false;
+    }
+    frames = std::move(opened);
+    screen = std::make_unique<CStreamScreen>(frames);
+    pointer = std::make_unique<CRemotePointer>(session.get(), frames);
+    timer = std::make_unique<CQtMainWindowTimer>();
+    return true;
+}
+
+std::string CPortalServices::GetRestoreToken() const
+{
+    return session ? session->GetRestoreToken() : std::string();
+}
+
+void CPortalServices::AttachMainWindow(QWidget* pWindow)
+{
+    mainWindow = std::make_unique<CQtMainWindow>(pWindow);
+}

@@ -1,0 +1,67 @@
+// CPortalSession: a remote-desktop session through the desktop portal (D-Bus), the way a program
+// may grab and drag on desktops that keep their compositor's own interfaces to themselves (GNOME):
+// one RemoteDesktop session that asks for the pointer and also selects one monitor as a screen
+// cast, without the pointer in its pictures. Starting it asks the user in a dialog of the desktop;
+// where the portal can remember the answer (persist mode), the restore token it gives skips the
+// dialog next time. The pointer's events go to the session in the stream's coordinates. Needs the
+// Qt application (the dialog's answer arrives as a D-Bus signal).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/portal/remoteinput.h"
+
+class QDBusConnection;
+
+// The monitor the session shares: its PipeWire node and where it lies in the compositor's space.
+struct PortalStream {
+    std::uint32_t node = 0;
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+};
+
+enum class PortalOutcome {
+    Started,
+    NoPortal,  // no portal, or it lacks the remote desktop or the monitor screen cast
+    Refused,   // the user declined in the dialog
+    NoPointer, // shared the screen but not the pointer
+    Failed,    // the portal or desktop failed; see the error
+    NoAnswer,  // the dialog was not answered in time
+};
+
+class CPortalSession : public IRemoteInput {
+public:
+    // Whether the session bus has a portal that offers pointer input and a monitor screen cast,
+    // asked on a connection of its own (usable before the application exists).
+    static bool PortalOffersRemoteDesktop(std::string* pDetail);
+
+    // Starts the session; restoreToken from an earlier session (may be empty). dialogTimeoutMs:
+    // how long the user may take to answer. Null with the outcome and a technical detail.
+    static std::unique_ptr<CPortalSession> Start(const std::string& restoreToken, int dialogTimeoutMs,
+                                                 PortalOutcome* pOutcome, std::string* pDetail);
+    ~CPortalSession() override;
+    CPortalSession(const CPortalSession&) = delete;
+    CPortalSession& operator=(const CPortalSession&) = delete;
+
+    const PortalStream& GetStream() const { return m_stream; }
+    // The token that lets the next session start without the dialog; empty where the portal does
+    // not remember.
+    const std::string& GetRestoreToken() const { return m_restoreToken; }
+    // A connection to the PipeWire remote that carries the stream (the caller owns it); -1 on failure.
+    int OpenPipeWireRemote();
+
+    bool PointerMotionAbsolute(double x, double y) override;
+    bool PointerButton(int button, bool bPressed) override;
+
+    struct Impl;
+
+private:
+    explicit CPortalSession(std::unique_ptr<Impl> impl);
+    std::unique_ptr<Impl> m_impl;
+    PortalStream m_stream;
+    std::string m_restoreToken;
+};

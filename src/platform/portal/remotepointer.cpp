@@ -1,0 +1,49 @@
+#include "platform/portal/remotepointer.h"
+
+#include <thread>
+
+#include <linux/input-event-codes.h>
+
+#include "platform/portal/pipewireframes.h"
+#include "platform/portal/remoteinput.h"
+
+CRemotePointer::CRemotePointer(IRemoteInput* pInput, std::shared_ptr<CPipeWireFrames> frames,
+                               std::chrono::milliseconds settle)
+    : m_pInput(pInput), m_frames(std::move(frames)), m_settle(settle), m_created(std::chrono::steady_clock::now())
+{}
+
+void CRemotePointer::MoveTo(int x, int y)
+{
+    if (!m_bPrimed) {
+        // The compositor adds the session's pointer device a while after the session starts, and
+        // may drop the device's first event while it joins the seat: the first move waits for
+        // the device and goes twice.
+        m_bPrimed = true;
+        std::this_thread::sleep_until(m_created + kDeviceReady);
+        m_pInput->PointerMotionAbsolute(x, y);
+        std::this_thread::sleep_for(kDeviceWait);
+    }
+    m_pInput->PointerMotionAbsolute(x, y);
+}
+
+void CRemotePointer::Settle() const
+{
+    if (m_settle.count() > 0)
+        std::this_thread::sleep_for(m_settle);
+}
+
+void CRemotePointer::LeftButtonDown()
+{
+    Settle();
+    m_pInput->PointerButton(BTN_LEFT, true);
+    Settle();
+}
+
+void CRemotePointer::LeftButtonUp()
+{
+    Settle();
+    m_pInput->PointerButton(BTN_LEFT, false);
+    if (m_frames)
+        m_frames->NoteInput(kFrameWait);
+    Settle();
+}

@@ -1,0 +1,318 @@
+// The desktop portal's services on a real GNOME compositor: a headless mutter with the portal and
+// its GNOME backend, imv-wayland as the map program. The test answers the desktop's consent dialog
+// with clicks of its own, as the user would. Grabs from the stream come back exact to the pixel,
+// drags through the remote-desktop session move imv's map by exactly the distance dragged, a
+// refused dialog ends in a message that says what to do, and a whole automatic capture through
+// the portal gives the map.
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include <QEventLoop>
+#include <QTimer>
+
+#include "app/portalservices.h"
+#include "capture/tilmakdoc.h"
+#include "core/tilmakappcore.h"
+#include "imaging/palettes.h"
+#include "muttercontrol.h"
+#include "platform/portal/remotepointer.h"
+#include "platform/portal/streamscreen.h"
+#include "platform/x11/qtmainwindowtimer.h"
+#include "swaytesting.h"
+
+using swaytest::Shows;
+using swaytest::WaitFor;
+
+namespace {
+
+constexpr int kMapW = 3000, kMapH = 2000;
+
+std::vector<RGBQUAD> Colours()
+{
+    std::vector<RGBQUAD> colours;
+    for (int i = 1; i < 64; ++i)
+        colours.push_back(MakeRGB(std::uint8_t(i * 4), std::uint8_t(255 - i * 3), std::uint8_t((i * 37) % 256)));
+    return colours;
+}
+
+// The part of the screen the map program's window covers in any case (mutter may leave a strip
+// at the top free of it).
+const CRect kInner(200, 150, 1080, 650);
+
+// Where the picture's top-left pixel stands on the screen, wherever the map program put it; false
+// when the middle of the screen does not show it.
+bool LocateMap(IScreen& screen, const IMapPicture& picture, std::int64_t& ox, std::int64_t& oy)
+{
+    auto shot = screen.Grab(kInner);
+    if (!shot)
+        return false;
+    auto at = [&shot](std::int64_t x, std::int64_t y) {
+        return *reinterpret_cast<const std::uint32_t*>(shot->GetBits() + (y - kInner.top) * shot->GetStride() +
+                                                       (x - kInner.left) * 4) &
+               0xFFFFFF;
+    };
+    const std::int64_t probes[][2] = {{640, 400},
+                                      {kInner.left, kInner.top},
+                                      {kInner.right - 1, kInner.bottom - 1},
+                                      {kInner.left + 301, kInner.top + 17}};
+    for (std::int64_t y = kInner.bottom - picture.GetHeight(); y <= kInner.top; ++y)
+        for (std::int64_t x = kInner.right - picture.GetWidth(); x <= kInner.left; ++x) {
+            bool bMatch = true;
+            for (const auto& p : probes)
+                if (at(p[0], p[1]) != picture.GetPixel(p[0] - x, p[1] - y)) {
+                    bMatch = false;
+                    break;
+                }
+            if (bMatch && Shows(screen, kInner, picture, kInner.left - x, kInner.top - y)) {
+                ox = x;
+                oy = y;
+                return true;
+            }
+        }
+    return false;
+}
+
+// Whether two grabs hold the same pixels.
+bool SamePixels(const CScreenBitmap& a, const CScreenBitmap& b)
+{
+    if (a.GetWidth() != b.GetWidth() || a.GetHeight() != b.GetHeight())
+        return false;
+    for (std::int64_t y = 0; y < a.GetHeight(); ++y)
+        for (std::int64_t x = 0; x < a.GetWidth(); ++x)
+            if ((reinterpret_cast<const std::uint32_t*>(a.GetBits() + y * a.GetStride())[x] & 0xFFFFFF) !=
+                (reinterpret_cast<const std::uint32_t*>(b.GetBits() + y * b.GetStride())[x] & 0xFFFFFF))
+                return false;
+    return true;
+}
+
+// How the user answers the dialog.
+enum class Answer { Share, ShareWithoutPointer, Cancel };
+
+// The portal's dialog stands in the middle of the screen; its buttons and the switch for the
+// remote interaction lie at fixed offsets from there.
+struct DialogPoints {
+    int cx, cy;
+    QPoint Cancel() const { return {cx - 210, cy - 128}; }
+    QPoint Share() const { return {cx + 212, cy - 127}; }
+    QPoint PointerSwitch() const { return {cx + 190, cy + 72}; }
+    QPoint PointerSwitchTrack() const { return {cx + 172, cy + 72}; }
+    QPoint ShareBackground() const { return {cx + 185, cy - 135}; }
+};
+
+// Whether the pixel is the desktop's accent blue (the default button, a switch that is on).
+bool IsAccent(IScreen& screen, QPoint p)
+{
+    auto bitmap = screen.Grab(CRect(p.x(), p.y(), p.x() + 1, p.y() + 1));
+    if (!bitmap)
+        return false;
+    const std::uint8_t* px = bitmap->GetBits(); // blue, green, red
+    return px[2] < 90 && px[1] > 100 && px[1] < 160 && px[0] > 190;
+}
+
+// Waits for the dialog, then answers it.
+void AnswerDialog(CMutterControl& hands, Answer answer)
+{
+    const ScreenSize size = hands.GetScreen().GetScreenSize();
+    const DialogPoints dialog{size.cx / 2, size.cy / 2};
+    if (!WaitFor([&] { return IsAccent(hands.GetScreen(), dialog.ShareBackground()); }, std::chrono::seconds(30))) {
+        swaytest::SaveScreen(hands.GetScreen(), swaytest::TempPath("no-dialog.png"));
+        ADD_FAILURE() << "no dialog; the screen is in " << swaytest::TempPath("no-dialog.png");
+        return;
+    }
+    if (answer == Answer::Cancel) {
+        hands.Click(dialog.Cancel().x(), dialog.Cancel().y());
+        return;
+    }
+    if (answer == Answer::Share) {
+        hands.Click(dialog.PointerSwitch().x(), dialog.PointerSwitch().y());
+        EXPECT_TRUE(WaitFor([&] { return IsAccent(hands.GetScreen(), dialog.PointerSwitchTrack()); }))
+            << "the remote interaction is not on";
+        std::this_thread::sleep_for(std::chrono::milliseconds(300)); // the switch's animation
+    }
+    hands.Click(dialog.Share().x(), dialog.Share().y());
+}
+
+// Starts the services, the dialog answered as asked: by a thread of its own, as the start waits for
+// the answer.
+bool StartServices(CPortalServices& services, CMutterControl& hands, Answer answer, std::string* pText)
+{
+    std::thread user([&hands, answer] { AnswerDialog(hands, answer); });
+    const bool bStarted = services.Start("", 60000, pText);
+    user.join();
+    return bStarted;
+}
+
+void Drag(IPointer& pointer, int x0, int y0, int x1, int y1)
+{
+    pointer.MoveTo(x0, y0);
+    pointer.LeftButtonDown();
+    pointer.MoveTo(x1, y1);
+    pointer.LeftButtonUp();
+    pointer.MoveTo(0, 0);
+    pointer.Flush();
+}
+
+class CEndOfCapture : public IMainWindow {
+public:
+    explicit CEndOfCapture(QEventLoop& loop) : m_loop(loop) {}
+    void BringToFront() override
+    {
+        ++m_nCount;
+        m_loop.quit();
+    }
+    int m_nCount = 0;
+
+private:
+    QEventLoop& m_loop;
+};
+
+} // namespace
+
+TEST(GnomePortal, ARefusedDialogEndsInAMessageThatSaysWhatToDo)
+{
+    CMutterControl hands;
+    ASSERT_TRUE(hands.IsReady()) << "mutter's own screen cast does not run";
+    struct RefusalCase {
+        Answer answer;
+        const char* said;
+    };
+    const RefusalCase cases[] = {
+        {Answer::Cancel, "没有允许共享屏幕和远程控制"},
+        {Answer::ShareWithoutPointer, "没有允许远程交互"},
+    };
+    for (const RefusalCase& c : cases) {
+        CPortalServices services;
+        std::string text;
+        EXPECT_FALSE(StartServices(services, hands, c.answer, &text));
+        EXPECT_NE(text.find(c.said), std::string::npos) << text;
+        EXPECT_NE(text.find("打开“允许远程交互”"), std::string::npos) << text;
+        EXPECT_FALSE(services.screen);
+        EXPECT_FALSE(services.pointer);
+    }
+}
+
+TEST(GnomePortal, GrabsFromTheStreamAreExactAndDragsMoveTheMapByTheDistanceDragged)
+{
+    CMutterControl hands;
+    ASSERT_TRUE(hands.IsReady()) << "mutter's own screen cast does not run";
+    CPatternMapPicture picture(kMapW, kMapH, Colours(), 7, 16);
+    swaytest::Imv imv(picture, {"-f"});
+    std::int64_t ox = 0, oy = 0;
+    if (!WaitFor([&] { return LocateMap(hands.GetScreen(), picture, ox, oy); })) {
+        swaytest::SaveScreen(hands.GetScreen(), swaytest::TempPath("no-map.png"));
+        FAIL() << "imv does not show the map; the screen is in " << swaytest::TempPath("no-map.png");
+    }
+
+    CPortalServices services;
+    std::string text;
+    ASSERT_TRUE(StartServices(services, hands, Answer::Share, &text)) << text;
+    IScreen& screen = *services.screen;
+    EXPECT_EQ(screen.GetScreenSize().cx, 1280);
+    EXPECT_EQ(screen.GetScreenSize().cy, 800);
+    // The dialog goes; the map shows again.
+    ASSERT_TRUE(WaitFor([&] { return Shows(screen, kInner, picture, kInner.left - ox, kInner.top - oy); }))
+        << "the stream does not show the map";
+
+    struct GrabCase {
+        CRect asked;
+        CRect got;
+    };
+    const GrabCase grabs[] = {
+        {CRect(0, 0, 1280, 800), CRect(0, 0, 1280, 800)},           {CRect(101, 37, 102, 38), CRect(101, 37, 102, 38)},
+        {CRect(333, 211, 1031, 219), CRect(333, 211, 1031, 219)},   {CRect(-20, -30, 70, 40), CRect(0, 0, 70, 40)},
+        {CRect(1200, 700, 1400, 900), CRect(1200, 700, 1280, 800)},
+    };
+    // Each the same as mutter's own picture of the screen; the map inside exact to the pixel.
+    for (const GrabCase& g : grabs) {
+        auto bitmap = screen.Grab(g.asked);
+        ASSERT_TRUE(bitmap) << g.asked.left << "," << g.asked.top;
+        EXPECT_EQ(bitmap->GetWidth(), g.got.Width());
+        EXPECT_EQ(bitmap->GetHeight(), g.got.Height());
+        auto seen = hands.GetScreen().Grab(g.got);
+        ASSERT_TRUE(seen);
+        EXPECT_TRUE(SamePixels(*bitmap, *seen)) << g.asked.left << "," << g.asked.top;
+    }
+    EXPECT_TRUE(Shows(screen, kInner, picture, kInner.left - ox, kInner.top - oy));
+    EXPECT_FALSE(screen.Grab(CRect(1300, 0, 1400, 100))) << "wholly off the screen";
+    EXPECT_FALSE(screen.Grab(CRect(10, 10, 10, 50))) << "empty";
+
+    // Drags there and back, each moving the map by exactly its length; the first grab after each
+    // is already the moved map.
+    const std::pair<int, int> moves[] = {{-300, -200}, {300, 200}, {-517, 3}, {1, -1}, {516, 197}};
+    for (const auto& [dx, dy] : moves) {
+        Drag(*services.pointer, 640, 400, 640 + dx, 400 + dy);
+        ox += dx;
+        oy += dy;
+        EXPECT_TRUE(WaitFor([&] { return Shows(screen, kInner, picture, kInner.left - ox, kInner.top - oy); }))
+            << "after a drag by " << dx << "," << dy;
+    }
+}
+
+TEST(GnomePortal, AutomaticCaptureThroughThePortalGivesTheMap)
+{
+    CMutterControl hands;
+    ASSERT_TRUE(hands.IsReady()) << "mutter's own screen cast does not run";
+    CPatternMapPicture picture(kMapW, kMapH, Colours(), 5, 16);
+    swaytest::Imv imv(picture, {"-f"});
+    std::int64_t ox = 0, oy = 0;
+    if (!WaitFor([&] { return LocateMap(hands.GetScreen(), picture, ox, oy); })) {
+        swaytest::SaveScreen(hands.GetScreen(), swaytest::TempPath("no-map.png"));
+        FAIL() << "imv does not show the map; the screen is in " << swaytest::TempPath("no-map.png");
+    }
+    CPortalServices services;
+    std::string text;
+    ASSERT_TRUE(StartServices(services, hands, Answer::Share, &text)) << text;
+    IScreen& screen = *services.screen;
+    IPointer& pointer = *services.pointer;
+    ASSERT_TRUE(WaitFor([&] { return Shows(screen, kInner, picture, kInner.left - ox, kInner.top - oy); }));
+
+    CQtMainWindowTimer timer;
+    QEventLoop loop;
+    CEndOfCapture mainWindow(loop);
+    // The application as the program wires it; hotkeys come from `tilmak --hotkey` here.
+    CTilmakAppCore app;
+    app.BPP = 24;
+    app.delay = 1.0f;
+    app.SetMainWindowTimer(&timer);
+    timer.SetHandler([&](int id) { app.PreTranslateMessage(TilmakMessage::Timer(id)); });
+
+    const CRect region(40, 60, 1240, 780);
+    CTilmakDoc doc;
+    doc.SetApp(&app);
+    doc.SetPlatform(CapturePlatform{&screen, &pointer, &mainWindow});
+    doc.OnNewDocument();
+    app.SetActiveDoc(&doc);
+    doc.SetRegion(region);
+    doc.SetMapTotal(MapAxis::Width, kMapW);
+    doc.SetMapTotal(MapAxis::Height, kMapH);
+    doc.BeginCapture();
+    MosaicState state = MosaicState::NoMapSize;
+    ASSERT_EQ(doc.PrepareMosaic(&state), 1);
+
+    // The user drags the map's top-left corner into the region's ...
+    Drag(pointer, 100, 100, int(100 + region.left - ox), int(100 + region.top - oy));
+    if (!WaitFor([&] { return Shows(screen, region, picture, 0, 0); })) {
+        swaytest::SaveScreen(screen, swaytest::TempPath("no-corner.png"));
+        FAIL() << "imv does not show the map's top-left corner in the region; the screen is in "
+               << swaytest::TempPath("no-corner.png");
+    }
+
+    // ... and presses the automatic-start key, bound in the desktop's settings to the command line.
+    bool bTimedOut = false;
+    QTimer::singleShot(0, [&] { app.PreTranslateMessage(TilmakMessage::HotKey(AUTOSTART)); });
+    QTimer::singleShot(150000, [&] {
+        bTimedOut = true;
+        loop.quit();
+    });
+    loop.exec();
+    ASSERT_FALSE(bTimedOut) << "the capture did not finish; it stands at " << doc.GetPosX() << "," << doc.GetPosY();
+    EXPECT_EQ(mainWindow.m_nCount, 1);
+    EXPECT_TRUE(doc.IsCaptureComplete());
+
+    std::int64_t wrong = 0;
+    for (std::int64_t y = 0; y < kMapH; ++y)
+        for (std::int64_t x = 0; x < kMapW; ++x)
+            wrong += PackColor(doc.GetImage().GetPixelColor(x, kMapH - 1 - y)) != picture.GetPixel(x, y);
+    EXPECT_EQ(wrong, 0);
+}

@@ -1,0 +1,101 @@
+#include "muttercontrol.h"
+
+#include <thread>
+
+#include <linux/input-event-codes.h>
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusVariant>
+#include <QEventLoop>
+#include <QTimer>
+
+#include "platform/portal/pipewireframes.h"
+#include "platform/portal/streamscreen.h"
+
+namespace {
+
+const QString kRemoteService = QStringLiteral("org.gnome.Mutter.RemoteDesktop");
+const QString kCastService = QStringLiteral("org.gnome.Mutter.ScreenCast");
+
+QDBusMessage Call(const QString& service, const QString& path, const QString& iface, const QString& method,
+                  const QList<QVariant>& args = {})
+{
+    QDBusMessage message = QDBusMessage::createMethodCall(service, path, iface, method);
+    message.setArguments(args);
+    return QDBusConnection::sessionBus().call(message, QDBus::Block, 10000);
+}
+
+} // namespace
+
+CMutterControl::CMutterControl()
+{
+    QDBusMessage reply = Call(kRemoteService, QStringLiteral("/org/gnome/Mutter/RemoteDesktop"), kRemoteService,
+                              QStringLiteral("CreateSession"));
+    if (reply.type() != QDBusMessage::ReplyMessage)
+        return;
+    m_remote = reply.arguments().value(0).value<QDBusObjectPath>();
+    reply = Call(kRemoteService, m_remote.path(), QStringLiteral("org.freedesktop.DBus.Properties"),
+                 QStringLiteral("Get"), {kRemoteService + QStringLiteral(".Session"), QStringLiteral("SessionId")});
+    const QString id = reply.arguments().value(0).value<QDBusVariant>().variant().toString();
+    reply = Call(kCastService, QStringLiteral("/org/gnome/Mutter/ScreenCast"), kCastService,
+                 QStringLiteral("CreateSession"), {QVariantMap{{QStringLiteral("remote-desktop-session-id"), id}}});
+    if (reply.type() != QDBusMessage::ReplyMessage)
+        return;
+    const QString castSession = reply.arguments().value(0).value<QDBusObjectPath>().path();
+    // The primary monitor, without the pointer.
+    reply = Call(kCastService, castSession, kCastService + QStringLiteral(".Session"), QStringLiteral("RecordMonitor"),
+                 {QString(), QVariantMap{{QStringLiteral("cursor-mode"), QVariant::fromValue<uint>(0)}}});
+    if (reply.type() != QDBusMessage::ReplyMessage)
+        return;
+    m_stream = reply.arguments().value(0).value<QDBusObjectPath>();
+    QDBusConnection::sessionBus().connect(kCastService, m_stream.path(), kCastService + QStringLiteral(".Stream"),
+                                          QStringLiteral("PipeWireStreamAdded"), this, SLOT(OnStreamAdded(uint)));
+    Call(kRemoteService, m_remote.path(), kRemoteService + QStringLiteral(".Session"), QStringLiteral("Start"));
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (m_node)
+            loop.quit();
+    });
+    poll.start(10);
+    QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+    loop.exec();
+    if (!m_node)
+        return;
+    std::string error;
+    std::shared_ptr<CPipeWireFrames> frames = CPipeWireFrames::Open(-1, m_node, &error);
+    if (frames && frames->WaitForFirstFrame(std::chrono::seconds(10))) {
+        m_frames = frames;
+        m_screen = std::make_unique<CStreamScreen>(frames);
+    }
+}
+
+CMutterControl::~CMutterControl()
+{
+    m_screen.reset();
+    m_frames.reset();
+    if (!m_remote.path().isEmpty())
+        Call(kRemoteService, m_remote.path(), kRemoteService + QStringLiteral(".Session"), QStringLiteral("Stop"));
+}
+
+void CMutterControl::OnStreamAdded(uint node)
+{
+    m_node = node;
+}
+
+void CMutterControl::Click(int x, int y)
+{
+    const QString session = kRemoteService + QStringLiteral(".Session");
+    // mutter may drop a new pointer device's first event while the device joins the seat: each
+    // click moves twice.
+    for (int i = 0; i < 2; ++i) {
+        Call(kRemoteService, m_remote.path(), session, QStringLiteral("NotifyPointerMotionAbsolute"),
+             {m_stream.path(), double(x), double(y)});
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    }
+    for (bool bDown : {true, false}) {
+        Call(kRemoteService, m_remote.path(), session, QStringLiteral("NotifyPointerButton"), {int(BTN_LEFT), bDown});
+        std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    }
+}
