@@ -17,6 +17,7 @@
 // disk.
 #include <fcntl.h>
 #include <png.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <tiffio.h>
 #include <unistd.h>
@@ -331,6 +332,16 @@ long long FileSize(const std::string& path)
     return stat(path.c_str(), &st) == 0 ? static_cast<long long>(st.st_size) : -1;
 }
 
+// Processor time of the whole process (every thread), user and system, in milliseconds: on a
+// busy machine the wall-clock time says more about the neighbours than about the writer.
+double CpuMs()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return (double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3) +
+           double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
+}
+
 struct Contender {
     const char* who;
     std::string path;
@@ -341,7 +352,7 @@ struct Contender {
 // on all of them alike rather than on whoever ran then.
 void Measure(const char* what, const CxImage& img, int repeat, const std::vector<Contender>& contenders)
 {
-    std::vector<std::vector<double>> ms(contenders.size());
+    std::vector<std::vector<double>> ms(contenders.size()), cpu(contenders.size());
     std::vector<long long> sizes(contenders.size(), -1);
     std::vector<bool> failed(contenders.size(), false);
     for (int r = 0; r < repeat; ++r) {
@@ -350,9 +361,11 @@ void Measure(const char* what, const CxImage& img, int repeat, const std::vector
                 continue;
             const Contender& c = contenders[i];
             unlink(c.path.c_str());
+            const double cpu0 = CpuMs();
             const auto t0 = std::chrono::steady_clock::now();
             failed[i] = !c.save();
             ms[i].push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+            cpu[i].push_back(CpuMs() - cpu0);
             sizes[i] = FileSize(c.path);
             unlink(c.path.c_str());
         }
@@ -364,11 +377,12 @@ void Measure(const char* what, const CxImage& img, int repeat, const std::vector
             continue;
         }
         std::sort(ms[i].begin(), ms[i].end());
+        std::sort(cpu[i].begin(), cpu[i].end());
         const double median = ms[i][ms[i].size() / 2];
-        std::printf(
-            "%-28s %-8s side=%lld runs=%d median_ms=%.0f best_ms=%.0f MBps=%.1f file_bytes=%lld raw_bytes=%.0f\n",
-            contenders[i].who, what, static_cast<long long>(img.GetWidth()), repeat, median, ms[i].front(),
-            raw / 1e6 / (median / 1e3), sizes[i], raw);
+        std::printf("%-28s %-8s side=%lld runs=%d median_ms=%.0f best_ms=%.0f cpu_ms=%.0f MBps=%.1f file_bytes=%lld "
+                    "raw_bytes=%.0f\n",
+                    contenders[i].who, what, static_cast<long long>(img.GetWidth()), repeat, median, ms[i].front(),
+                    cpu[i][cpu[i].size() / 2], raw / 1e6 / (median / 1e3), sizes[i], raw);
     }
     std::fflush(stdout);
 }

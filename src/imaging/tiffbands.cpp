@@ -6,6 +6,7 @@
 #include <mutex>
 #include <new>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -108,37 +109,46 @@ WriteResult WriteTiffBands(TIFF* tif, const CxImage& img, const TiffForm& form, 
     std::uint32_t next = 0, written = 0;
     bool stop = false;
 
+    auto compress = [&](std::uint32_t b, Band& band) {
+        try {
+            CompressBand(img, form, b * bandRows, std::min(bandRows, height - b * bandRows), band);
+        } catch (const std::bad_alloc&) {
+            band = Band();
+            band.ok = false;
+            band.failure = {ENOMEM, "out of memory"};
+        }
+        band.done = true;
+    };
     std::vector<std::thread> threads;
     for (unsigned i = 0; i < workers; ++i) {
-        threads.emplace_back([&] {
-            std::unique_lock<std::mutex> lock(mutex);
-            for (;;) {
-                wake.wait(lock, [&] { return stop || next >= bandCount || next < written + window; });
-                if (stop || next >= bandCount)
-                    return;
-                const std::uint32_t b = next++;
-                lock.unlock();
-                Band band;
-                try {
-                    CompressBand(img, form, b * bandRows, std::min(bandRows, height - b * bandRows), band);
-                } catch (const std::bad_alloc&) {
-                    band = Band();
-                    band.ok = false;
-                    band.failure = {ENOMEM, "out of memory"};
+        try {
+            threads.emplace_back([&] {
+                std::unique_lock<std::mutex> lock(mutex);
+                for (;;) {
+                    wake.wait(lock, [&] { return stop || next >= bandCount || next < written + window; });
+                    if (stop || next >= bandCount)
+                        return;
+                    const std::uint32_t b = next++;
+                    lock.unlock();
+                    Band band;
+                    compress(b, band);
+                    lock.lock();
+                    done[b] = std::move(band);
+                    wake.notify_all();
                 }
-                lock.lock();
-                band.done = true;
-                done[b] = std::move(band);
-                wake.notify_all();
-            }
-        });
+            });
+        } catch (const std::system_error&) {
+            break; // the system would not start another thread: the ones there are do the work
+        }
     }
 
     WriteResult result = WriteResult::Ok;
     std::uint32_t strip = 0;
     for (std::uint32_t b = 0; b < bandCount && result == WriteResult::Ok; ++b) {
         Band band;
-        {
+        if (threads.empty()) {
+            compress(b, band); // not even one worker: this thread compresses
+        } else {
             std::unique_lock<std::mutex> lock(mutex);
             wake.wait(lock, [&] { return done[b].done; });
             band = std::move(done[b]);

@@ -79,8 +79,11 @@ WriteResult WriteTiffOnce(const CxImage& img, TiffSink& sink, bool big, const ch
     return result;
 }
 
-// A bound on the file size for the formats whose output size is known in advance; for JPEG and
-// Group 4 the raw size is the guess, and a classic write that overflows anyway is redone.
+// A bound on the file size for the formats whose output size is known in advance, a guess for the
+// others; a classic write that overflows anyway is redone as BigTIFF. Group 4 is guessed at the
+// raw size. JPEG at quality 90 keeps far less than a quarter of the raw bytes of a map: guessing
+// the raw size made every 24-bit mosaic past 1.4 gigapixels a BigTIFF, which many programs cannot
+// read, where a classic file held it with room to spare.
 std::uint64_t ExpectedSize(const CxImage& img)
 {
     const std::uint64_t rowBytes = (static_cast<std::uint64_t>(img.GetWidth()) * img.GetBpp() + 7) / 8;
@@ -88,6 +91,8 @@ std::uint64_t ExpectedSize(const CxImage& img)
     const std::uint64_t raw = rowBytes * h;
     if (img.GetBpp() == 8)
         return raw + raw / 128 + h; // PackBits' worst case
+    if (img.GetBpp() == 24)
+        return raw / 4;
     return raw;
 }
 

@@ -492,13 +492,16 @@ TEST(TiffSave, MosaicsBeyondClassicOffsetsAreWrittenAsBigTiff)
     // 8 bits: the size is known in advance and exceeds the limit, so BigTIFF from the start.
     // 1 bit: Group 4 of a one-pixel checkerboard takes about three bits per pixel, so the classic
     // attempt overflows and the file is written again as BigTIFF.
-    const Case cases[] = {{"known in advance", 8, 200 * 1024}, {"found while writing", 1, 0}};
+    // 24 bits: JPEG is guessed at a quarter of the raw size; noise takes far more.
+    const Case cases[] = {{"known in advance", 8, 200 * 1024}, {"found while writing", 1, 0}, {"jpeg", 24, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         CxImage img;
         if (c.bpp == 8) {
             img = MakeNoise(1024, 1024, 5);
             ASSERT_TRUE(img.DecreaseBpp(8, true));
+        } else if (c.bpp == 24) {
+            img = MakeNoise(1024, 1024, 6);
         } else {
             ASSERT_TRUE(img.Create(1024, 1024, 1));
             for (std::int64_t y = 0; y < 1024; ++y)
@@ -506,19 +509,30 @@ TEST(TiffSave, MosaicsBeyondClassicOffsetsAreWrittenAsBigTiff)
         }
         const std::uint64_t raw = std::uint64_t(img.GetWidth() * c.bpp / 8) * std::uint64_t(img.GetHeight());
         // Just enough for the up-front estimate to choose classic TIFF.
-        SetClassicTiffLimit(c.limit ? c.limit : raw + (64u << 10) + 16 * 1024 + 1);
+        SetClassicTiffLimit(c.limit ? c.limit : (c.bpp == 24 ? raw / 4 : raw) + (64u << 10) + 16 * 1024 + 1);
         const bool ok = img.Save(dir.File("big.tif").c_str(), CXIMAGE_FORMAT_TIF);
         SetClassicTiffLimit(0);
         ASSERT_TRUE(ok) << img.GetLastError();
         const ReadBack rb = Read(dir.File("big.tif"));
         EXPECT_TRUE(rb.big);
         ASSERT_EQ(rb.rows.size(), 1024u);
-        for (std::int64_t t = 0; t < 1024; t += 97)
+        for (std::int64_t t = 0; t < 1024 && c.bpp < 24; t += 97)
             ExpectSameRow(rb.rows[t], StoredRow(img, t), 1024, c.bpp);
         // An ordinary save of the same image stays classic TIFF.
         ASSERT_TRUE(img.Save(dir.File("small.tif").c_str(), CXIMAGE_FORMAT_TIF));
         EXPECT_FALSE(Read(dir.File("small.tif")).big);
     }
+
+    // A 24-bit map whose JPEG fits stays classic TIFF, although its raw bytes would not fit.
+    CxImage map;
+    ASSERT_TRUE(map.Create(1024, 1024, 24));
+    for (std::int64_t y = 0; y < 1024; y += 64)
+        std::memset(map.GetBits(y), 0xC0, map.GetEffWidth());
+    SetClassicTiffLimit(1024 * 1024 * 3 / 4 + (64u << 10) + 16 * 1024 + 1);
+    const bool ok = map.Save(dir.File("map.tif").c_str(), CXIMAGE_FORMAT_TIF);
+    SetClassicTiffLimit(0);
+    ASSERT_TRUE(ok);
+    EXPECT_FALSE(Read(dir.File("map.tif")).big);
 }
 
 // Strips compressed by several threads in bands make the file that one handle writing row after
