@@ -7,12 +7,9 @@
 //   settle-0    delay 0, waiting for the map to settle and checking each step by its overlap
 // For each: tiles, seconds, tiles per second, wrong mosaic pixels, and what the checks reported.
 //
-//   bench_fehcapture [--press-pause=MS] [modes...]
-//     modes by name, all without any; --press-pause: the pointer's pause before and after the
-//     button press (its default without the option), to find what feh needs
+//   bench_fehcapture [modes...]   modes by name, all without any
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -159,15 +156,8 @@ int main(int argc, char** argv)
         return 1;
     }
     CX11Screen screen(connection);
-    std::chrono::milliseconds pause = CX11Pointer::kDefaultSettle;
-    std::vector<const char*> names;
-    for (int i = 1; i < argc; ++i) {
-        if (std::strncmp(argv[i], "--press-pause=", 14) == 0)
-            pause = std::chrono::milliseconds(std::atoi(argv[i] + 14));
-        else
-            names.push_back(argv[i]);
-    }
-    CX11Pointer pointer(connection, pause);
+    std::vector<const char*> names(argv + 1, argv + argc);
+    CX11Pointer pointer(connection);
     const CPatternMapPicture picture(kMapW, kMapH, Colours(), 5, 3);
     x11test::Feh feh(picture, kRegion.left, kRegion.top, int(kRegion.Width()), int(kRegion.Height()));
     if (!x11test::WaitFor([&] { return feh.IsRunning() && screen.Grab(kRegion) != nullptr; }, std::chrono::seconds(20)))
@@ -176,9 +166,8 @@ int main(int argc, char** argv)
         [&] { return Shows(screen, picture, (kMapW - kRegion.Width()) / 2, (kMapH - kRegion.Height()) / 2); },
         std::chrono::seconds(20));
 
-    std::printf("feh capture: %d x %d map, %lld x %lld region, 8 bits, press pause %lld ms, one run\n", kMapW, kMapH,
-                static_cast<long long>(kRegion.Width()), static_cast<long long>(kRegion.Height()),
-                static_cast<long long>(pause.count()));
+    std::printf("feh capture: %d x %d map, %lld x %lld region, 8 bits, one run\n", kMapW, kMapH,
+                static_cast<long long>(kRegion.Width()), static_cast<long long>(kRegion.Height()));
     bool ok = true;
     for (const Mode& mode : kModes) {
         bool chosen = names.empty();

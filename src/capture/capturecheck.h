@@ -22,7 +22,8 @@ inline constexpr std::uint64_t kSettleFirstQuietMs = 500;
 inline constexpr std::uint64_t kSettleLongQuietMs = 1000;
 // The longest wait after a drag; then the last grab is taken and the tile flagged.
 inline constexpr std::uint64_t kSettleCapMs = 10000;
-// Drags of one step before the map is taken not to move any further that way.
+// Drags of one step, pressed with at least the safe pause, before the map is taken not to move any
+// further that way.
 inline constexpr int kMaxDragTries = 3;
 // The pointer's pause before and after the press. A capture starts quick, as most map programs
 // take a press among the moves around it; each drag the map program misses doubles the pause for

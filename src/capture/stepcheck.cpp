@@ -138,12 +138,15 @@ void CTilmakDoc::CheckAndPaste(std::unique_ptr<CScreenBitmap> grab)
             c.dragPending = false;
             c.expectX = c.expectY = 0;
             ++c.redrags;
+            // A drag pressed quicker than the safe pause may have been missed for its haste alone:
+            // it says nothing yet about where the map ends.
+            const bool hasty = c.pressPause < kSafePressPause;
             c.pressPause = std::min(c.pressPause * 2, kLongestPressPause);
             m_report.AddRedrag();
             if (c.missedDirection != dir)
                 c.missedDrags = 0;
             c.missedDirection = dir;
-            if (++c.missedDrags >= kMaxDragTries) {
+            if (!hasty && ++c.missedDrags >= kMaxDragTries) {
                 // However often it is dragged, the map does not move that way: it ends here.
                 c.missedDrags = 0;
                 const std::int64_t rw = m_rcRegion.Width(), rh = m_rcRegion.Height();

@@ -70,8 +70,10 @@ std::vector<FaultCase> Cases()
              d.SetDragFault(5, {0, true});
          },
          Expect{0, {}, 0, 3}},
+        // Each end takes three missed drags pressed with the safe pause; the first end also the two
+        // quicker presses before them.
         {"a map that ends before the typed totals", [] { return Map(1900, 1400); }, [](CSimDesktop&) {},
-         Expect{2, {{-100, 0}, {0, -100}}, 0, 6, 1900, 1400}, 1900, 1400},
+         Expect{2, {{-100, 0}, {0, -100}}, 0, 8, 1900, 1400}, 1900, 1400},
         {"a featureless stretch over a seam",
          [] {
              static std::unique_ptr<IMapPicture> inner;
