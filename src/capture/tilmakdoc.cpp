@@ -10,7 +10,11 @@
 
 CTilmakDoc::CTilmakDoc() = default;
 
-CTilmakDoc::~CTilmakDoc() = default;
+CTilmakDoc::~CTilmakDoc()
+{
+    // A paste under way writes into the mosaic and its levels, which go before the paste thread.
+    m_paster.Wait();
+}
 
 CTilmakAppCore* CTilmakDoc::GetApp() const
 {
