@@ -4,6 +4,7 @@
 // that a drag the map program missed can be made again.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 
@@ -11,7 +12,7 @@
 #include "platform/screen.h"
 
 // The interval between grabs while the map settles.
-inline constexpr unsigned kSettleIntervalMs = 50;
+inline constexpr unsigned kSettleIntervalMs = 25;
 // The map must look the same for at least this long before a grab is taken; more when it has been
 // seen to pause longer than that between two redraws.
 inline constexpr std::uint64_t kSettleQuietMs = 50;
@@ -21,8 +22,16 @@ inline constexpr std::uint64_t kSettleFirstQuietMs = 500;
 inline constexpr std::uint64_t kSettleLongQuietMs = 1000;
 // The longest wait after a drag; then the last grab is taken and the tile flagged.
 inline constexpr std::uint64_t kSettleCapMs = 10000;
-// Drags of one step before the map is taken not to move any further that way.
+// Drags of one step, pressed with at least the safe pause, before the map is taken not to move any
+// further that way.
 inline constexpr int kMaxDragTries = 3;
+// The pointer's pause before and after the press. A capture starts quick, as most map programs
+// take a press among the moves around it; each drag the map program misses doubles the pause for
+// the rest of the capture, up to the longest. Drags outside a capture (measuring) take the safe
+// one, as nothing there notices a missed drag.
+inline constexpr std::chrono::milliseconds kQuickPressPause{10};
+inline constexpr std::chrono::milliseconds kSafePressPause{25};
+inline constexpr std::chrono::milliseconds kLongestPressPause{100};
 
 struct WalkState {
     int posX = 0;
@@ -34,7 +43,7 @@ struct WalkState {
 struct CaptureCheck {
     // The last pasted tile's raw grab, and the map's planned movement since (a walk step, or
     // several by hand).
-    std::unique_ptr<CScreenBitmap> previous;
+    std::shared_ptr<const CScreenBitmap> previous;
     bool dragPending = false;
     std::int64_t expectX = 0;
     std::int64_t expectY = 0;
@@ -43,6 +52,7 @@ struct CaptureCheck {
     int missedDrags = 0;  // in a row, of the same direction
     int missedDirection = 0;
     int redrags = 0; // drags missed since the last tile
+    std::chrono::milliseconds pressPause = kQuickPressPause;
 
     // Settling.
     bool settling = false;

@@ -34,6 +34,12 @@ class CaptureReport {
 public:
     void Clear();
     void Add(const TileRecord& record) { m_tiles.push_back(record); }
+    // The last tile could not be pasted after all.
+    void MarkLastFailed()
+    {
+        if (!m_tiles.empty())
+            m_tiles.back().check = SeamCheck::Failed;
+    }
 
     // The map stopped before the typed total: where its right (bottom) edge was found; -1 when not.
     void SetMapEnd(int right, int bottom);

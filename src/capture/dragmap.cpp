@@ -139,6 +139,7 @@ int CTilmakDoc::DragMap(int nDirection)
 
     // Press, drag, release, then park the pointer in the screen's corner, out of the next grab.
     if (IPointer* pPointer = m_platform.pPointer) {
+        pPointer->SetPressPause(capturing ? m_check.pressPause : kSafePressPause);
         pPointer->MoveTo(static_cast<int>(press.x), static_cast<int>(press.y));
         pPointer->LeftButtonDown();
         pPointer->MoveTo(static_cast<int>(release.x), static_cast<int>(release.y));
@@ -165,6 +166,7 @@ int CTilmakDoc::Finish()
 {
     // The last tile has been reached: show the user the program again, and drag nothing.
     m_check.walkEnded = true;
+    FinishPaste();
     if (m_platform.pMainWindow)
         m_platform.pMainWindow->BringToFront();
     if (onCaptureProgress)

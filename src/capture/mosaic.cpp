@@ -50,16 +50,47 @@ Span KeptSpan(std::int64_t pos, std::int64_t size, std::int64_t total, std::int6
 
 } // namespace
 
-void CTilmakDoc::ConvertToSettingsBpp(CxImage& image) const
+namespace {
+
+// A depth the image does not know (a settings file may hold any number) fails the conversion
+// and leaves the image at the grab's 24 bits, tiles and mosaic alike.
+void ConvertTo(CxImage& image, std::uint32_t nbit)
 {
-    const CTilmakAppCore* pApp = GetApp();
-    const std::uint32_t nbit = static_cast<std::uint32_t>(pApp ? pApp->BPP : 8);
-    // A depth the image does not know (a settings file may hold any number) fails the conversion
-    // and leaves the image at the grab's 24 bits, tiles and mosaic alike.
     if (image.GetBpp() < nbit)
         image.IncreaseBpp(nbit);
     else if (image.GetBpp() > nbit)
         image.DecreaseBpp(nbit, true, nullptr, 0);
+}
+
+// Reduces the tile to the mosaic's depth and copies its kept part in; the size of that part.
+bool PasteInto(CxImage& mosaic, const CScreenBitmap& bitmap, std::uint32_t nbit, Span cols, Span rows,
+               std::int64_t& width, std::int64_t& height)
+{
+    CxImage tile;
+    if (!MakeImage(tile, &bitmap))
+        return false;
+    ConvertTo(tile, nbit);
+    // A failed crop (nothing left to keep, on a tile clipped at the screen's edge) leaves the tile
+    // whole; it is pasted all the same, as the image operations' failures are not acted on.
+    tile.Crop(cols.begin, rows.begin, cols.end, rows.end);
+    // Pure black tile pixels are not copied; whatever falls outside the mosaic is dropped.
+    mosaic.MixFrom(tile, cols.dst, mosaic.GetHeight() - tile.GetHeight() - rows.dst);
+    width = tile.GetWidth();
+    height = tile.GetHeight();
+    return true;
+}
+
+} // namespace
+
+std::uint32_t CTilmakDoc::GetSettingsBpp() const
+{
+    const CTilmakAppCore* pApp = GetApp();
+    return static_cast<std::uint32_t>(pApp ? pApp->BPP : 8);
+}
+
+void CTilmakDoc::ConvertToSettingsBpp(CxImage& image) const
+{
+    ConvertTo(image, GetSettingsBpp());
 }
 
 std::unique_ptr<CScreenBitmap> CTilmakDoc::GrabScreen(const CRect& rc) const
@@ -72,7 +103,40 @@ std::unique_ptr<CScreenBitmap> CTilmakDoc::GrabScreen(const CRect& rc) const
     return m_platform.pScreen->Grab(clip);
 }
 
+const CxImage& CTilmakDoc::GetImage() const
+{
+    m_paster.Wait();
+    return m_image;
+}
+
+const CMosaicLevels& CTilmakDoc::GetLevels() const
+{
+    m_paster.Wait();
+    return m_levels;
+}
+
+void CTilmakDoc::FinishPaste()
+{
+    if (m_paster.TakeFailure())
+        m_report.MarkLastFailed();
+}
+
 void CTilmakDoc::PasteTile(const CScreenBitmap* pBitmap)
+{
+    FinishPaste();
+    const auto job = PlanPaste(pBitmap);
+    if (job)
+        job();
+}
+
+void CTilmakDoc::PasteTileInBackground(std::shared_ptr<const CScreenBitmap> pBitmap)
+{
+    FinishPaste();
+    if (auto job = PlanPaste(pBitmap.get()))
+        m_paster.Run([job = std::move(job), keep = std::move(pBitmap)] { job(); });
+}
+
+std::function<void()> CTilmakDoc::PlanPaste(const CScreenBitmap* pBitmap)
 {
     SetModifiedFlag(true);
 
@@ -84,41 +148,40 @@ void CTilmakDoc::PasteTile(const CScreenBitmap* pBitmap)
         // the map's size it becomes a black canvas and the tile goes where the grid puts it,
         // like any other; without a usable size the tile alone is the mosaic.
         if (!MakeImage(m_image, pBitmap))
-            return;
+            return {};
         ConvertToSettingsBpp(m_image);
         if (W <= 0 || H <= 0 || !m_image.Expand(W, H, kBlack))
-            return;
+            return {};
         m_image.Clear(0);
         AdviseMosaicMemory(m_image);
         std::int64_t fitW = 0, fitH = 0;
         LevelFit(fitW, fitH);
         m_levels.Allocate(m_image, fitW, fitH);
     }
-
-    CxImage tile;
-    if (!MakeImage(tile, pBitmap))
-        return;
-    ConvertToSettingsBpp(tile);
+    if (!pBitmap)
+        return {};
 
     const std::int64_t rw = m_rcRegion.Width(), rh = m_rcRegion.Height();
-    Span cols = KeptSpan(x, tile.GetWidth(), W, capture_geometry::Margin(rw), capture_geometry::LastStep(rw, W));
-    Span rows = KeptSpan(y, tile.GetHeight(), H, capture_geometry::Margin(rh), capture_geometry::LastStep(rh, H));
+    const std::int64_t tw = pBitmap->GetWidth(), th = pBitmap->GetHeight();
+    Span cols = KeptSpan(x, tw, W, capture_geometry::Margin(rw), capture_geometry::LastStep(rw, W));
+    Span rows = KeptSpan(y, th, H, capture_geometry::Margin(rh), capture_geometry::LastStep(rh, H));
     if (m_check.offGrid) {
         // Off the planned grid the margins' shares no longer meet: the whole tile goes in. Its
         // overlap has been checked to agree with the tile before.
-        cols = Span{0, tile.GetWidth(), x};
-        rows = Span{0, tile.GetHeight(), y};
+        cols = Span{0, tw, x};
+        rows = Span{0, th, y};
     }
-
-    // A failed crop (nothing left to keep, on a tile clipped at the screen's edge) leaves the tile
-    // whole; it is pasted all the same, as the image operations' failures are not acted on.
-    tile.Crop(cols.begin, rows.begin, cols.end, rows.end);
-    // Pure black tile pixels are not copied; whatever falls outside the mosaic is dropped.
-    m_image.MixFrom(tile, cols.dst, m_image.GetHeight() - tile.GetHeight() - rows.dst);
-    if (!m_levels.Matches(m_image))
-        FollowMosaic();
-    else
-        m_levels.Update(m_image, cols.dst, rows.dst, cols.dst + tile.GetWidth(), rows.dst + tile.GetHeight());
+    std::int64_t fitW = 0, fitH = 0;
+    LevelFit(fitW, fitH);
+    return [this, pBitmap, nbit = GetSettingsBpp(), cols, rows, fitW, fitH] {
+        std::int64_t w = 0, h = 0;
+        if (!PasteInto(m_image, *pBitmap, nbit, cols, rows, w, h))
+            return;
+        if (!m_levels.Matches(m_image))
+            FollowMosaicWithin(fitW, fitH);
+        else
+            m_levels.Update(m_image, cols.dst, rows.dst, cols.dst + w, rows.dst + h);
+    };
 }
 
 void CTilmakDoc::LevelFit(std::int64_t& width, std::int64_t& height) const
@@ -136,16 +199,22 @@ void CTilmakDoc::LevelFit(std::int64_t& width, std::int64_t& height) const
 
 void CTilmakDoc::FollowMosaic()
 {
-    if (m_levels.Matches(m_image))
-        return;
     std::int64_t fitW = 0, fitH = 0;
     LevelFit(fitW, fitH);
+    FollowMosaicWithin(fitW, fitH);
+}
+
+void CTilmakDoc::FollowMosaicWithin(std::int64_t fitW, std::int64_t fitH)
+{
+    if (m_levels.Matches(m_image))
+        return;
     if (!m_levels.Build(m_image, fitW, fitH))
         m_levels.Reset();
 }
 
 int CTilmakDoc::PrepareMosaic(MosaicState* pState)
 {
+    FinishPaste();
     ResetCheck();
     const std::int64_t W = m_nMapWidth, H = m_nMapHeight;
     if (W == 0 || H == 0) {

@@ -138,11 +138,15 @@ void CTilmakDoc::CheckAndPaste(std::unique_ptr<CScreenBitmap> grab)
             c.dragPending = false;
             c.expectX = c.expectY = 0;
             ++c.redrags;
+            // A drag pressed quicker than the safe pause may have been missed for its haste alone:
+            // it says nothing yet about where the map ends.
+            const bool hasty = c.pressPause < kSafePressPause;
+            c.pressPause = std::min(c.pressPause * 2, kLongestPressPause);
             m_report.AddRedrag();
             if (c.missedDirection != dir)
                 c.missedDrags = 0;
             c.missedDirection = dir;
-            if (++c.missedDrags >= kMaxDragTries) {
+            if (!hasty && ++c.missedDrags >= kMaxDragTries) {
                 // However often it is dragged, the map does not move that way: it ends here.
                 c.missedDrags = 0;
                 const std::int64_t rw = m_rcRegion.Width(), rh = m_rcRegion.Height();
@@ -169,7 +173,13 @@ void CTilmakDoc::CheckAndPaste(std::unique_ptr<CScreenBitmap> grab)
         }
     }
 
-    PasteTile(grab.get());
+    // In an automatic capture the next drag and the wait for the map come next: the tile goes in
+    // meanwhile.
+    std::shared_ptr<const CScreenBitmap> tile = std::move(grab);
+    if (m_nAutoState == AutoCaptureState::Running)
+        PasteTileInBackground(tile);
+    else
+        PasteTile(tile.get());
     if (stepped && c.dragDirection == CAPDIR_DOWN)
         c.rowEnd = false;
     rec.x = m_nPosX;
@@ -178,7 +188,7 @@ void CTilmakDoc::CheckAndPaste(std::unique_ptr<CScreenBitmap> grab)
     rec.height = m_rcRegion.Height();
     rec.redrags = c.redrags;
     // A grab of the same tile again is no new tile.
-    const bool again = !stepped && grab && c.previous;
+    const bool again = !stepped && tile && c.previous;
     if (!again)
         m_report.Add(rec);
     if (onCaptureProgress)
@@ -187,6 +197,6 @@ void CTilmakDoc::CheckAndPaste(std::unique_ptr<CScreenBitmap> grab)
     c.missedDrags = 0;
     c.dragPending = false;
     c.expectX = c.expectY = 0;
-    c.previous = std::move(grab);
+    c.previous = std::move(tile);
     c.atPrevious = WalkState{m_nPosX, m_nPosY, m_nDirection, m_nPendingDir};
 }

@@ -22,6 +22,7 @@ void CTilmakDoc::StopAutoCapture()
 {
     // A tick already armed still comes, and its step runs without arming another.
     m_nAutoState = AutoCaptureState::Stopped;
+    FinishPaste(); // the mosaic holds every tile the report names
 }
 
 bool CTilmakDoc::IsSettling() const
@@ -36,8 +37,11 @@ void CTilmakDoc::Step()
     // has waited already.
     if (m_nMode == CaptureMode::Capturing && m_nAutoState == AutoCaptureState::Running && m_check.dragPending &&
         IsSettling()) {
+        const std::uint64_t tick = Now();
         if (!Settle()) {
-            ArmAutoCaptureTimer(kSettleIntervalMs);
+            // Grabs at a steady pace: the grab and its comparison take part of the interval.
+            const std::uint64_t spent = Now() - tick;
+            ArmAutoCaptureTimer(spent < kSettleIntervalMs ? static_cast<unsigned>(kSettleIntervalMs - spent) : 0);
             return;
         }
         CheckAndPaste(std::move(m_check.latest));

@@ -10,7 +10,11 @@
 
 CTilmakDoc::CTilmakDoc() = default;
 
-CTilmakDoc::~CTilmakDoc() = default;
+CTilmakDoc::~CTilmakDoc()
+{
+    // A paste under way writes into the mosaic and its levels, which go before the paste thread.
+    m_paster.Wait();
+}
 
 CTilmakAppCore* CTilmakDoc::GetApp() const
 {
@@ -39,6 +43,7 @@ void CTilmakDoc::ResetNewFields()
 
 void CTilmakDoc::DeleteContents()
 {
+    FinishPaste();
     m_nPosY = 0;
     m_nPosX = 0;
     // Black is index 0 in every standard palette, so zero bytes are black at every depth. The
@@ -106,6 +111,7 @@ bool CTilmakDoc::OnNewDocument()
     if (!CDocument::OnNewDocument())
         return false;
     ResetNewFields();
+    FinishPaste();
     m_image.Destroy();
     m_levels.Reset();
     return true;
@@ -130,6 +136,7 @@ std::uint32_t SaveFormat(const std::string& path)
 void CTilmakDoc::OnBeforeSave(const std::string& path)
 {
     SetSaveFailure(0, std::string());
+    FinishPaste();
     m_image.PrepareSave(SaveFormat(path));
 }
 
@@ -152,6 +159,7 @@ void CTilmakDoc::OnAfterSave(bool bSaved)
 
 void CTilmakDoc::OnCloseDocument()
 {
+    FinishPaste();
     m_image.Destroy();
     m_levels.Reset();
     CDocument::OnCloseDocument();

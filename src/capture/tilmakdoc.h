@@ -17,6 +17,7 @@
 #include <memory>
 #include <string>
 
+#include "capture/backgroundjob.h"
 #include "capture/capturecheck.h"
 #include "capture/capturereport.h"
 #include "capture/capturetarget.h"
@@ -122,9 +123,14 @@ public:
     // Pastes a grabbed tile into the mosaic at the current grid position, without the margins
     // it shares with its neighbours. Sets the modified flag even when there is nothing to paste.
     void PasteTile(const CScreenBitmap* pBitmap);
+    // The same, with the reduction and the copy on a thread of their own: the automatic capture
+    // drags on while the tile goes in. Everything that reads or changes the mosaic waits for it
+    // first (GetImage and GetLevels included); a paste that fails there marks its tile failed in
+    // the report.
+    void PasteTileInBackground(std::shared_ptr<const CScreenBitmap> pBitmap);
     // The mosaic's reduced levels, kept up to date by every paste, for drawing it at any zoom.
     // They do not belong to the mosaic (Matches is false) when their memory could not be had.
-    const CMosaicLevels& GetLevels() const { return m_levels; }
+    const CMosaicLevels& GetLevels() const;
 
     // --- Dragging the map ---
     // Drags the map program's map once in direction nDirection (1..8) and follows the grid
@@ -188,7 +194,8 @@ public:
     int GetDirection() const { return m_nDirection; }
     int GetPosX() const { return m_nPosX; }
     int GetPosY() const { return m_nPosY; }
-    const CxImage& GetImage() const { return m_image; }
+    // The mosaic with every tile pasted so far (waits for a paste still under way).
+    const CxImage& GetImage() const;
     AutoCaptureState GetAutoState() const { return m_nAutoState; }
     const CRect& GetRegion() const { return m_rcRegion; }
 
@@ -210,6 +217,12 @@ protected:
 private:
     // Converts an image to the settings' colour depth as tiles and the mosaic are converted.
     void ConvertToSettingsBpp(CxImage& image) const;
+    std::uint32_t GetSettingsBpp() const;
+    // The placement of a tile at the current grid position, as a job that reduces and copies it
+    // (none when there is nothing to paste); makes the mosaic first when there is none.
+    std::function<void()> PlanPaste(const CScreenBitmap* pBitmap);
+    // Waits for a paste under way; a paste that failed marks its tile failed.
+    void FinishPaste();
     void ResetNewFields();
     int& MapTotal(MapAxis axis) { return axis == MapAxis::Width ? m_nMapWidth : m_nMapHeight; }
     // The end of a serpentine capture: brings the main window to the front; returns 0.
@@ -227,11 +240,14 @@ private:
 
     // Levels for the mosaic as it is, computed from its pixels unless they already belong to it.
     void FollowMosaic();
+    // The same, within a size found before (a paste's thread must not ask the screen).
+    void FollowMosaicWithin(std::int64_t fitW, std::int64_t fitH);
     // The size the coarsest level must fit: the screen's.
     void LevelFit(std::int64_t& width, std::int64_t& height) const;
 
     CaptureCheck m_check;
     CaptureReport m_report;
+    mutable CBackgroundJob m_paster;
 
     CapturePlatform m_platform;
     CMosaicLevels m_levels;

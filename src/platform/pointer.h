@@ -3,6 +3,8 @@
 // user had made them; the program under the pointer handles them on its own time.
 #pragma once
 
+#include <chrono>
+
 class IPointer {
 public:
     virtual ~IPointer() = default;
@@ -17,4 +19,8 @@ public:
     virtual void ShowPointer(bool bShow) = 0;
     // Hands the events made so far to the window system at once.
     virtual void Flush() {}
+    // How long to pause before and after a press, for map programs that read a burst of pointer
+    // events together and lose a drag whose press they see with the moves around it. Where the
+    // window system needs no such pause (or keeps its own) this may do nothing.
+    virtual void SetPressPause(std::chrono::milliseconds) {}
 };

@@ -70,8 +70,10 @@ std::vector<FaultCase> Cases()
              d.SetDragFault(5, {0, true});
          },
          Expect{0, {}, 0, 3}},
+        // Each end takes three missed drags pressed with the safe pause; the first end also the two
+        // quicker presses before them.
         {"a map that ends before the typed totals", [] { return Map(1900, 1400); }, [](CSimDesktop&) {},
-         Expect{2, {{-100, 0}, {0, -100}}, 0, 6, 1900, 1400}, 1900, 1400},
+         Expect{2, {{-100, 0}, {0, -100}}, 0, 8, 1900, 1400}, 1900, 1400},
         {"a featureless stretch over a seam",
          [] {
              static std::unique_ptr<IMapPicture> inner;
@@ -86,6 +88,9 @@ std::vector<FaultCase> Cases()
          Expect{}},
         {"a popup over one grab", [] { return Map(); },
          [](CSimDesktop& d) { d.SetPopup(14, CRect(100, 100, 400, 200), 0x00FFFFE0); }, Expect{}},
+        // The capture starts with a quick press and doubles the pause after each missed drag.
+        {"a map program that misses drags pressed quicker than 30 ms", [] { return Map(); },
+         [](CSimDesktop& d) { d.SetLeastPressPause(std::chrono::milliseconds(30)); }, Expect{0, {}, 0, 2}},
     };
     return cases;
 }
@@ -141,6 +146,55 @@ TEST(CheckedCapture, EachFaultEndsInTheMapAndAReportOfIt)
             EXPECT_LE(t.y + t.height, c.visibleH);
         }
     }
+}
+
+// Tiles go into the mosaic on a thread of their own while the capture drags on. Whoever reads the
+// mosaic (the view, a save, the user stopping the capture) finds every tile the report names in it,
+// and nothing beyond them.
+TEST(CheckedCapture, TheMosaicHoldsEveryReportedTileWhenReadOrStopped)
+{
+    CaptureRig rig(Map(), kWindow, 8);
+    rig.SettleOn();
+    rig.doc.m_nMapWidth = kW;
+    rig.doc.m_nMapHeight = kH;
+    ASSERT_EQ(rig.OpenStartPage(), MosaicState::Ready);
+    const auto centreIsMap = [&](const TileRecord& t) {
+        const CxImage& mosaic = rig.doc.GetImage();
+        std::int64_t wrong = 0;
+        for (int y = t.y + t.height / 4; y < t.y + t.height * 3 / 4; ++y)
+            for (int x = t.x + t.width / 4; x < t.x + t.width * 3 / 4; ++x)
+                wrong += MosaicPixel(mosaic, x, y) != rig.picture->GetPixel(x, y);
+        return wrong == 0;
+    };
+
+    constexpr std::size_t kStopAfter = 5;
+    rig.desktop->SetOffset(0, 0);
+    rig.Hotkey(AUTOSTART);
+    std::size_t seen = 0;
+    while (rig.timer.FireNext()) {
+        const std::vector<TileRecord>& tiles = rig.doc.GetReport().GetTiles();
+        if (tiles.size() == seen)
+            continue;
+        seen = tiles.size();
+        EXPECT_TRUE(centreIsMap(tiles.back())) << "tile " << seen << " read back while the capture runs";
+        if (seen == kStopAfter)
+            rig.Hotkey(AUTOSTOP);
+    }
+    const std::vector<TileRecord>& tiles = rig.doc.GetReport().GetTiles();
+    // The tick armed before the stop still grabs the tile the last drag led to.
+    ASSERT_EQ(tiles.size(), kStopAfter + 1);
+    for (const TileRecord& t : tiles)
+        EXPECT_TRUE(centreIsMap(t)) << "tile at " << t.x << "," << t.y << " after the stop";
+    std::int64_t beyond = 0;
+    const CxImage& mosaic = rig.doc.GetImage();
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) {
+            bool inTile = false;
+            for (const TileRecord& t : tiles)
+                inTile = inTile || (x >= t.x && x < t.x + t.width && y >= t.y && y < t.y + t.height);
+            beyond += !inTile && MosaicPixel(mosaic, x, y) != 0;
+        }
+    EXPECT_EQ(beyond, 0);
 }
 
 } // namespace

@@ -174,6 +174,8 @@ TEST(DragMap, MeasuringWidthAddsAlongTheWidthAndSteersAcross)
     doc.m_rcRegion = kRegion;
     doc.m_nMode = CaptureMode::MeasuringWidth;
     doc.m_nMapWidth = 50; // a total left by anything before does not matter
+    // Nothing notices a drag the map program misses here: every press takes the safe pause.
+    desktop.SetLeastPressPause(kSafePressPause);
     for (const MeasureStep& s : steps) {
         SCOPED_TRACE(testing::Message() << "code " << s.code);
         desktop.ClearEvents();
@@ -184,6 +186,7 @@ TEST(DragMap, MeasuringWidthAddsAlongTheWidthAndSteersAcross)
         ASSERT_FALSE(page.shown.empty());
         EXPECT_EQ(page.shown.back(), s.total);
         EXPECT_EQ(desktop.GetEvents(), DragEvents(s.pressX, s.pressY, s.releaseX, s.releaseY));
+        EXPECT_GE(desktop.GetPressPause(), kSafePressPause);
     }
     EXPECT_EQ(page.shown.size(), std::size(steps));
     EXPECT_EQ(desktop.GetFrontCount(), 0);

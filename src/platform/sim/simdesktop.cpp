@@ -166,7 +166,7 @@ void CSimDesktop::LeftButtonDown()
     m_currentFault = m_hasAllFault ? m_allFault : DragFault{};
     if (auto it = m_faults.find(index); it != m_faults.end())
         m_currentFault = it->second;
-    if (m_currentFault.lost)
+    if (m_currentFault.lost || m_pressPause < m_leastPressPause)
         return;
     m_bDragging = true;
     m_anchorX = m_pointerX;

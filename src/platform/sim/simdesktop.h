@@ -12,6 +12,7 @@
 // Time is what the clock given to it says (the test-driven timer's), 0 without one.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -94,6 +95,11 @@ public:
     }
     // The clock in milliseconds the tile loading goes by.
     void SetClock(std::function<std::uint64_t()> now) { m_clock = std::move(now); }
+    // A map program that reads a burst of pointer events together: it misses every drag pressed
+    // with a pause shorter than `least` around the press.
+    void SetLeastPressPause(std::chrono::milliseconds least) { m_leastPressPause = least; }
+    // The pause around the press the drags are made with now.
+    std::chrono::milliseconds GetPressPause() const { return m_pressPause; }
     // Makes every grab fail, as a window system that refuses them.
     void SetGrabRefused(bool bRefused) { m_bGrabRefused = bRefused; }
 
@@ -120,6 +126,7 @@ public:
     void LeftButtonDown() override;
     void LeftButtonUp() override;
     void ShowPointer(bool bShow) override;
+    void SetPressPause(std::chrono::milliseconds pause) override { m_pressPause = pause; }
 
     // --- IMainWindow ---
     void BringToFront() override;
@@ -156,6 +163,8 @@ private:
     std::map<int, DragFault> m_faults;
     DragFault m_allFault;
     bool m_hasAllFault = false;
+    std::chrono::milliseconds m_pressPause{25};
+    std::chrono::milliseconds m_leastPressPause{0};
     bool m_bGrabRefused = false;
     TileLoading m_loading;
     bool m_bLoading = false;

@@ -6,7 +6,8 @@
 // squeeze the pointer motions waiting in their queue into the last one, and some reach past a
 // button press to do it: if the move to the press point and the dragging move after the press
 // are read together, the drag is lost. Users never move that fast; the pause makes sure each side
-// of the press is seen on its own, as with a hand on the mouse.
+// of the press is seen on its own, as with a hand on the mouse. A capture shortens it to what the
+// map program is seen to need (SetPressPause).
 #pragma once
 
 #include <chrono>
@@ -30,6 +31,7 @@ public:
     // A grab from the X server never contains the pointer: nothing to hide.
     void ShowPointer(bool) override {}
     void Flush() override;
+    void SetPressPause(std::chrono::milliseconds pause) override { m_settle = pause; }
 
 private:
     // The physical button that acts as the left one now (a left-handed mapping swaps them).
