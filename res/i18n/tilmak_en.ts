@@ -963,5 +963,9 @@ Hotkeys you can use (* not registered: change it under Capture &gt; Options):</t
         <source>标 * 的快捷键未能注册（可能已被其他程序占用），按下没有作用。可关闭本窗口，在 抓图 &gt; 选项 中改用其他组合键。</source>
         <translation>The hotkeys marked * could not be registered (another program may hold them) and do nothing. Close this window and choose other keys under Capture &gt; Options.</translation>
     </message>
+    <message>
+        <source>抓图完成</source>
+        <translation>Capture finished</translation>
+    </message>
 </context>
 </TS>
