@@ -997,5 +997,9 @@ Hotkeys you can use (* not registered: change it under Capture &gt; Options):</t
         <source>未能通过 PipeWire 收到共享屏幕的画面（%1）。</source>
         <translation>No picture of the shared screen came through PipeWire (%1).</translation>
     </message>
+    <message>
+        <source>抓图完成</source>
+        <translation>Capture finished</translation>
+    </message>
 </context>
 </TS>

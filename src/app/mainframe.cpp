@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <QToolBar>
 
+#include "app/capturenotice.h"
 #include "app/commandtable.h"
 #include "capture/tilmakdoc.h"
 #include "framework/commandbars.h"
@@ -187,6 +188,8 @@ void CMainFrame::OnCaptureProgress(bool bEnded)
         m_pMessagePane->setText(summary.section(QLatin1Char('\n'), 0, 0));
         m_pMessagePane->setToolTip(summary);
     }
+    // The map program is in front: the user learns of the end from the desktop, or hears it.
+    NotifyCaptureEnded(QDBusConnection::sessionBus(), Tr::tr("抓图完成"), summary, [] { QApplication::beep(); });
 }
 
 void CMainFrame::closeEvent(QCloseEvent* pEvent)

@@ -1,0 +1,83 @@
+// The notification at a capture's end, on a private session bus (the test runs under
+// dbus-run-session): a notification service of the test's own receives the summary; without the
+// service, or without a bus, the fallback runs.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QElapsedTimer>
+#include <QObject>
+#include <QStringList>
+#include <QVariantMap>
+
+#include "app/capturenotice.h"
+
+namespace {
+
+class FakeNotifications : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
+public:
+    QStringList received; // app name, summary, body of each call
+public slots:
+    unsigned Notify(const QString& app, unsigned, const QString&, const QString& summary, const QString& body,
+                    const QStringList&, const QVariantMap&, int)
+    {
+        received << app << summary << body;
+        return 7;
+    }
+};
+
+bool WaitFor(const std::function<bool()>& cond, int ms = 5000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!cond() && t.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return cond();
+}
+
+TEST(CaptureNotice, TheServiceGetsTheSummaryOrTheFallbackRuns)
+{
+    QDBusConnection client = QDBusConnection::sessionBus();
+    ASSERT_TRUE(client.isConnected()) << "no session bus: run through ctest (dbus-run-session)";
+    const QString body =
+        QString::fromUtf8("共 9 幅：已核对 8，已校正 0，未核对 0，未稳定 0，失败 0。\n地图在宽度 1900 处到头。");
+
+    // No notification service on the bus yet: the fallback.
+    int fallbacks = 0;
+    NotifyCaptureEnded(client, QStringLiteral("done"), body, [&] { ++fallbacks; });
+    EXPECT_TRUE(WaitFor([&] { return fallbacks == 1; }));
+
+    // A service of its own, on a connection of its own, as the desktop's would be.
+    QDBusConnection server = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("fake"));
+    FakeNotifications fake;
+    ASSERT_TRUE(server.registerObject(QStringLiteral("/org/freedesktop/Notifications"), &fake,
+                                      QDBusConnection::ExportAllSlots));
+    ASSERT_TRUE(server.registerService(QStringLiteral("org.freedesktop.Notifications")));
+    fallbacks = 0;
+    NotifyCaptureEnded(client, QString::fromUtf8("抓图完成"), body, [&] { ++fallbacks; });
+    ASSERT_TRUE(WaitFor([&] { return fake.received.size() == 3; }));
+    EXPECT_EQ(fake.received, (QStringList{QStringLiteral("tilmak"), QString::fromUtf8("抓图完成"), body}));
+    WaitFor([] { return false; }, 200); // the answer arrives; no fallback for it
+    EXPECT_EQ(fallbacks, 0);
+    server.unregisterService(QStringLiteral("org.freedesktop.Notifications"));
+    QDBusConnection::disconnectFromBus(QStringLiteral("fake"));
+
+    // No bus at all.
+    fallbacks = 0;
+    NotifyCaptureEnded(QDBusConnection(QStringLiteral("none")), QStringLiteral("done"), body, [&] { ++fallbacks; });
+    EXPECT_EQ(fallbacks, 1);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
+
+#include "capturenotice_test.moc"
