@@ -6,6 +6,8 @@
 // the portal gives the map.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <thread>
 
 #include <QEventLoop>
@@ -190,6 +192,58 @@ TEST(GnomePortal, ARefusedDialogEndsInAMessageThatSaysWhatToDo)
         EXPECT_FALSE(services.screen);
         EXPECT_FALSE(services.pointer);
     }
+}
+
+// The program itself on this desktop: it asks through the portal at start; refused, it says in
+// Chinese what the user can do and ends once the message is closed; allowed, it runs.
+TEST(GnomePortal, TheProgramAsksAtStartAndSaysWhatToDoWhenRefused)
+{
+    const std::string exe = TILMAK_EXE;
+    CMutterControl hands;
+    ASSERT_TRUE(hands.IsReady()) << "mutter's own screen cast does not run";
+    const std::string errors = swaytest::TempPath("stderr.txt");
+    auto start = [&] {
+        return swaytest::Spawn(
+            {"sh", "-c", "unset DISPLAY TILMAK_PLATFORM; LANG=zh_CN.UTF-8 exec \"$0\" 2>\"$1\"", exe, errors});
+    };
+    auto said = [&errors] {
+        std::ifstream in(errors);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    auto ended = [](pid_t pid, int* pStatus) { return waitpid(pid, pStatus, WNOHANG) == pid; };
+
+    pid_t pid = start();
+    ASSERT_GT(pid, 0);
+    AnswerDialog(hands, Answer::Cancel);
+    EXPECT_TRUE(
+        WaitFor([&] { return said().find("打开“允许远程交互”") != std::string::npos; }, std::chrono::seconds(20)))
+        << said();
+    EXPECT_NE(said().find("没有允许共享屏幕和远程控制"), std::string::npos) << said();
+    // The same text in a message box, which the user closes.
+    int status = 0;
+    const bool bEnded = WaitFor(
+        [&] {
+            hands.PressKey(0xff0d); // Return
+            return ended(pid, &status);
+        },
+        std::chrono::seconds(20));
+    if (!bEnded) {
+        swaytest::SaveScreen(hands.GetScreen(), swaytest::TempPath("still-running.png"));
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+        FAIL() << "the program did not end; the screen is in " << swaytest::TempPath("still-running.png");
+    }
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+
+    pid = start();
+    ASSERT_GT(pid, 0);
+    AnswerDialog(hands, Answer::Share);
+    // Running: it neither ends nor complains.
+    EXPECT_FALSE(WaitFor([&] { return ended(pid, &status); }, std::chrono::seconds(3))) << said();
+    kill(pid, SIGTERM);
+    waitpid(pid, nullptr, 0);
+    EXPECT_EQ(said().find("tilmak:"), std::string::npos) << said();
+    std::remove(errors.c_str());
 }
 
 TEST(GnomePortal, GrabsFromTheStreamAreExactAndDragsMoveTheMapByTheDistanceDragged)

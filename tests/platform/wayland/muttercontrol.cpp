@@ -99,3 +99,13 @@ void CMutterControl::Click(int x, int y)
         std::this_thread::sleep_for(std::chrono::milliseconds(60));
     }
 }
+
+void CMutterControl::PressKey(unsigned keysym)
+{
+    const QString session = kRemoteService + QStringLiteral(".Session");
+    for (bool bDown : {true, false}) {
+        Call(kRemoteService, m_remote.path(), session, QStringLiteral("NotifyKeyboardKeysym"),
+             {QVariant::fromValue<uint>(keysym), bDown});
+        std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    }
+}

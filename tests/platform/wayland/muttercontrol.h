@@ -25,6 +25,8 @@ public:
     IScreen& GetScreen() { return *m_screen; }
     // A left click at a screen pixel.
     void Click(int x, int y);
+    // Presses and releases a key (an X keysym) on the keyboard.
+    void PressKey(unsigned keysym);
 
 public Q_SLOTS:
     void OnStreamAdded(uint node);
