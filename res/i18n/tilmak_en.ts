@@ -1001,5 +1001,29 @@ Hotkeys you can use (* not registered: change it under Capture &gt; Options):</t
         <source>抓图完成</source>
         <translation>Capture finished</translation>
     </message>
+    <message>
+        <source>在这个桌面上，热键由 X11 全局抓取送达。</source>
+        <translation>On this desktop the hotkeys arrive as X11 global grabs.</translation>
+    </message>
+    <message>
+        <source>在这个桌面上，热键作为 sway 的按键绑定（通过 IPC）送达。</source>
+        <translation>On this desktop the hotkeys arrive as sway key bindings (over IPC).</translation>
+    </message>
+    <message>
+        <source>这个桌面不让程序注册热键：请在桌面的键盘设置中为每个热键绑定命令“tilmak --hotkey 名称”（鼠标停在一行上可看到它的命令）。</source>
+        <translation>This desktop lets no program register hotkeys: in its keyboard settings, bind each key to “tilmak --hotkey NAME” (hover over a row for its command).</translation>
+    </message>
+    <message>
+        <source>X11 全局抓取</source>
+        <translation>X11 global grab</translation>
+    </message>
+    <message>
+        <source>sway 的 IPC 按键绑定</source>
+        <translation>sway key binding over IPC</translation>
+    </message>
+    <message>
+        <source>在桌面的键盘设置中绑定命令：%1</source>
+        <translation>Bind in the desktop&apos;s keyboard settings: %1</translation>
+    </message>
 </context>
 </TS>

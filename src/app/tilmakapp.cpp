@@ -238,13 +238,16 @@ bool CTilmakApp::InitPlatform()
         const std::string token = m_pPortal->GetRestoreToken();
         if (!token.empty() && token != ReadPortalRestoreToken())
             m_iniFile.WriteString(kPortalSection, kPortalRestoreTokenKey, token.c_str());
+        hotKeyDelivery = HotKeyDelivery::CommandLine;
         m_pPortal->timer->SetHandler([this](int nId) { PreTranslateMessage(TilmakMessage::Timer(nId)); });
         SetMainWindowTimer(m_pPortal->timer.get());
         StartHotKeyForwarding();
         return true;
     }
     if (m_pWayland) {
+        hotKeyDelivery = HotKeyDelivery::SwayBinding;
         if (!m_pWayland->CreateHotKeys()) {
+            hotKeyDelivery = HotKeyDelivery::CommandLine;
             // The capture still works with hotkeys bound in the desktop's own settings.
             std::string names;
             for (int id = 1; id <= kHotKeyCount; ++id)

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/appmessage.h"
+#include "platform/hotkeydelivery.h"
 #include "settings/tilmaksettings.h"
 
 class ICaptureTarget;
@@ -64,6 +65,10 @@ public:
     // stops that timer and, under the same condition, steps the document. Returns non-zero when
     // the message was handled; anything else goes to FilterOtherMessage.
     virtual int PreTranslateMessage(const TilmakMessage& msg);
+
+    // How the hotkeys reach the program on this desktop, for the options page; set with the
+    // platform's services.
+    HotKeyDelivery hotKeyDelivery = HotKeyDelivery::X11Grab;
 
     IMapTotalDisplay* m_pHeightDlg = nullptr; // the open map-height page, not owned
     IMapTotalDisplay* m_pWidthDlg = nullptr;  // the open map-width page, not owned

@@ -76,9 +76,12 @@ int ModifierFlagOf(int vk)
     }
 }
 
-// Layout of the rows, in dialog units.
-constexpr int kRowTop = 12;
-constexpr int kRowPitch = 17;
+// Layout of the rows, in dialog units, and of the line below them that says how the keys reach
+// the program on this desktop.
+constexpr int kRowTop = 10;
+constexpr int kRowPitch = 16;
+constexpr int kDeliveryTop = 203;
+constexpr int kDeliveryHeight = 22;
 
 } // namespace
 
@@ -95,6 +98,7 @@ CShortCutDlg::CShortCutDlg() : CPropertyPage(IDD_SHORTCUT_PAGE)
         pEdit->setAttribute(Qt::WA_InputMethodEnabled, false);
         pEdit->installEventFilter(this);
     }
+    AddStatic(IDC_SHORTCUT_DELIVERY, QString(), 20, kDeliveryTop, 286, kDeliveryHeight)->setWordWrap(true);
 }
 
 CShortCutDlg::~CShortCutDlg() = default;
@@ -119,6 +123,13 @@ bool CShortCutDlg::OnInitDialog()
         SetDlgItemText(row.nEdit, QString::fromStdString(pApp->GetHotKey(row.binding).GetDisplayText()));
     for (const ShortCutRow& row : kRows)
         this->*(row.pWorking) = pApp->GetHotKey(row.binding);
+    // How each key reaches the program here: on the row, and for the page below the rows.
+    SetDlgItemText(IDC_SHORTCUT_DELIVERY, QString::fromStdString(HotKeyDeliverySummary(pApp->hotKeyDelivery)));
+    for (const ShortCutRow& row : kRows) {
+        const QString how = QString::fromStdString(HotKeyDeliveryText(pApp->hotKeyDelivery, row.binding));
+        GetDlgItem(row.nLabel)->setToolTip(how);
+        GetDlgItem(row.nEdit)->setToolTip(how);
+    }
     return true;
 }
 

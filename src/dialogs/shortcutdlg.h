@@ -5,7 +5,9 @@
 // and Tab, Enter and Escape neither move the focus nor close the sheet while a key edit has the
 // focus. The page works on copies of the application's bindings; OK copies them back and saves
 // the settings. Nothing is registered here: the pages that register the bindings take the new
-// combinations the next time they open.
+// combinations the next time they open. Below the rows a line says how the keys reach the program
+// on this desktop; each row's tip says it for its key (on desktops that let no program grab keys,
+// the command to bind in the desktop's settings).
 #pragma once
 
 #include <QObject>
@@ -45,6 +47,8 @@ enum : int {
     IDC_SHORTCUT_LEFT10 = 1041,
     IDC_SHORTCUT_DOWN10 = 1042,
     IDC_SHORTCUT_UP10 = 1043,
+    // How the keys reach the program on this desktop.
+    IDC_SHORTCUT_DELIVERY = 1044,
 };
 
 class CShortCutDlg : public CPropertyPage {

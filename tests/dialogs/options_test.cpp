@@ -573,6 +573,40 @@ std::string CaptureCaseName(const testing::TestParamInfo<std::tuple<CaptureCase,
 INSTANTIATE_TEST_SUITE_P(Sequences, KeyCaptureTest, testing::Combine(testing::ValuesIn(kCaptureCases), testing::Bool()),
                          CaptureCaseName);
 
+TEST_F(OptionsTest, ShortcutPageSaysHowEachKeyReachesTheProgramOnThisDesktop)
+{
+    struct DeliveryCase {
+        HotKeyDelivery delivery;
+        const char* page;  // in the line below the rows
+        const char* first; // the first row's tip
+        const char* last;  // the last row's tip
+    };
+    const DeliveryCase cases[] = {
+        {HotKeyDelivery::X11Grab, "X11 全局抓取", "X11 全局抓取", "X11 全局抓取"},
+        {HotKeyDelivery::SwayBinding, "sway 的按键绑定", "sway 的 IPC 按键绑定", "sway 的 IPC 按键绑定"},
+        {HotKeyDelivery::CommandLine, "tilmak --hotkey 名称", "绑定命令：tilmak --hotkey autostart",
+         "绑定命令：tilmak --hotkey up10"},
+    };
+    for (const DeliveryCase& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.delivery));
+        app->hotKeyDelivery = c.delivery;
+        RunOptions([&c](CPropertySheet& sheet) {
+            CShortCutDlg& page = ShortCutPage(sheet);
+            auto* pLine = qobject_cast<QLabel*>(page.GetDlgItem(IDC_SHORTCUT_DELIVERY));
+            ASSERT_TRUE(pLine);
+            EXPECT_TRUE(pLine->isVisible());
+            EXPECT_TRUE(pLine->text().contains(QString::fromUtf8(c.page))) << pLine->text().toStdString();
+            EXPECT_GT(pLine->geometry().top(), Edit(page, IDC_SHORTCUT_UP10)->geometry().bottom()) << "below the rows";
+            EXPECT_LE(pLine->geometry().bottom(), page.height());
+            for (const auto& [nRow, tip] :
+                 {std::pair{IDC_SHORTCUT_AUTOSTART, c.first}, std::pair{IDC_SHORTCUT_UP10, c.last}})
+                EXPECT_TRUE(Edit(page, nRow)->toolTip().contains(QString::fromUtf8(tip)))
+                    << Edit(page, nRow)->toolTip().toStdString();
+            sheet.PressButton(PSBTN_CANCEL);
+        });
+    }
+}
+
 TEST_F(OptionsTest, KeyWithoutCodeLeavesTheRowAsItWas)
 {
     RunOptions([](CPropertySheet& sheet) {
