@@ -90,7 +90,13 @@ bool CPortalServices::Start(const std::string& restoreToken, int dialogTimeoutMs
     }
     frames = std::move(opened);
     screen = std::make_unique<CStreamScreen>(frames);
-    pointer = std::make_unique<CRemotePointer>(session.get(), frames);
+    // On a scaled monitor the frames have more pixels than the stream has coordinates: the region
+    // and the drags are in the frames' pixels, the session wants stream coordinates.
+    const PortalStream& stream = session->GetStream();
+    const ScreenSize pixels = frames->GetFrameSize();
+    const double scaleX = stream.width > 0 && pixels.cx > 0 ? double(stream.width) / pixels.cx : 1.0;
+    const double scaleY = stream.height > 0 && pixels.cy > 0 ? double(stream.height) / pixels.cy : 1.0;
+    pointer = std::make_unique<CRemotePointer>(session.get(), frames, CRemotePointer::kDefaultSettle, scaleX, scaleY);
     timer = std::make_unique<CQtMainWindowTimer>();
     return true;
 }

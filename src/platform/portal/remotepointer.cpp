@@ -8,12 +8,16 @@
 #include "platform/portal/remoteinput.h"
 
 CRemotePointer::CRemotePointer(IRemoteInput* pInput, std::shared_ptr<CPipeWireFrames> frames,
-                               std::chrono::milliseconds settle)
-    : m_pInput(pInput), m_frames(std::move(frames)), m_settle(settle), m_created(std::chrono::steady_clock::now())
+                               std::chrono::milliseconds settle, double scaleX, double scaleY)
+    : m_pInput(pInput), m_frames(std::move(frames)), m_settle(settle), m_scaleX(scaleX), m_scaleY(scaleY),
+      m_created(std::chrono::steady_clock::now())
 {}
 
-void CRemotePointer::MoveTo(int x, int y)
+void CRemotePointer::MoveTo(int px, int py)
 {
+    // The middle of the pixel, so that a scaled position still lands inside it.
+    const double x = m_scaleX == 1.0 ? px : (px + 0.5) * m_scaleX;
+    const double y = m_scaleY == 1.0 ? py : (py + 0.5) * m_scaleY;
     if (!m_bPrimed) {
         // The compositor adds the session's pointer device a while after the session starts, and
         // may drop the device's first event while it joins the seat: the first move waits for

@@ -25,9 +25,11 @@ public:
     static constexpr std::chrono::milliseconds kDeviceWait{200};
 
     // Neither is owned; frames may be null (then grabs are not told of drags). Made when the
-    // session has started.
+    // session has started. scaleX, scaleY: stream coordinates per screen pixel, where the stream's
+    // frames have more pixels than its coordinates (a scaled monitor); positions are screen
+    // pixels, the pixels a grab copies.
     CRemotePointer(IRemoteInput* pInput, std::shared_ptr<CPipeWireFrames> frames,
-                   std::chrono::milliseconds settle = kDefaultSettle);
+                   std::chrono::milliseconds settle = kDefaultSettle, double scaleX = 1.0, double scaleY = 1.0);
 
     void MoveTo(int x, int y) override;
     void LeftButtonDown() override;
@@ -41,6 +43,8 @@ private:
     IRemoteInput* m_pInput;
     std::shared_ptr<CPipeWireFrames> m_frames;
     std::chrono::milliseconds m_settle;
+    double m_scaleX;
+    double m_scaleY;
     std::chrono::steady_clock::time_point m_created;
     bool m_bPrimed = false;
 };
