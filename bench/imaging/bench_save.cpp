@@ -10,11 +10,11 @@
 // called directly, and as the program saves a large mosaic, on a worker thread with a progress
 // that hears of every row while another thread looks at it ten times a second. --side sets the
 // picture's width and height (default 16384); --threads the threads our TIFF writer compresses
-// strips with (default one per core; 1 is row after row on the saving thread); --raw writes the picture of the first
-// case there (indices, or RGB for 24 bits, top row first) for a peer in another language. Every timed save ends with
-// the file on disk (fsync), as ours does; one line per contender on stdout: median and best milliseconds, raw megabytes
-// per second and the file size. Meant to be run by hand: at --side 60000 a case needs several gigabytes of memory and
-// disk.
+// strips with (default: the writer's own choice; 1 is row after row on the saving thread); --raw writes the picture of
+// the first case there (indices, or RGB for 24 bits, top row first) for a peer in another language. Every timed save
+// ends with the file on disk (fsync), as ours does; one line per contender on stdout: median and best milliseconds, raw
+// megabytes per second and the file size. Meant to be run by hand: at --side 60000 a case needs several gigabytes of
+// memory and disk.
 #include <fcntl.h>
 #include <png.h>
 #include <sys/resource.h>

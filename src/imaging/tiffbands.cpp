@@ -20,6 +20,7 @@ unsigned g_threads = 0;      // 0: the machine's
 std::size_t g_bandBytes = 0; // 0: the default
 constexpr std::size_t kBandBytes = std::size_t(8) << 20;
 constexpr unsigned kMaxThreads = 16;
+constexpr unsigned kMinCores = 4;
 
 // One band's strips, compressed.
 struct Band {
@@ -85,7 +86,11 @@ void SetTiffBandsForTests(unsigned threads, std::size_t bandBytes)
 TiffBands ChooseTiffBands(const TiffForm& form)
 {
     TiffBands b;
-    b.threads = g_threads ? g_threads : std::clamp(std::thread::hardware_concurrency(), 1u, kMaxThreads);
+    // Bands cost some processor time of their own (a handle per band, the strips copied once more):
+    // on two cores, busy with other work besides, they took 5 to 15 % more of it and the save took
+    // no less time than row after row. Below four cores the strips are written row after row.
+    const unsigned cores = std::thread::hardware_concurrency();
+    b.threads = g_threads ? g_threads : (cores >= kMinCores ? std::min(cores, kMaxThreads) : 1);
     b.bandBytes = g_bandBytes ? g_bandBytes : kBandBytes;
     (void)form;
     return b;

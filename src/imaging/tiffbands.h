@@ -20,8 +20,8 @@ struct TiffBands {
     std::size_t bandBytes = 0; // raw bytes of rows a band holds at least (whole strips)
 };
 
-// How the writer cuts img: the machine's cores, bands of a few MiB. One thread means row by row
-// on the calling thread.
+// How the writer cuts img: a worker per core where there are at least four, bands of a few MiB.
+// One thread means row by row on the calling thread.
 TiffBands ChooseTiffBands(const TiffForm& form);
 
 // Writes every strip of img into tif (tags already set), reporting rows to progress as their

@@ -22,7 +22,7 @@ bool LighterColourFirst(CxImage& img);
 // the real limit.
 void SetClassicTiffLimit(std::uint64_t bytes);
 
-// How many threads compress the strips (0: one per core, 1: row by row on the saving thread) and
+// How many threads compress the strips (0: the writer's choice, 1: row by row on the saving thread) and
 // how many raw bytes of rows a band of strips holds at least (0: the default), for tests.
 void SetTiffBandsForTests(unsigned threads, std::size_t bandBytes);
 
