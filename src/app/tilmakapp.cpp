@@ -264,6 +264,7 @@ void CTilmakApp::StartHotKeyForwarding()
 void CTilmakApp::ConnectPlatform(CMainFrame* pFrame)
 {
     CapturePlatform platform;
+    platform.pTimer = GetMainWindowTimer();
     if (m_pWayland) {
         m_pWayland->AttachMainWindow(pFrame);
         platform.pScreen = m_pWayland->screen.get();
@@ -303,7 +304,7 @@ bool CTilmakApp::InitInstance(const QStringList& arguments)
     }
     m_pMainWnd = pFrame;
     pFrame->onClosed = [] { QCoreApplication::quit(); };
-    pFrame->GetActiveDocument()->SetApp(this);
+    pFrame->GetActiveDocument()->SetCaptureSettings(GetCaptureSettings());
     ConnectPlatform(pFrame);
     if (m_frameCreated)
         m_frameCreated(pFrame);

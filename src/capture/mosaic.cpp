@@ -9,7 +9,6 @@
 #include "capture/geometry.h"
 #include "capture/mosaicmemory.h"
 #include "capture/tilmakdoc.h"
-#include "core/tilmakappcore.h"
 
 namespace {
 
@@ -52,8 +51,7 @@ Span KeptSpan(std::int64_t pos, std::int64_t size, std::int64_t total, std::int6
 
 void CTilmakDoc::ConvertToSettingsBpp(CxImage& image) const
 {
-    const CTilmakAppCore* pApp = GetApp();
-    const std::uint32_t nbit = static_cast<std::uint32_t>(pApp ? pApp->BPP : 8);
+    const std::uint32_t nbit = static_cast<std::uint32_t>(m_settings.BPP);
     // A depth the image does not know (a settings file may hold any number) fails the conversion
     // and leaves the image at the grab's 24 bits, tiles and mosaic alike.
     if (image.GetBpp() < nbit)
