@@ -6,7 +6,7 @@
 
 #include "capture/geometry.h"
 #include "capture/tilmakdoc.h"
-#include "settings/hotkey.h"
+#include "platform/hotkeyids.h"
 
 namespace {
 

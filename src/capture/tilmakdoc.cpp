@@ -4,7 +4,7 @@
 #include <cctype>
 
 #include "capture/geometry.h"
-#include "settings/hotkey.h"
+#include "platform/hotkeyids.h"
 
 CTilmakDoc::CTilmakDoc() = default;
 
