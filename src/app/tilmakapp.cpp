@@ -264,7 +264,6 @@ void CTilmakApp::StartHotKeyForwarding()
 void CTilmakApp::ConnectPlatform(CMainFrame* pFrame)
 {
     CapturePlatform platform;
-    platform.pTimer = GetMainWindowTimer();
     if (m_pWayland) {
         m_pWayland->AttachMainWindow(pFrame);
         platform.pScreen = m_pWayland->screen.get();
@@ -306,6 +305,12 @@ bool CTilmakApp::InitInstance(const QStringList& arguments)
     pFrame->onClosed = [] { QCoreApplication::quit(); };
     pFrame->GetActiveDocument()->SetCaptureSettings(GetCaptureSettings());
     ConnectPlatform(pFrame);
+    // Whichever window system serves the capture, its automatic steps are timed by the main
+    // window's timer, whose ticks come back through the message filter.
+    CTilmakDoc* pDoc = pFrame->GetActiveDocument();
+    CapturePlatform platform = pDoc->GetPlatform();
+    platform.pTimer = GetMainWindowTimer();
+    pDoc->SetPlatform(platform);
     if (m_frameCreated)
         m_frameCreated(pFrame);
 
