@@ -84,14 +84,13 @@ struct Rig {
     Rig()
     {
         desktop.SetRecording(false);
-        app.BPP = 8;
-        app.delay = 0.0f;
-        app.settle = false; // the program's own work per step, no waiting
+        // The program's own work per step, no waiting.
+        doc.SetCaptureSettings({.BPP = 8, .delay = 0.0f, .settle = false});
         app.SetMainWindowTimer(&timer);
         app.SetActiveDoc(&doc);
         timer.SetHandler([this](int id) { app.PreTranslateMessage(TilmakMessage::Timer(id)); });
-        doc.SetApp(&app);
-        doc.SetPlatform(CapturePlatform{&screen, &desktop, &desktop});
+        doc.SetPlatform(
+            CapturePlatform{.pScreen = &screen, .pPointer = &desktop, .pMainWindow = &desktop, .pTimer = &timer});
         doc.OnNewDocument();
         doc.m_rcRegion = kWindow;
         doc.m_nMapWidth = kMapW;

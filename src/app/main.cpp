@@ -7,8 +7,9 @@
 int main(int argc, char** argv)
 {
     CTilmakApp theApp;
-    theApp.SetOptionsHandler([&theApp] { RunOptionsSheet(theApp.GetMainWnd()); });
+    theApp.SetOptionsHandler([&theApp] { RunOptionsSheet(theApp.GetMainWnd(), theApp); });
     // The view's capture commands open the capture windows and sheets.
-    theApp.SetFrameCreatedHandler([](CMainFrame* pFrame) { InstallCaptureCommands(pFrame->GetActiveView()); });
+    theApp.SetFrameCreatedHandler(
+        [&theApp](CMainFrame* pFrame) { InstallCaptureCommands(pFrame->GetActiveView(), theApp); });
     return theApp.Run(argc, argv);
 }

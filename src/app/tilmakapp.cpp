@@ -356,8 +356,14 @@ bool CTilmakApp::InitInstance(const QStringList& arguments)
     }
     m_pMainWnd = pFrame;
     pFrame->onClosed = [] { QCoreApplication::quit(); };
-    pFrame->GetActiveDocument()->SetApp(this);
+    pFrame->GetActiveDocument()->SetCaptureSettings(GetCaptureSettings());
     ConnectPlatform(pFrame);
+    // Whichever window system serves the capture, its automatic steps are timed by the main
+    // window's timer, whose ticks come back through the message filter.
+    CTilmakDoc* pDoc = pFrame->GetActiveDocument();
+    CapturePlatform platform = pDoc->GetPlatform();
+    platform.pTimer = GetMainWindowTimer();
+    pDoc->SetPlatform(platform);
     if (m_frameCreated)
         m_frameCreated(pFrame);
 

@@ -21,6 +21,14 @@ public:
     virtual void Move(int nDirection) = 0;
 };
 
+// Whoever knows the main frame's active document: the application.
+class IActiveCaptureTarget {
+public:
+    virtual ~IActiveCaptureTarget() = default;
+    // The active document, or null.
+    virtual ICaptureTarget* GetActiveDoc() const = 0;
+};
+
 // The automatic-capture timer, armed by the document after each drag while automatic capture
 // runs; its ticks come back through the application's message filter.
 constexpr int kAutoCaptureTimerId = 3482;

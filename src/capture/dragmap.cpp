@@ -6,8 +6,7 @@
 
 #include "capture/geometry.h"
 #include "capture/tilmakdoc.h"
-#include "core/tilmakappcore.h"
-#include "settings/hotkey.h"
+#include "platform/hotkeyids.h"
 
 namespace {
 
@@ -149,15 +148,12 @@ int CTilmakDoc::DragMap(int nDirection)
     }
 
     // Measuring: the total so far is where the region's far edge now stands on the map.
-    CTilmakAppCore* pApp = GetApp();
     if (measuringWidth) {
         m_nMapWidth = static_cast<int>(std::int64_t(m_nPosX) + rw);
-        if (pApp && pApp->m_pWidthDlg)
-            pApp->m_pWidthDlg->ShowMapTotal(m_nMapWidth);
+        UpdateAllViews(nullptr, kHintMapWidthMeasured);
     } else if (measuringHeight) {
         m_nMapHeight = static_cast<int>(std::int64_t(m_nPosY) + rh);
-        if (pApp && pApp->m_pHeightDlg)
-            pApp->m_pHeightDlg->ShowMapTotal(m_nMapHeight);
+        UpdateAllViews(nullptr, kHintMapHeightMeasured);
     }
     return 1;
 }

@@ -9,7 +9,6 @@
 #include "capture/geometry.h"
 #include "capture/mosaicmemory.h"
 #include "capture/tilmakdoc.h"
-#include "core/tilmakappcore.h"
 
 namespace {
 
@@ -84,8 +83,7 @@ bool PasteInto(CxImage& mosaic, const CScreenBitmap& bitmap, std::uint32_t nbit,
 
 std::uint32_t CTilmakDoc::GetSettingsBpp() const
 {
-    const CTilmakAppCore* pApp = GetApp();
-    return static_cast<std::uint32_t>(pApp ? pApp->BPP : 8);
+    return static_cast<std::uint32_t>(m_settings.BPP);
 }
 
 void CTilmakDoc::ConvertToSettingsBpp(CxImage& image) const

@@ -7,7 +7,7 @@
 
 #include "capture/geometry.h"
 #include "capture/tilmakdoc.h"
-#include "settings/hotkey.h"
+#include "platform/hotkeyids.h"
 
 std::uint64_t CTilmakDoc::Now() const
 {

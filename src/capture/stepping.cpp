@@ -7,7 +7,6 @@
 // kSettleIntervalMs until it has looked the same for a quiet period and its overlap with the tile
 // before agrees (or it has looked the same for longer still), at most kSettleCapMs.
 #include "capture/tilmakdoc.h"
-#include "core/tilmakappcore.h"
 #include "platform/mainwindowtimer.h"
 
 void CTilmakDoc::StartAutoCapture()
@@ -23,12 +22,6 @@ void CTilmakDoc::StopAutoCapture()
     // A tick already armed still comes, and its step runs without arming another.
     m_nAutoState = AutoCaptureState::Stopped;
     FinishPaste(); // the mosaic holds every tile the report names
-}
-
-bool CTilmakDoc::IsSettling() const
-{
-    const CTilmakAppCore* pApp = GetApp();
-    return pApp && pApp->settle;
 }
 
 void CTilmakDoc::Step()
@@ -85,16 +78,13 @@ void CTilmakDoc::ArmAutoCaptureTimer(unsigned ms)
 {
     if (!m_platform.pClock)
         m_check.countedTime += ms;
-    CTilmakAppCore* pApp = GetApp();
-    IMainWindowTimer* pTimer = pApp ? pApp->GetMainWindowTimer() : nullptr;
-    if (pTimer)
+    if (IMainWindowTimer* pTimer = m_platform.pTimer)
         pTimer->SetTimer(kAutoCaptureTimerId, ms);
 }
 
 unsigned CTilmakDoc::GetAutoCaptureInterval() const
 {
-    const CTilmakAppCore* pApp = GetApp();
-    const float delay = pApp ? pApp->delay : 1.0f;
+    const float delay = m_settings.delay;
     // The product in single precision, as the setting is kept, then cut to whole milliseconds.
     // A negative, absurdly large or unreadable delay would otherwise arm a negative interval or
     // one of years.

@@ -4,9 +4,7 @@
 #include <cctype>
 
 #include "capture/geometry.h"
-#include "core/tilmakappcore.h"
-#include "platform/mainwindowtimer.h"
-#include "settings/hotkey.h"
+#include "platform/hotkeyids.h"
 
 CTilmakDoc::CTilmakDoc() = default;
 
@@ -16,15 +14,9 @@ CTilmakDoc::~CTilmakDoc()
     m_paster.Wait();
 }
 
-CTilmakAppCore* CTilmakDoc::GetApp() const
+CTilmakDoc* CTilmakDoc::GetActiveDoc(const IActiveCaptureTarget& app)
 {
-    return m_pApp ? m_pApp : CTilmakAppCore::GetCurrent();
-}
-
-CTilmakDoc* CTilmakDoc::GetActiveDoc()
-{
-    CTilmakAppCore* pApp = CTilmakAppCore::GetCurrent();
-    return pApp ? dynamic_cast<CTilmakDoc*>(pApp->GetActiveDoc()) : nullptr;
+    return dynamic_cast<CTilmakDoc*>(app.GetActiveDoc());
 }
 
 void CTilmakDoc::ResetNewFields()
@@ -69,8 +61,7 @@ void CTilmakDoc::BeginCapture()
     // An earlier automatic capture that ended by itself leaves the state running, and the
     // automatic-start hotkey would then do nothing; a tick it left armed must not step here.
     m_nAutoState = AutoCaptureState::Stopped;
-    CTilmakAppCore* pApp = GetApp();
-    if (IMainWindowTimer* pTimer = pApp ? pApp->GetMainWindowTimer() : nullptr)
+    if (IMainWindowTimer* pTimer = m_platform.pTimer)
         pTimer->KillTimer(kAutoCaptureTimerId);
 }
 

@@ -7,9 +7,10 @@
 // state (BeginCapture, BeginMeasuring, SetRegion, ...) and read it through the getters.
 //
 // Hotkeys and the automatic-capture timer reach it through the application's message filter
-// (ICaptureTarget). It grabs the screen and drags the map program's map through the platform
-// services it is given, and reads the colour depth, the delay, the open size page and the main
-// window's timer from the application object.
+// (ICaptureTarget). It grabs the screen, drags the map program's map and arms the main window's
+// timer through the platform services it is given, and captures with the settings it is given.
+// A measured total is a change of the document: its views hear of it, the open size page among
+// them.
 #pragma once
 
 #include <cstdint>
@@ -20,6 +21,7 @@
 #include "capture/backgroundjob.h"
 #include "capture/capturecheck.h"
 #include "capture/capturereport.h"
+#include "capture/capturesettings.h"
 #include "capture/capturetarget.h"
 #include "framework/doc/document.h"
 #include "imaging/mosaiclevels.h"
@@ -28,10 +30,11 @@
 #include "platform/rect.h"
 #include "platform/screen.h"
 
-class CTilmakAppCore;
-
 // View hint sent after a zoom change: repaint and new scroll sizes.
 constexpr int kHintZoomChanged = 222;
+// View hints sent after each drag while measuring, with the total measured so far.
+constexpr int kHintMapWidthMeasured = 223;
+constexpr int kHintMapHeightMeasured = 224;
 
 // The automatic-capture timer never waits longer than an hour, whatever the settings file says.
 constexpr unsigned kMaxAutoCaptureIntervalMs = 3600000;
@@ -73,12 +76,13 @@ public:
     // --- Services ---
     void SetPlatform(const CapturePlatform& platform) { m_platform = platform; }
     const CapturePlatform& GetPlatform() const { return m_platform; }
-    // The application object whose settings apply; by default the running program's.
-    void SetApp(CTilmakAppCore* pApp) { m_pApp = pApp; }
-    CTilmakAppCore* GetApp() const;
+    // The settings the capture works with, as they stand when they are given.
+    void SetCaptureSettings(const CaptureSettings& settings) { m_settings = settings; }
+    const CaptureSettings& GetCaptureSettings() const { return m_settings; }
 
-    // The main frame's active document, through the application; null when there is none.
-    static CTilmakDoc* GetActiveDoc();
+    // The main frame's active document, as the application knows it; null when there is none or
+    // it is not a capture document.
+    static CTilmakDoc* GetActiveDoc(const IActiveCaptureTarget& app);
 
     // --- Document framework ---
     // The capture state back to the start and every byte of the mosaic to 0 (black), keeping its
@@ -153,8 +157,8 @@ public:
     // What the checks found in the current (or last) capture.
     const CaptureReport& GetReport() const { return m_report; }
     // Whether the capture waits for the map to settle after each automatic drag (the settings'
-    // choice, read from the application).
-    bool IsSettling() const;
+    // choice).
+    bool IsSettling() const { return m_settings.settle; }
     // The tiles a capture of the typed totals takes, walking the grid as planned.
     int GetPlannedTileCount() const;
     // Called after each tile of a capture (false) and when its walk has ended (true), so the main
@@ -251,5 +255,11 @@ private:
 
     CapturePlatform m_platform;
     CMosaicLevels m_levels;
-    CTilmakAppCore* m_pApp = nullptr;
+    CaptureSettings m_settings;
 };
+
+// The hint that tells the views of a new measured total along axis.
+constexpr int MapTotalMeasuredHint(MapAxis axis)
+{
+    return axis == MapAxis::Width ? kHintMapWidthMeasured : kHintMapHeightMeasured;
+}

@@ -1,30 +1,13 @@
 #include "core/tilmakappcore.h"
 
-#include "capture/capturetarget.h"
 #include "platform/hotkeyservice.h"
 #include "platform/mainwindowtimer.h"
 
-namespace {
-
-CTilmakAppCore* g_pCurrentApp = nullptr;
-
-} // namespace
-
-CTilmakAppCore::CTilmakAppCore()
-{
-    g_pCurrentApp = this;
-}
+CTilmakAppCore::CTilmakAppCore() = default;
 
 CTilmakAppCore::~CTilmakAppCore()
 {
     ReleaseHotKeyService(); // no delivery into a destroyed object
-    if (g_pCurrentApp == this)
-        g_pCurrentApp = nullptr;
-}
-
-CTilmakAppCore* CTilmakAppCore::GetCurrent()
-{
-    return g_pCurrentApp;
 }
 
 void CTilmakAppCore::SetHotKeyService(IHotKeyService* pService)

@@ -2,38 +2,33 @@
 // the settings (delay, BPP, overlap) with their file and the twelve hotkey bindings (inherited),
 // their registration through a hotkey service, and the message filter that turns hotkeys and
 // automatic-capture timer ticks into operations of the capture document. CTilmakApp derives from
-// it and adds the user interface; tests and the capture engine use it as it is.
+// it and adds the user interface; tests use it as it is. There is no global instance: whoever
+// needs the application is given it.
 #pragma once
 
 #include <memory>
 #include <span>
 #include <vector>
 
+#include "capture/capturesettings.h"
+#include "capture/capturetarget.h"
 #include "core/appmessage.h"
 #include "platform/hotkeydelivery.h"
 #include "settings/tilmaksettings.h"
 
-class ICaptureTarget;
+class IDocumentView;
 class IHotKeyService;
 class IMainWindowTimer;
 
-// What the document's dragging code needs of an open map-size page: it shows the total that
-// dragging has measured so far.
-class IMapTotalDisplay {
-public:
-    virtual ~IMapTotalDisplay() = default;
-    virtual void ShowMapTotal(int nTotal) = 0;
-};
-
-class CTilmakAppCore : public CTilmakSettings {
+class CTilmakAppCore : public CTilmakSettings, public IActiveCaptureTarget {
 public:
     CTilmakAppCore();
     ~CTilmakAppCore() override;
     CTilmakAppCore(const CTilmakAppCore&) = delete;
     CTilmakAppCore& operator=(const CTilmakAppCore&) = delete;
 
-    // The application object of the running program (the one constructed last), or null.
-    static CTilmakAppCore* GetCurrent();
+    // What of the settings a capture works with, as they stand now.
+    CaptureSettings GetCaptureSettings() const { return {BPP, delay, settle}; }
 
     // --- Hotkey registration ---
     // The service that grabs combinations system-wide; its pressed ids come back through
@@ -58,7 +53,7 @@ public:
     IMainWindowTimer* GetMainWindowTimer() const { return m_pTimer; }
     // The main frame's active capture document, or null. By default the one set last with
     // SetActiveDoc; the windowed application may answer from its main frame instead.
-    virtual ICaptureTarget* GetActiveDoc() const { return m_pActiveDoc; }
+    ICaptureTarget* GetActiveDoc() const override { return m_pActiveDoc; }
     void SetActiveDoc(ICaptureTarget* pDoc) { m_pActiveDoc = pDoc; }
     // Runs before a message is handled anywhere else. A hotkey with a binding's id goes to the
     // active document while its capture mode is not 0; a tick of the automatic-capture timer
@@ -70,8 +65,10 @@ public:
     // platform's services.
     HotKeyDelivery hotKeyDelivery = HotKeyDelivery::X11Grab;
 
-    IMapTotalDisplay* m_pHeightDlg = nullptr; // the open map-height page, not owned
-    IMapTotalDisplay* m_pWidthDlg = nullptr;  // the open map-width page, not owned
+    // The map-size pages while their sheet runs, not owned. They hear of measured totals as views
+    // of the document; these only say that they are open.
+    IDocumentView* m_pHeightDlg = nullptr;
+    IDocumentView* m_pWidthDlg = nullptr;
 
 protected:
     // The user interface's own filtering of a message the application did not handle.

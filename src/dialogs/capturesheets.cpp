@@ -16,11 +16,6 @@
 
 namespace {
 
-CTilmakAppCore* AppOf(const CTilmakDoc* pDoc)
-{
-    return pDoc ? pDoc->GetApp() : CTilmakAppCore::GetCurrent();
-}
-
 // Where a closed sheet stood, the view is painted anew, so a mosaic captured meanwhile shows: the
 // window system only puts back what the view had painted before.
 void RepaintView(CTilmakView* pView)
@@ -30,20 +25,17 @@ void RepaintView(CTilmakView* pView)
 
 // A size page on its own sheet, announced to the application while the sheet runs.
 template <typename Page>
-void RunSizeSheet(CTilmakView* pView, IMapTotalDisplay* CTilmakAppCore::*pOpenPage)
+void RunSizeSheet(CTilmakView* pView, CTilmakAppCore& app, IDocumentView* CTilmakAppCore::*pOpenPage)
 {
-    CTilmakDoc* pDoc = pView->GetDocument();
-    CTilmakAppCore* pApp = AppOf(pDoc);
     CPropertySheet sheet(QString(), pView->window());
     auto pPage = std::make_unique<Page>();
-    if (pApp)
-        pApp->*pOpenPage = pPage.get();
-    pPage->m_pDoc = pDoc;
+    app.*pOpenPage = pPage.get();
+    pPage->m_pDoc = pView->GetDocument();
+    pPage->m_pApp = &app;
     sheet.AddPage(pPage.get());
     sheet.DoModal();
     pPage.reset();
-    if (pApp)
-        pApp->*pOpenPage = nullptr;
+    app.*pOpenPage = nullptr;
     RepaintView(pView);
 }
 
@@ -70,23 +62,23 @@ void RegionSetup(CTilmakView* pView)
     }
 }
 
-void RunCaptureWizard(CTilmakView* pView)
+void RunCaptureWizard(CTilmakView* pView, CTilmakAppCore& app)
 {
     CTilmakDoc* pDoc = pView->GetDocument();
-    CTilmakAppCore* pApp = AppOf(pDoc);
     CPropertySheet sheet(QString(), pView->window());
     CRegionDlg regionPage;
     regionPage.m_pView = pView;
     auto pHeightPage = std::make_unique<CHeightDlg>();
-    if (pApp)
-        pApp->m_pHeightDlg = pHeightPage.get();
+    app.m_pHeightDlg = pHeightPage.get();
     pHeightPage->m_pDoc = pDoc;
+    pHeightPage->m_pApp = &app;
     auto pWidthPage = std::make_unique<CWidthDlg>();
-    if (pApp)
-        pApp->m_pWidthDlg = pWidthPage.get();
+    app.m_pWidthDlg = pWidthPage.get();
     pWidthPage->m_pDoc = pDoc;
+    pWidthPage->m_pApp = &app;
     CStartDlg startPage;
     startPage.m_pDoc = pDoc;
+    startPage.m_pApp = &app;
 
     sheet.AddPage(&regionPage);
     sheet.AddPage(pWidthPage.get());
@@ -96,39 +88,39 @@ void RunCaptureWizard(CTilmakView* pView)
     sheet.DoModal();
 
     pHeightPage.reset();
-    if (pApp)
-        pApp->m_pHeightDlg = nullptr;
+    app.m_pHeightDlg = nullptr;
     pWidthPage.reset();
-    if (pApp)
-        pApp->m_pWidthDlg = nullptr;
+    app.m_pWidthDlg = nullptr;
     RepaintView(pView);
 }
 
-void RunWidthSheet(CTilmakView* pView)
+void RunWidthSheet(CTilmakView* pView, CTilmakAppCore& app)
 {
-    RunSizeSheet<CWidthDlg>(pView, &CTilmakAppCore::m_pWidthDlg);
+    RunSizeSheet<CWidthDlg>(pView, app, &CTilmakAppCore::m_pWidthDlg);
 }
 
-void RunHeightSheet(CTilmakView* pView)
+void RunHeightSheet(CTilmakView* pView, CTilmakAppCore& app)
 {
-    RunSizeSheet<CHeightDlg>(pView, &CTilmakAppCore::m_pHeightDlg);
+    RunSizeSheet<CHeightDlg>(pView, app, &CTilmakAppCore::m_pHeightDlg);
 }
 
-void RunStartSheet(CTilmakView* pView)
+void RunStartSheet(CTilmakView* pView, CTilmakAppCore& app)
 {
     CPropertySheet sheet(QString(), pView->window());
     CStartDlg startPage;
     startPage.m_pDoc = pView->GetDocument();
+    startPage.m_pApp = &app;
     sheet.AddPage(&startPage);
     sheet.DoModal();
     RepaintView(pView);
 }
 
-void InstallCaptureCommands(CTilmakView* pView)
+void InstallCaptureCommands(CTilmakView* pView, CTilmakAppCore& app)
 {
+    CTilmakAppCore* pApp = &app;
     pView->SetCommandHandler(ID_CAPTURE_REGION, [pView] { RegionSetup(pView); });
-    pView->SetCommandHandler(ID_CAPTURE_WIZARD, [pView] { RunCaptureWizard(pView); });
-    pView->SetCommandHandler(ID_CAPTURE_WIDTH, [pView] { RunWidthSheet(pView); });
-    pView->SetCommandHandler(ID_CAPTURE_HEIGHT, [pView] { RunHeightSheet(pView); });
-    pView->SetCommandHandler(ID_CAPTURE_START, [pView] { RunStartSheet(pView); });
+    pView->SetCommandHandler(ID_CAPTURE_WIZARD, [pView, pApp] { RunCaptureWizard(pView, *pApp); });
+    pView->SetCommandHandler(ID_CAPTURE_WIDTH, [pView, pApp] { RunWidthSheet(pView, *pApp); });
+    pView->SetCommandHandler(ID_CAPTURE_HEIGHT, [pView, pApp] { RunHeightSheet(pView, *pApp); });
+    pView->SetCommandHandler(ID_CAPTURE_START, [pView, pApp] { RunStartSheet(pView, *pApp); });
 }

@@ -115,11 +115,15 @@ CMapSizeDlg::CMapSizeDlg(const MapSizePageInfo& info) : CPropertyPage(info.nTemp
     OnClicked(IDC_MAPSIZE_RESET, [this] { OnReset(); });
 }
 
-CMapSizeDlg::~CMapSizeDlg() = default;
-
-CTilmakAppCore* CMapSizeDlg::GetApp() const
+CMapSizeDlg::~CMapSizeDlg()
 {
-    return m_pDoc ? m_pDoc->GetApp() : CTilmakAppCore::GetCurrent();
+    StopListening();
+}
+
+void CMapSizeDlg::StopListening()
+{
+    if (m_pDoc)
+        m_pDoc->RemoveView(this);
 }
 
 MapAxis CMapSizeDlg::GetAxis() const
@@ -143,11 +147,9 @@ bool CMapSizeDlg::OnInitDialog()
     CPropertyPage::OnInitDialog();
     if (!m_pDoc)
         return true;
-    CTilmakAppCore* pApp = GetApp();
-
     m_nEntryTotal = DocumentTotal();
-    if (pApp)
-        m_refused = pApp->RegisterBindings(kMeasuringBindings);
+    if (m_pApp)
+        m_refused = m_pApp->RegisterBindings(kMeasuringBindings);
 
     m_nSource = 1;
     m_nTotal = DocumentTotal();
@@ -156,16 +158,26 @@ bool CMapSizeDlg::OnInitDialog()
     // The edit shows the number too, but stays disabled while the detected total is chosen.
     GetDlgItem(m_info.nTotalEdit)->setEnabled(false);
 
-    // A new measurement starts from position 0 along the page's dimension.
+    // A new measurement starts from position 0 along the page's dimension, at the settings'
+    // delay when the automatic capture drags.
+    if (m_pApp)
+        m_pDoc->SetCaptureSettings(m_pApp->GetCaptureSettings());
     m_pDoc->BeginMeasuring(GetAxis());
+    m_pDoc->AddView(this);
 
-    if (pApp)
+    if (m_pApp)
         for (const HotKeyLine& line : kHotKeyLines)
-            SetDlgItemText(line.nID, HotKeyLineText(pApp->GetHotKey(line.binding), m_refused));
+            SetDlgItemText(line.nID, HotKeyLineText(m_pApp->GetHotKey(line.binding), m_refused));
     // The lines stay as they are; their heading says what the mark on a refused one means.
     if (!m_refused.empty())
         SetDlgItemText(IDC_MAPSIZE_INSTRUCTION, Tr::tr(m_info.instruction) + Tr::tr(kRefusedHotKeysHeading));
     return true;
+}
+
+void CMapSizeDlg::OnUpdate(int nHint)
+{
+    if (nHint == MapTotalMeasuredHint(GetAxis()))
+        ShowMapTotal(DocumentTotal());
 }
 
 void CMapSizeDlg::ShowMapTotal(int nTotal)
@@ -211,10 +223,11 @@ void CMapSizeDlg::OnReset()
 
 void CMapSizeDlg::EndMeasuring()
 {
-    if (CTilmakAppCore* pApp = GetApp())
-        pApp->UnregisterBindings(kMeasuringBindings);
+    if (m_pApp)
+        m_pApp->UnregisterBindings(kMeasuringBindings);
     if (!m_pDoc)
         return;
+    StopListening();
     m_pDoc->EndMeasuring();
 }
 

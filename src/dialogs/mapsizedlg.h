@@ -1,8 +1,8 @@
 // The map size pages: CWidthDlg (page 133, "地图宽度设定") and CHeightDlg (page 134,
 // "地图高度设定"). Each tells the capture document the map's total width (height), typed or
 // measured. While the page is open the document measures: ten hotkeys are registered, and every
-// hotkey drag of the map along the page's dimension adds to the total, which the document shows
-// on the page through IMapTotalDisplay. Next (in the wizard) or OK (in the page's own sheet)
+// hotkey drag of the map along the page's dimension adds to the total, and the page, a view of
+// the document while it measures, shows each new total. Next (in the wizard) or OK (in the page's own sheet)
 // stores a typed total and ends the measuring; Cancel ends it and keeps what was measured.
 //
 // The two pages are twins; CMapSizeDlg holds everything, and each page's numbers and texts come
@@ -11,10 +11,10 @@
 
 #include <vector>
 
-#include "core/tilmakappcore.h"
-#include "framework/propertypage.h"
-
 #include "capture/tilmakdoc.h"
+#include "core/tilmakappcore.h"
+#include "framework/doc/document.h"
+#include "framework/propertypage.h"
 
 // Controls of pages 133 and 134.
 enum : int {
@@ -71,7 +71,7 @@ struct MapSizePageInfo {
 extern const MapSizePageInfo kWidthPageInfo;
 extern const MapSizePageInfo kHeightPageInfo;
 
-class CMapSizeDlg : public CPropertyPage, public IMapTotalDisplay {
+class CMapSizeDlg : public CPropertyPage, public IDocumentView {
 public:
     explicit CMapSizeDlg(const MapSizePageInfo& info);
     ~CMapSizeDlg() override;
@@ -93,16 +93,21 @@ public:
     // Stores a typed total, ends the measuring, clears captured content that no longer fits
     // the map (after saying so) and gives the views the new size.
     void ApplyTotal();
-    // Unregisters the ten bindings and takes the document out of measuring.
+    // Unregisters the ten bindings, stops listening to the document and takes it out of
+    // measuring.
     void EndMeasuring();
 
-    // The measured total, as the document's dragging code reports it.
-    void ShowMapTotal(int nTotal) override;
+    // A new measured total along the page's dimension is shown; other changes are not the
+    // page's.
+    void OnUpdate(int nHint) override;
+    // Shows a total in the detected label and the edit.
+    void ShowMapTotal(int nTotal);
 
-    int m_nEntryTotal = 0;        // the document's total when the page was created
-    CTilmakDoc* m_pDoc = nullptr; // not owned; set before the sheet runs
-    int m_nTotal = 0;             // edit: the typed (or shown detected) total
-    int m_nSource = -1;           // radios: 0 typed, 1 detected, -1 none
+    int m_nEntryTotal = 0;            // the document's total when the page was created
+    CTilmakDoc* m_pDoc = nullptr;     // not owned; set before the sheet runs
+    CTilmakAppCore* m_pApp = nullptr; // the bindings; not owned; set with m_pDoc
+    int m_nTotal = 0;                 // edit: the typed (or shown detected) total
+    int m_nSource = -1;               // radios: 0 typed, 1 detected, -1 none
 
 private:
     void OnTypedClicked();
@@ -110,7 +115,7 @@ private:
     void OnReset();
     MapAxis GetAxis() const;
     int DocumentTotal() const;
-    CTilmakAppCore* GetApp() const;
+    void StopListening();
 
     const MapSizePageInfo& m_info;
     std::vector<HotKeyId> m_refused; // the bindings the system would not register, in order

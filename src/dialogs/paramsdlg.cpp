@@ -67,7 +67,7 @@ void CParamsDlg::DoDataExchange(CDataExchange* pDX)
 bool CParamsDlg::OnInitDialog()
 {
     CPropertyPage::OnInitDialog();
-    CTilmakAppCore* pApp = CTilmakAppCore::GetCurrent();
+    CTilmakAppCore* pApp = m_pApp;
     if (pApp)
         m_fDelay = pApp->delay;
     UpdateData(false);
@@ -93,7 +93,7 @@ void CParamsDlg::OnOK()
 {
     // The sheet has validated the page already when it was left or confirmed.
     UpdateData(true);
-    if (CTilmakAppCore* pApp = CTilmakAppCore::GetCurrent()) {
+    if (CTilmakAppCore* pApp = m_pApp) {
         pApp->delay = m_fDelay;
         if (m_cbBPP->currentIndex() >= 0)
             pApp->BPP = m_cbBPP->currentData().toInt();

@@ -7,6 +7,7 @@
 
 #include "framework/propertypage.h"
 
+class CTilmakAppCore;
 class QCheckBox;
 class QComboBox;
 
@@ -37,4 +38,5 @@ public:
     QCheckBox* m_chkSettle = nullptr; // check box 1033
     float m_fDelay = 0.0f;            // seconds, edit 1018
     float m_fOverlap = 0.0f;          // percent, hidden edit 1032
+    CTilmakAppCore* m_pApp = nullptr; // the settings; not owned; set before the sheet runs
 };

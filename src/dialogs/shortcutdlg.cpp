@@ -114,7 +114,7 @@ void CShortCutDlg::DoDataExchange(CDataExchange* pDX)
 bool CShortCutDlg::OnInitDialog()
 {
     CPropertyPage::OnInitDialog();
-    CTilmakAppCore* pApp = CTilmakAppCore::GetCurrent();
+    CTilmakAppCore* pApp = m_pApp;
     if (!pApp)
         return true;
     for (const ShortCutRow& row : kRows)
@@ -135,7 +135,7 @@ bool CShortCutDlg::OnInitDialog()
 
 void CShortCutDlg::OnOK()
 {
-    if (CTilmakAppCore* pApp = CTilmakAppCore::GetCurrent()) {
+    if (CTilmakAppCore* pApp = m_pApp) {
         for (const ShortCutRow& row : kRows)
             pApp->GetHotKey(row.binding) = this->*(row.pWorking);
         if (!pApp->SaveSettings() && !ParamsPageSavesLater())

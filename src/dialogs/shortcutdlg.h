@@ -15,6 +15,7 @@
 #include "framework/propertypage.h"
 #include "settings/hotkey.h"
 
+class CTilmakAppCore;
 class QEvent;
 class QKeyEvent;
 class QLineEdit;
@@ -73,6 +74,9 @@ public:
     // The capture: the working binding and the edit of the row whose edit has the focus, both
     // null while no key edit has it.
     CHotKey* m_pCaptureKey = nullptr;
+
+    // The application whose bindings are edited; not owned; set before the sheet runs.
+    CTilmakAppCore* m_pApp = nullptr;
 
     // Working copies of the application's bindings.
     CHotKey m_hkUp10;

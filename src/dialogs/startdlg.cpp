@@ -38,11 +38,14 @@ void CStartDlg::DoDataExchange(CDataExchange* pDX)
 bool CStartDlg::OnInitDialog()
 {
     CPropertyPage::OnInitDialog();
-    CTilmakAppCore* pApp = m_pDoc ? m_pDoc->GetApp() : CTilmakAppCore::GetCurrent();
-    if (pApp)
-        m_refused = pApp->RegisterBindings(kCaptureBindings);
-    if (m_pDoc)
+    if (m_pApp)
+        m_refused = m_pApp->RegisterBindings(kCaptureBindings);
+    if (m_pDoc) {
+        // The capture works with the settings as they are now.
+        if (m_pApp)
+            m_pDoc->SetCaptureSettings(m_pApp->GetCaptureSettings());
         m_pDoc->BeginCapture();
+    }
     SetDlgItemText(IDC_START_TEXT, Tr::tr(kStartWaitingText));
     SetTimer(kPrepareTimerId, 1);
     return true;
@@ -104,10 +107,9 @@ void CStartDlg::Prepare()
             return;
         }
     }
-    CTilmakAppCore* pApp = m_pDoc ? m_pDoc->GetApp() : CTilmakAppCore::GetCurrent();
     QString text = Tr::tr(kInstructions);
     for (HotKeyId id : kCaptureBindings)
-        text = text.arg(pApp ? HotKeyLineText(pApp->GetHotKey(id), m_refused) : QString());
+        text = text.arg(m_pApp ? HotKeyLineText(m_pApp->GetHotKey(id), m_refused) : QString());
     if (!m_refused.empty())
         text += QStringLiteral("\n\n") + Tr::tr(kRefusedHotKeysNote);
     SetDlgItemText(IDC_START_TEXT, text);
@@ -115,9 +117,8 @@ void CStartDlg::Prepare()
 
 void CStartDlg::EndCapture()
 {
-    CTilmakAppCore* pApp = m_pDoc ? m_pDoc->GetApp() : CTilmakAppCore::GetCurrent();
-    if (pApp)
-        pApp->UnregisterBindings(kCaptureBindings);
+    if (m_pApp)
+        m_pApp->UnregisterBindings(kCaptureBindings);
     if (!m_pDoc)
         return;
     m_pDoc->EndCapture();

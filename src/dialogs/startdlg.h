@@ -14,6 +14,7 @@
 
 #include "framework/propertypage.h"
 
+class CTilmakAppCore;
 class CTilmakDoc;
 enum class MosaicState;
 
@@ -52,8 +53,9 @@ public:
     // ready: the map's size is in it, so the user sees what did not fit.
     static QString GetMosaicProblemText(MosaicState state, int nMapWidth, int nMapHeight);
 
-    CTilmakDoc* m_pDoc = nullptr; // not owned; set before the sheet runs
-    QString m_strText;            // exchanged with label 1005
+    CTilmakDoc* m_pDoc = nullptr;     // not owned; set before the sheet runs
+    CTilmakAppCore* m_pApp = nullptr; // the settings and bindings; not owned; set with m_pDoc
+    QString m_strText;                // exchanged with label 1005
 
 private:
     void Prepare();

@@ -1,12 +1,11 @@
 // CapturePlatform: the window-system services the capture document works with, handed to it by
 // whoever creates it (the main frame with the X11 services, tests with the simulated ones). None
-// is owned; a missing one makes the operations that need it do nothing. The one-shot timer of the
-// main window is the application's (IMainWindowTimer), since its ticks come back through the
-// application's message filter.
+// is owned; a missing one makes the operations that need it do nothing.
 #pragma once
 
 #include "platform/clock.h"
 #include "platform/mainwindow.h"
+#include "platform/mainwindowtimer.h"
 #include "platform/pointer.h"
 #include "platform/screen.h"
 #include "platform/windowrects.h"
@@ -21,4 +20,7 @@ struct CapturePlatform {
     // Our own windows' rectangles as the window system has them (the framing window, the main
     // window coming back after it); without it the toolkit's geometry is used.
     IWindowRects* pWindowRects = nullptr;
+    // The main window's one-shot timers: the automatic capture arms its timer here, and the
+    // ticks come back through the application's message filter.
+    IMainWindowTimer* pTimer = nullptr;
 };

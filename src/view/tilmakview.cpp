@@ -144,6 +144,10 @@ void CTilmakView::OnInitialUpdate()
 
 void CTilmakView::OnUpdate(int nHint)
 {
+    // A total being measured is not the map's size yet: the size page tells the views when it
+    // closes.
+    if (nHint == kHintMapWidthMeasured || nHint == kHintMapHeightMeasured)
+        return;
     SetScrollSizesFromDocument();
     if (nHint == kHintZoomChanged)
         viewport()->update();

@@ -138,10 +138,18 @@ TEST(DragMap, DownNeverFinishesACapture)
     EXPECT_EQ(rig->desktop->GetDragCount(), 1);
 }
 
-// A size page as the document sees it: it shows the totals it is given.
-struct FakeSizePage : IMapTotalDisplay {
+// A size page as the document sees it: a view that shows each total measured along its axis.
+struct FakeSizePage : IDocumentView {
+    CTilmakDoc& doc;
+    MapAxis axis;
     std::vector<int> shown;
-    void ShowMapTotal(int nTotal) override { shown.push_back(nTotal); }
+    FakeSizePage(CTilmakDoc& d, MapAxis a) : doc(d), axis(a) { d.AddView(this); }
+    ~FakeSizePage() override { doc.RemoveView(this); }
+    void OnUpdate(int nHint) override
+    {
+        if (nHint == MapTotalMeasuredHint(axis))
+            shown.push_back(doc.GetMapTotal(axis));
+    }
 };
 
 struct MeasureStep {
@@ -164,12 +172,9 @@ TEST(DragMap, MeasuringWidthAddsAlongTheWidthAndSteersAcross)
         {6, 0, 0, 800, 740, 350, 820, 350},
         {6, -80, 0, 720, 740, 350, 820, 350}, // back past the start: smaller than the region
     };
-    CTilmakAppCore app;
-    FakeSizePage page;
-    app.m_pWidthDlg = &page;
     CSimDesktop desktop({1920, 1200}, kRegion, nullptr);
     CTestDoc doc;
-    doc.SetApp(&app);
+    FakeSizePage page(doc, MapAxis::Width);
     doc.SetPlatform(CapturePlatform{&desktop, &desktop, &desktop});
     doc.m_rcRegion = kRegion;
     doc.m_nMode = CaptureMode::MeasuringWidth;
@@ -201,13 +206,9 @@ TEST(DragMap, MeasuringHeightAddsAlongTheHeightOnly)
         {6, 0, 540, 1140, 740, 350, 820, 350}, {4, 0, 60, 660, 500, 110, 500, 590},
         {8, 0, 0, 600, 500, 530, 500, 590},
     };
-    CTilmakAppCore app;
-    FakeSizePage widthPage, heightPage;
-    app.m_pWidthDlg = &widthPage;
-    app.m_pHeightDlg = &heightPage;
     CSimDesktop desktop({1920, 1200}, kRegion, nullptr);
     CTestDoc doc;
-    doc.SetApp(&app);
+    FakeSizePage widthPage(doc, MapAxis::Width), heightPage(doc, MapAxis::Height);
     doc.SetPlatform(CapturePlatform{&desktop, &desktop, &desktop});
     doc.m_rcRegion = kRegion;
     doc.m_nMode = CaptureMode::MeasuringHeight;
@@ -228,10 +229,8 @@ TEST(DragMap, MeasuringHeightAddsAlongTheHeightOnly)
 
 TEST(DragMap, MeasuringNeverTurnsOrFinishesAndNeedsNoOpenPage)
 {
-    CTilmakAppCore app; // no size page open
     CSimDesktop desktop({1920, 1200}, kRegion, nullptr);
-    CTestDoc doc;
-    doc.SetApp(&app);
+    CTestDoc doc; // no size page open: no view
     doc.SetPlatform(CapturePlatform{&desktop, &desktop, &desktop});
     doc.m_rcRegion = kRegion;
     doc.m_nMode = CaptureMode::MeasuringWidth;

@@ -40,10 +40,8 @@ TEST(PasteTile, ASerpentineCaptureWritesEveryMosaicPixelExactlyOnce)
     };
     for (const CoverageCase& c : cases) {
         SCOPED_TRACE(c.name);
-        CTilmakAppCore app;
-        app.BPP = 8;
         CTestDoc doc; // no platform: positions come from DragMap, tiles are made here
-        doc.SetApp(&app);
+        doc.SetCaptureSettings({.BPP = 8});
         doc.m_rcRegion = CRect(0, 0, c.rw, c.rh);
         doc.m_nMapWidth = c.W;
         doc.m_nMapHeight = c.H;
@@ -92,10 +90,8 @@ TEST(PasteTile, KeepsTheRightPartOfEachTileAtTheRightPlace)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.x << "," << c.y);
-        CTilmakAppCore app;
-        app.BPP = 24;
         CTestDoc doc;
-        doc.SetApp(&app);
+        doc.SetCaptureSettings({.BPP = 24});
         doc.m_rcRegion = CRect(0, 0, 800, 600);
         doc.m_nMapWidth = 2000;
         doc.m_nMapHeight = 1500;
@@ -128,10 +124,8 @@ TEST(PasteTile, KeepsTheRightPartOfEachTileAtTheRightPlace)
 
 TEST(PasteTile, PureBlackIsNeverCopied)
 {
-    CTilmakAppCore app;
-    app.BPP = 24;
     CTestDoc doc;
-    doc.SetApp(&app);
+    doc.SetCaptureSettings({.BPP = 24});
     doc.m_rcRegion = CRect(0, 0, 100, 100);
     doc.m_nMapWidth = 100;
     doc.m_nMapHeight = 100;
@@ -161,10 +155,8 @@ TEST(PasteTile, NoBitmapPastesNothingButMarksTheDocument)
 
 TEST(PasteTile, WithoutAPreparedMosaicTheFirstTileGoesWhereTheGridPutsIt)
 {
-    CTilmakAppCore app;
-    app.BPP = 8;
     CTestDoc doc;
-    doc.SetApp(&app);
+    doc.SetCaptureSettings({.BPP = 8});
     doc.m_rcRegion = CRect(0, 0, 800, 600);
     doc.m_nMapWidth = 2000;
     doc.m_nMapHeight = 1500;
@@ -182,10 +174,8 @@ TEST(PasteTile, WithoutAPreparedMosaicTheFirstTileGoesWhereTheGridPutsIt)
 
 TEST(PasteTile, WithoutAMapSizeTheFirstTileIsTheMosaic)
 {
-    CTilmakAppCore app;
-    app.BPP = 24;
     CTestDoc doc;
-    doc.SetApp(&app);
+    doc.SetCaptureSettings({.BPP = 24});
     doc.m_rcRegion = CRect(0, 0, 80, 60);
     doc.PasteTile(SolidBitmap(80, 60, 0x00123456).get());
     ASSERT_TRUE(doc.m_image.IsValid());
@@ -536,11 +526,12 @@ TEST(CaptureDocument, ZoomStaysBetweenASixteenthAndSixteenAndTellsTheViews)
 
 TEST(CaptureDocument, ActiveDocumentComesThroughTheApplication)
 {
-    EXPECT_EQ(CTilmakDoc::GetActiveDoc(), nullptr);
+    CTilmakAppCore app;
+    EXPECT_EQ(CTilmakDoc::GetActiveDoc(app), nullptr);
     CaptureRig rig(std::make_unique<CPatternMapPicture>(10, 10, MapColours(8)), CRect(0, 0, 10, 10));
-    EXPECT_EQ(CTilmakDoc::GetActiveDoc(), &rig.doc);
+    EXPECT_EQ(CTilmakDoc::GetActiveDoc(rig.app), &rig.doc);
     rig.app.SetActiveDoc(nullptr);
-    EXPECT_EQ(CTilmakDoc::GetActiveDoc(), nullptr);
+    EXPECT_EQ(CTilmakDoc::GetActiveDoc(rig.app), nullptr);
 }
 
 } // namespace

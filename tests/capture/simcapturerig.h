@@ -52,25 +52,41 @@ struct CaptureRig {
             screen.cy = std::max(1200, window.bottom + 40);
         }
         desktop = std::make_unique<CSimDesktop>(screen, window, picture.get());
-        app.BPP = bpp;
-        app.delay = 0.0f;
         // The fixed delay alone, grab by grab as the tests count them; SettleOn turns waiting on.
-        app.settle = false;
+        doc.SetCaptureSettings({.BPP = bpp, .delay = 0.0f, .settle = false});
         app.SetMainWindowTimer(&timer);
         app.SetActiveDoc(&doc);
         timer.SetHandler([this](int id) { app.PreTranslateMessage(TilmakMessage::Timer(id)); });
-        doc.SetApp(&app);
-        doc.SetPlatform(CapturePlatform{desktop.get(), desktop.get(), desktop.get()});
+        doc.SetPlatform(Platform());
         doc.OnNewDocument();
         doc.m_rcRegion = window;
+    }
+
+    // The simulated desktop's services and the test-driven timer; with bClock, the timer is the
+    // clock too.
+    CapturePlatform Platform(bool bClock = false)
+    {
+        CapturePlatform platform{desktop.get(), desktop.get(), desktop.get(), bClock ? &timer : nullptr};
+        platform.pTimer = &timer;
+        return platform;
+    }
+
+    // A setting changed while the capture is set up, as the pages hand them to the document.
+    void SetDelay(float delay)
+    {
+        CaptureSettings settings = doc.GetCaptureSettings();
+        settings.delay = delay;
+        doc.SetCaptureSettings(settings);
     }
 
     // Waiting for the map to settle, by the test-driven timer's clock.
     void SettleOn()
     {
-        app.settle = true;
+        CaptureSettings settings = doc.GetCaptureSettings();
+        settings.settle = true;
+        doc.SetCaptureSettings(settings);
         desktop->SetClock([this] { return timer.GetNow(); });
-        doc.SetPlatform(CapturePlatform{desktop.get(), desktop.get(), desktop.get(), &timer});
+        doc.SetPlatform(Platform(true));
     }
 
     void Hotkey(int id) { app.PreTranslateMessage(TilmakMessage::HotKey(id)); }

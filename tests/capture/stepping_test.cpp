@@ -24,7 +24,7 @@ std::unique_ptr<CaptureRig> StartedCapture(int W = 2000, int H = 1500)
 TEST(AutoCapture, StartRunsAStepAtOnceAndArmsTheTimer)
 {
     auto rig = StartedCapture();
-    rig->app.delay = 1.5f;
+    rig->SetDelay(1.5f);
     rig->Hotkey(AUTOSTART);
     EXPECT_EQ(rig->doc.GetAutoState(), AutoCaptureState::Running);
     EXPECT_EQ(rig->desktop->GetGrabCount(), 2); // the mosaic's seed pixel, then the first tile
@@ -141,7 +141,7 @@ TEST(AutoCapture, TimerIntervalIsTheDelayInWholeMillisecondsWithinAnHour)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.delay);
         auto rig = StartedCapture();
-        rig->app.delay = c.delay;
+        rig->SetDelay(c.delay);
         EXPECT_EQ(rig->doc.GetAutoCaptureInterval(), c.ms);
         rig->Hotkey(AUTOSTART);
         EXPECT_EQ(rig->timer.GetLastInterval(kAutoCaptureTimerId), c.ms);
@@ -152,15 +152,22 @@ TEST(AutoCapture, TimerIntervalIsTheDelayInWholeMillisecondsWithinAnHour)
 
 struct MeasuringRig {
     CaptureRig rig;
-    struct Page : IMapTotalDisplay {
+    // The width page as the document sees it: a view that shows each measured width.
+    struct Page : IDocumentView {
+        const CTilmakDoc* pDoc = nullptr;
         std::vector<int> shown;
-        void ShowMapTotal(int n) override { shown.push_back(n); }
+        void OnUpdate(int nHint) override
+        {
+            if (nHint == kHintMapWidthMeasured)
+                shown.push_back(pDoc->GetMapWidth());
+        }
     } page;
 
     MeasuringRig() : rig(std::make_unique<CPatternMapPicture>(20000, 3000, MapColours(8)), kRegion)
     {
         // The width page as it opens: measuring mode, from position 0, rightwards.
-        rig.app.m_pWidthDlg = &page;
+        page.pDoc = &rig.doc;
+        rig.doc.AddView(&page);
         rig.doc.m_nMode = CaptureMode::MeasuringWidth;
         rig.doc.m_nPosX = 0;
         rig.doc.m_nDirection = 1;
@@ -192,7 +199,7 @@ TEST(MeasuringByHotkeys, DirectionHotkeysDragAndShowTheTotal)
 TEST(MeasuringByHotkeys, AutomaticDraggingRunsUntilStoppedAndFollowsHotkeys)
 {
     MeasuringRig m;
-    m.rig.app.delay = 0.5f;
+    m.rig.SetDelay(0.5f);
     m.rig.Hotkey(AUTOSTART);
     for (int i = 0; i < 3; ++i)
         ASSERT_TRUE(m.rig.timer.FireNext());

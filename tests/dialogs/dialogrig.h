@@ -94,7 +94,7 @@ struct CaptureDialogRig {
         app.settle = false; // the fixed delay alone, grab by grab as the tests count them
         app.SetHotKeyService(&hotkeys);
         app.SetActiveDoc(&doc);
-        doc.SetApp(&app);
+        doc.SetCaptureSettings(app.GetCaptureSettings());
         doc.SetPlatform(CapturePlatform{&desktop, &desktop, &desktop});
         doc.OnNewDocument();
         pView = new CTilmakView(&mainWnd);

@@ -125,7 +125,7 @@ TEST(HotkeysAnotherClientHolds, AreMarkedOnTheWizardPagesWhileTheOtherKeysWork)
         ActiveSheet()->GetButton(PSBTN_CANCEL)->click();
     });
     script.Start();
-    RunCaptureWizard(rig.pView);
+    RunCaptureWizard(rig.pView, rig.app);
     EXPECT_TRUE(script.Finished());
 
     // The other program lets go: the start page gets F9 and lists it plainly.
@@ -138,7 +138,7 @@ TEST(HotkeysAnotherClientHolds, AreMarkedOnTheWizardPagesWhileTheOtherKeysWork)
         ActiveSheet()->GetButton(PSBTN_CANCEL)->click();
     });
     again.Start();
-    RunStartSheet(rig.pView);
+    RunStartSheet(rig.pView, rig.app);
     EXPECT_TRUE(again.Finished());
     rig.app.SetHotKeyService(nullptr);
 }

@@ -86,7 +86,7 @@ void WalkTheWizard(CaptureWindowsInLanguage& test, CaptureDialogRig& rig, const 
         ActiveSheet()->GetButton(PSBTN_CANCEL)->click();
     });
     script.Start();
-    RunCaptureWizard(rig.pView);
+    RunCaptureWizard(rig.pView, rig.app);
     EXPECT_TRUE(script.Finished());
 }
 
@@ -120,7 +120,7 @@ TEST_P(CaptureWindowsInLanguage, OptionsPages)
                     pSheet->GetButton(PSBTN_CANCEL)->click();
                 });
     script.Start();
-    RunOptionsSheet(&rig.mainWnd);
+    RunOptionsSheet(&rig.mainWnd, rig.app);
     EXPECT_TRUE(script.Finished());
     ExpectAllRight({"options-hotkeys", "options-parameters"});
 }

@@ -13,8 +13,8 @@ namespace {
 
 struct Side {
     const MapSizePageInfo* info;
-    void (*run)(CTilmakView*);
-    IMapTotalDisplay* CTilmakAppCore::*openPage;
+    void (*run)(CTilmakView*, CTilmakAppCore&);
+    IDocumentView* CTilmakAppCore::*openPage;
     int CTilmakDoc::*total;
     int CTilmakDoc::*pos;    // the grid position along the page's dimension
     int CTilmakDoc::*across; // the other one
@@ -44,7 +44,7 @@ std::vector<QString> RunSheet(CaptureDialogRig& rig, const Side& side,
     CModalScript script;
     script.Then(SheetOn<CMapSizeDlg>, [&] { action(ActivePage<CMapSizeDlg>(), ActiveSheet()); });
     script.Start();
-    side.run(rig.pView);
+    side.run(rig.pView, rig.app);
     EXPECT_TRUE(script.Finished());
     EXPECT_EQ(rig.app.*side.openPage, nullptr) << "the page is no longer announced";
     return boxes.texts;

@@ -312,7 +312,7 @@ protected:
     void RunOptions(std::function<void(CPropertySheet&)> script)
     {
         WhenSheetUp(std::move(script));
-        RunOptionsSheet(nullptr);
+        RunOptionsSheet(nullptr, *app);
     }
 
     QTemporaryDir dir;
@@ -876,7 +876,6 @@ TEST_F(OptionsTest, ChangedBindingsTakeEffectAtTheNextPageThatRegistersThem)
     RecordingHotKeys hotKeys;
     app->SetHotKeyService(&hotKeys);
     CTestDoc doc;
-    doc.SetApp(app.get());
     doc.m_rcRegion = CRect(0, 0, 100, 80);
     doc.m_nMapWidth = 300;
     doc.m_nMapHeight = 200;
@@ -901,6 +900,7 @@ TEST_F(OptionsTest, ChangedBindingsTakeEffectAtTheNextPageThatRegistersThem)
         CPropertySheet sheet;
         CStartDlg start;
         start.m_pDoc = &doc;
+        start.m_pApp = app.get();
         sheet.AddPage(&start);
         WhenSheetUp([&](CPropertySheet& s) {
             EXPECT_EQ(hotKeys.registered[STEP], std::make_pair(0, 123));
@@ -918,6 +918,7 @@ TEST_F(OptionsTest, ChangedBindingsTakeEffectAtTheNextPageThatRegistersThem)
         CPropertySheet sheet;
         CWidthDlg width;
         width.m_pDoc = &doc;
+        width.m_pApp = app.get();
         sheet.AddPage(&width);
         WhenSheetUp([&](CPropertySheet& s) {
             EXPECT_EQ(hotKeys.registered[CAPDIR_RIGHT], std::make_pair(int(MOD_ALT), 0x41));

@@ -110,7 +110,7 @@ TEST(StartPage, OpensTheCaptureAndPreparesOnceTheWaitingTextIsOnScreen)
         .Then([] { return true; }, [] { QTest::qWait(30); })
         .Then([] { return true; }, [] { ActiveSheet()->PressButton(PSBTN_OK); });
     script.Start();
-    RunStartSheet(rig.pView);
+    RunStartSheet(rig.pView, rig.app);
     EXPECT_TRUE(script.Finished());
     EXPECT_EQ(textAtPreparation, QString::fromUtf8(kStartWaitingText));
     EXPECT_TRUE(bShownAtPreparation);
@@ -150,7 +150,7 @@ TEST(StartPage, HotkeysAnotherProgramHoldsAreMarkedWithWhereToChangeThem)
             ActiveSheet()->GetButton(PSBTN_CANCEL)->click();
         });
     script.Start();
-    RunStartSheet(rig.pView);
+    RunStartSheet(rig.pView, rig.app);
     EXPECT_TRUE(script.Finished());
     EXPECT_TRUE(rig.Registered().empty());
 }
@@ -206,7 +206,7 @@ TEST(StartPage, FinishAsksBeforeItEndsAnUnfinishedCapture)
                         }
                     });
         script.Start();
-        RunCaptureWizard(rig.pView);
+        RunCaptureWizard(rig.pView, rig.app);
         EXPECT_TRUE(script.Finished());
         const std::vector<QString> question = {QString::fromUtf8(kStartUnfinishedQuestion)};
         EXPECT_EQ(boxes.texts, c.answer ? question : std::vector<QString>{});
@@ -264,7 +264,7 @@ TEST(StartPage, SaysSoWithTheMapSizeWhenNoMosaicCanBeHad)
             lim.rlim_cur = rlim_t(4) << 30;
             ASSERT_EQ(setrlimit(RLIMIT_AS, &lim), 0);
         }
-        RunStartSheet(rig.pView);
+        RunStartSheet(rig.pView, rig.app);
         setrlimit(RLIMIT_AS, &old);
         EXPECT_TRUE(script.Finished());
         ASSERT_EQ(boxes.texts.size(), 1u);
@@ -307,7 +307,7 @@ TEST(StartPage, AutomaticStartWorksOnTheNextPageAfterACaptureThatEndedByItself)
                 ActiveSheet()->PressButton(PSBTN_OK);
             });
         script.Start();
-        RunStartSheet(rig.pView);
+        RunStartSheet(rig.pView, rig.app);
         EXPECT_TRUE(script.Finished());
     }
     EXPECT_EQ(grabsOnSecondPage, 1) << "the automatic-start hotkey grabs the first tile";

@@ -87,7 +87,7 @@ TEST(CaptureWizard, RegionWidthHeightCaptureWithoutBack)
         ActiveSheet()->GetButton(PSBTN_CANCEL)->click();
     });
     script.Start();
-    RunCaptureWizard(rig.pView);
+    RunCaptureWizard(rig.pView, rig.app);
     EXPECT_TRUE(script.Finished());
 
     const std::vector<std::tuple<QString, bool, bool, bool>> expected = {
@@ -133,7 +133,7 @@ TEST(CaptureWizard, CancellingTheFramingWindowStillMovesOnWhenThereIsARegion)
                         ActiveSheet()->PressButton(PSBTN_CANCEL);
                     });
         script.Start();
-        RunCaptureWizard(rig.pView);
+        RunCaptureWizard(rig.pView, rig.app);
         EXPECT_TRUE(script.Finished());
         EXPECT_EQ(boxes.texts,
                   bRegion ? std::vector<QString>{} : std::vector<QString>{QStringLiteral("请先指定抓图区域")});
@@ -168,7 +168,7 @@ TEST(CaptureWizard, CancelOnEveryStepEndsMeasuringAndCaptureAndKeepsWhatWasSet)
         });
         CMessageBoxWatcher boxes;
         script.Start();
-        RunCaptureWizard(rig.pView);
+        RunCaptureWizard(rig.pView, rig.app);
         EXPECT_TRUE(script.Finished());
         EXPECT_TRUE(boxes.texts.empty());
         EXPECT_EQ(rig.doc.GetCaptureMode(), 0);
@@ -186,7 +186,7 @@ TEST(CaptureSheets, TheOpenPagesAreAnnouncedOnlyWhileTheirSheetRuns)
 {
     struct Case {
         const char* name;
-        void (*run)(CTilmakView*);
+        void (*run)(CTilmakView*, CTilmakAppCore&);
         bool bWidth, bHeight;
     };
     const Case cases[] = {
@@ -212,7 +212,7 @@ TEST(CaptureSheets, TheOpenPagesAreAnnouncedOnlyWhileTheirSheetRuns)
                         ActiveSheet()->PressButton(PSBTN_CANCEL);
                     });
         script.Start();
-        c.run(rig.pView);
+        c.run(rig.pView, rig.app);
         EXPECT_TRUE(script.Finished());
         EXPECT_EQ(bWidth, c.bWidth);
         EXPECT_EQ(bHeight, c.bHeight);
@@ -224,7 +224,7 @@ TEST(CaptureSheets, TheOpenPagesAreAnnouncedOnlyWhileTheirSheetRuns)
 TEST(CaptureSheets, TheViewsCommandsOpenThem)
 {
     CaptureDialogRig rig;
-    InstallCaptureCommands(rig.pView);
+    InstallCaptureCommands(rig.pView, rig.app);
     rig.doc.m_rcRegion = kMapWindow;
     struct Case {
         int nID;

@@ -393,13 +393,4 @@ TEST(SettingsPath, IsTheExecutablesFolderPlusTheFileName)
     EXPECT_EQ(app.GetSettingsPath(), folder + "/tilmak.ini");
 }
 
-TEST(SettingsPath, TheLastConstructedApplicationIsCurrent)
-{
-    {
-        CTilmakAppCore app;
-        EXPECT_EQ(CTilmakAppCore::GetCurrent(), &app);
-    }
-    EXPECT_EQ(CTilmakAppCore::GetCurrent(), nullptr);
-}
-
 } // namespace

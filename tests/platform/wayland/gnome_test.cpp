@@ -333,8 +333,9 @@ TEST(GnomePortal, AutomaticCaptureThroughThePortalGivesTheMap)
 
     const CRect region(40, 60, 1240, 780);
     CTilmakDoc doc;
-    doc.SetApp(&app);
-    doc.SetPlatform(CapturePlatform{&screen, &pointer, &mainWindow});
+    doc.SetCaptureSettings(app.GetCaptureSettings());
+    doc.SetPlatform(
+        CapturePlatform{.pScreen = &screen, .pPointer = &pointer, .pMainWindow = &mainWindow, .pTimer = &timer});
     doc.OnNewDocument();
     app.SetActiveDoc(&doc);
     doc.SetRegion(region);

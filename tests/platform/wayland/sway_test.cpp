@@ -223,8 +223,9 @@ TEST(Sway, AutomaticCaptureStartedByAHotkeyGivesTheMap)
     // Four columns of tiles (steps of 960, the last short) and four rows.
     const CRect region(40, 40, 1240, 760);
     CTilmakDoc doc;
-    doc.SetApp(&app);
-    doc.SetPlatform(CapturePlatform{&screen, &pointer, &mainWindow});
+    doc.SetCaptureSettings(app.GetCaptureSettings());
+    doc.SetPlatform(
+        CapturePlatform{.pScreen = &screen, .pPointer = &pointer, .pMainWindow = &mainWindow, .pTimer = &timer});
     doc.OnNewDocument();
     app.SetActiveDoc(&doc);
     doc.SetRegion(region);

@@ -133,8 +133,9 @@ TEST(X11Capture, AutomaticCaptureOfFehsMapSavesTheMap)
         timer.SetHandler([&](int id) { app.PreTranslateMessage(TilmakMessage::Timer(id)); });
 
         CTestDoc doc;
-        doc.SetApp(&app);
-        doc.SetPlatform(CapturePlatform{&screen, &pointer, &mainWindow});
+        doc.SetCaptureSettings(app.GetCaptureSettings());
+        doc.SetPlatform(
+            CapturePlatform{.pScreen = &screen, .pPointer = &pointer, .pMainWindow = &mainWindow, .pTimer = &timer});
         doc.OnNewDocument();
         app.SetActiveDoc(&doc);
 

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include "capture/tilmakdoc.h"
-#include "core/tilmakappcore.h"
 #include "platform/x11/x11connection.h"
 #include "platform/x11/x11pointer.h"
 #include "platform/x11/x11screen.h"
@@ -27,7 +26,6 @@ struct Rig {
     std::shared_ptr<CX11Connection> connection;
     std::unique_ptr<CX11Screen> screen;
     std::unique_ptr<CX11Pointer> pointer;
-    CTilmakAppCore app;
     CTestDoc doc;
 
     Rig()
@@ -39,7 +37,6 @@ struct Rig {
             return;
         screen = std::make_unique<CX11Screen>(connection);
         pointer = std::make_unique<CX11Pointer>(connection);
-        doc.SetApp(&app);
         doc.SetPlatform(CapturePlatform{screen.get(), pointer.get(), nullptr});
         doc.m_rcRegion = kWindow;
     }
