@@ -5,10 +5,13 @@
 //                                     BM_Step: one step of a capture (grab, convert, crop, paste,
 //                                     drag), over whole captures in serpentine order;
 //                                     BM_StepStages: the same work, each part timed apart.
-//   bench_capture --whole [--no-advice] [--save PATH]
+//   bench_capture --whole [--no-advice] [--save PATH] [--map WxH] [--scratch DIR]
 //                                     one whole automatic capture through the message filter in
 //                                     a fresh process: time, peak memory against the mosaic's
-//                                     size, and a pixel-for-pixel check of the mosaic.
+//                                     size, and a pixel-for-pixel check of the mosaic. --map
+//                                     captures a map of another size; --scratch puts the mosaic
+//                                     in a scratch file in DIR whatever the memory (the rest as
+//                                     the program's rule decides).
 //
 // The simulated screen draws the map on demand; the time it takes for a grab is the stand-in for
 // the window system's copy and is reported apart (sim_grab_ms), so what remains is the program's
@@ -32,6 +35,7 @@
 #include "core/appmessage.h"
 #include "core/tilmakappcore.h"
 #include "imaging/palettes.h"
+#include "imaging/pixelmemory.h"
 #include "platform/sim/mappicture.h"
 #include "platform/sim/simdesktop.h"
 #include "platform/sim/simtimer.h"
@@ -40,8 +44,8 @@
 
 namespace {
 
-constexpr int kMapW = 20000;
-constexpr int kMapH = 15000;
+int kMapW = 20000; // --map changes them for the whole capture
+int kMapH = 15000;
 const CRect kWindow(0, 60, 1920, 1140);
 constexpr ScreenSize kScreen{1920, 1200};
 
@@ -234,9 +238,17 @@ double ThreadCpuSeconds()
     return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
 }
 
-int WholeCapture(bool advice, const char* savePath)
+int WholeCapture(bool advice, const char* savePath, const char* scratch)
 {
     SetMosaicMemoryAdvice(advice);
+    const std::size_t mosaicBytes = std::size_t(kMapW + 3) / 4 * 4 * std::size_t(kMapH);
+    std::printf("available memory %.1f GiB; the rule puts this mosaic in %s\n",
+                double(AvailableMemory()) / double(1 << 30),
+                WantsPixelFile(mosaicBytes, AvailableMemory()) ? "a scratch file" : "memory");
+    if (scratch) {
+        SetPixelScratchFolder(scratch);
+        SetPixelFileThreshold(mosaicBytes);
+    }
     Rig rig;
     const double baseMb = StatusMb("VmRSS:");
 
@@ -258,6 +270,7 @@ int WholeCapture(bool advice, const char* savePath)
     const double peakMb = StatusMb("VmHWM:");
 
     const double mosaicMb = double(rig.doc.m_image.GetSize()) / (1024.0 * 1024.0);
+    const PixelBacking backing = rig.doc.m_image.GetBacking();
     std::printf("whole capture: %d x %d map, %lld x %lld region, 8 bits, delay 0, large-page advice %s\n", kMapW, kMapH,
                 static_cast<long long>(kWindow.Width()), static_cast<long long>(kWindow.Height()),
                 advice ? "on" : "off");
@@ -266,8 +279,10 @@ int WholeCapture(bool advice, const char* savePath)
     std::printf("  PrepareMosaic: %.2f ms\n", prepareMs);
     std::printf("  per tile, wall: %.2f ms (of which simulated grab %.2f ms); thread CPU: %.2f ms\n",
                 captureS * 1e3 / tiles, rig.screen.seconds * 1e3 / tiles, captureCpuS * 1e3 / tiles);
-    std::printf("  mosaic %.1f MiB; peak RSS %.1f MiB (%.3f x mosaic); before the capture %.1f MiB\n", mosaicMb, peakMb,
-                peakMb / mosaicMb, baseMb);
+    std::printf("  mosaic %.1f MiB in %s; peak RSS %.1f MiB (%.3f x mosaic); before the capture %.1f MiB\n", mosaicMb,
+                backing == PixelBacking::File ? "a scratch file" : "memory", peakMb, peakMb / mosaicMb, baseMb);
+    std::printf("  now: anonymous %.1f MiB, file pages %.1f MiB resident\n", StatusMb("RssAnon:"),
+                StatusMb("RssFile:"));
 
     // Every pixel of the mosaic against the map.
     std::vector<std::uint32_t> row(kMapW);
@@ -298,6 +313,7 @@ int main(int argc, char** argv)
 {
     bool whole = false, advice = true;
     const char* savePath = nullptr;
+    const char* scratch = nullptr;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--whole") == 0)
             whole = true;
@@ -305,9 +321,14 @@ int main(int argc, char** argv)
             advice = false;
         else if (std::strcmp(argv[i], "--save") == 0 && i + 1 < argc)
             savePath = argv[++i];
+        else if (std::strcmp(argv[i], "--scratch") == 0 && i + 1 < argc)
+            scratch = argv[++i];
+        else if (std::strcmp(argv[i], "--map") == 0 && i + 1 < argc &&
+                 std::sscanf(argv[++i], "%dx%d", &kMapW, &kMapH) != 2)
+            return 2;
     }
     if (whole)
-        return WholeCapture(advice, savePath);
+        return WholeCapture(advice, savePath, scratch);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

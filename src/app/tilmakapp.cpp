@@ -23,6 +23,7 @@
 #include "framework/doctemplate.h"
 #include "framework/messagebox.h"
 #include "framework/uilanguage.h"
+#include "imaging/pixelmemory.h"
 #include "platform/hotkeyforward.h"
 #include "platform/portal/remotepointer.h"
 #include "platform/portal/streamscreen.h"
@@ -343,6 +344,8 @@ bool CTilmakApp::InitInstance(const QStringList& arguments)
     // Dialogs host no foreign controls and the help window opens on demand: nothing to set up
     // before the settings.
     LoadSettings();
+    // Mosaics too large for memory are paged to a file there instead of ending the program.
+    SetPixelScratchFolder(scratch.empty() ? DefaultScratchFolder() : scratch);
     if (!InitPlatform())
         return false;
 

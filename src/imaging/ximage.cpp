@@ -1,8 +1,6 @@
 #include "imaging/ximage.h"
 
 #include <immintrin.h>
-#include <sys/mman.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -11,26 +9,10 @@
 
 #include "imaging/cpu.h"
 #include "imaging/palettes.h"
+#include "imaging/pixelmemory.h"
 #include "imaging/pixelrow.h"
 
 namespace {
-
-// Below this, calloc: tiles reuse heap memory instead of faulting in fresh pages each time. Above,
-// a private anonymous mapping whose pages the kernel hands out zeroed on first touch, so a black
-// canvas of any size is ready at once.
-constexpr std::size_t kMapThreshold = std::size_t(32) << 20;
-
-std::size_t PageSize()
-{
-    static const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
-    return page;
-}
-
-std::size_t RoundToPages(std::size_t bytes)
-{
-    const std::size_t page = PageSize();
-    return (bytes + page - 1) / page * page;
-}
 
 bool ValidDepth(std::uint32_t bpp)
 {
@@ -172,9 +154,8 @@ CxImage& CxImage::operator=(CxImage&& other) noexcept
 void CxImage::AdoptFrom(CxImage& other)
 {
     Free();
+    m_block = std::exchange(other.m_block, PixelBlock());
     m_bits = std::exchange(other.m_bits, nullptr);
-    m_allocBytes = std::exchange(other.m_allocBytes, 0);
-    m_mapped = std::exchange(other.m_mapped, false);
     m_width = std::exchange(other.m_width, 0);
     m_height = std::exchange(other.m_height, 0);
     m_bpp = std::exchange(other.m_bpp, 0);
@@ -199,25 +180,14 @@ bool CxImage::Allocate(std::int64_t width, std::int64_t height, std::uint32_t bp
     // width and height are below 2^31, so stride * height stays far below 2^64.
     const std::size_t bytes = stride * static_cast<std::size_t>(height);
 
-    std::uint8_t* bits = nullptr;
-    bool mapped = false;
-    if (bytes >= kMapThreshold) {
-        void* p = mmap(nullptr, RoundToPages(bytes), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (p != MAP_FAILED) {
-            bits = static_cast<std::uint8_t*>(p);
-            mapped = true;
-        }
-    } else {
-        bits = static_cast<std::uint8_t*>(std::calloc(bytes, 1));
-    }
-    if (!bits) {
+    PixelBlock block;
+    if (!AllocatePixels(bytes, block)) {
         SetError("not enough memory for the image");
         return false;
     }
     Free();
-    m_bits = bits;
-    m_allocBytes = mapped ? RoundToPages(bytes) : bytes;
-    m_mapped = mapped;
+    m_block = block;
+    m_bits = block.pBits;
     m_width = width;
     m_height = height;
     m_bpp = bpp;
@@ -240,15 +210,8 @@ bool CxImage::AllocateSibling(CxImage& out, std::int64_t width, std::int64_t hei
 
 void CxImage::Free()
 {
-    if (m_bits) {
-        if (m_mapped)
-            munmap(m_bits, m_allocBytes);
-        else
-            std::free(m_bits);
-    }
+    FreePixels(m_block);
     m_bits = nullptr;
-    m_allocBytes = 0;
-    m_mapped = false;
     m_width = m_height = 0;
     m_bpp = 0;
     m_stride = 0;
@@ -277,10 +240,10 @@ void CxImage::Clear(std::uint8_t bval)
 {
     if (!m_bits)
         return;
-    if (bval == 0 && m_mapped) {
-        // Hands the pages back; they read as zero again and cost nothing until written.
-        if (madvise(m_bits, m_allocBytes, MADV_DONTNEED) == 0)
-            return;
+    if (bval == 0) {
+        // Mapped pixels are handed back and read as zero again, costing nothing until written.
+        ZeroPixels(m_block);
+        return;
     }
     std::memset(m_bits, bval, GetSize());
 }
