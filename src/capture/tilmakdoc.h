@@ -21,6 +21,7 @@
 #include "capture/capturecheck.h"
 #include "capture/capturereport.h"
 #include "capture/capturetarget.h"
+#include "capture/recoverystore.h"
 #include "framework/doc/document.h"
 #include "imaging/mosaiclevels.h"
 #include "imaging/ximage.h"
@@ -131,6 +132,19 @@ public:
     // The mosaic's reduced levels, kept up to date by every paste, for drawing it at any zoom.
     // They do not belong to the mosaic (Matches is false) when their memory could not be had.
     const CMosaicLevels& GetLevels() const;
+
+    // --- Keeping the capture past a crash ---
+    // The folder a running capture is kept in (recoverystore.h); empty: kept nowhere. False when
+    // the folder cannot be used, or another running program uses it.
+    bool SetRecoveryFolder(const std::string& folder) { return m_recovery.SetFolder(folder); }
+    // What an earlier run that did not end normally left of its capture.
+    bool FindRecoverableCapture(RecoveryState& state) const { return m_recovery.Find(state); }
+    // Takes that capture back as it stood: the mosaic, the map's totals, the region and the grid
+    // position reached; modified, so it can be saved, and the next start page continues the walk
+    // from where it stopped instead of from the top-left tile.
+    bool RecoverCapture();
+    // Forgets the kept capture (saved, discarded, or the program ends normally).
+    void DiscardKeptCapture() { m_recovery.Remove(); }
 
     // --- Dragging the map ---
     // Drags the map program's map once in direction nDirection (1..8) and follows the grid
@@ -244,6 +258,8 @@ private:
     void FollowMosaicWithin(std::int64_t fitW, std::int64_t fitH);
     // The size the coarsest level must fit: the screen's.
     void LevelFit(std::int64_t& width, std::int64_t& height) const;
+    // During a capture: the mosaic in the recovery folder and the record of where the walk stands.
+    void KeepForRecovery();
 
     CaptureCheck m_check;
     CaptureReport m_report;
@@ -251,5 +267,7 @@ private:
 
     CapturePlatform m_platform;
     CMosaicLevels m_levels;
+    CRecoveryStore m_recovery;
+    bool m_bResume = false; // the next BeginCapture keeps the recovered position
     CTilmakAppCore* m_pApp = nullptr;
 };

@@ -203,6 +203,11 @@ bool CMosaicLevels::Matches(const CxImage& image) const
            image.GetHeight() == m_imageHeight && image.GetBpp() == m_bpp;
 }
 
+void CMosaicLevels::Moved(const CxImage& image)
+{
+    m_pImageBits = image.IsValid() ? image.GetBits(0) : nullptr;
+}
+
 PixelPlane CMosaicLevels::GetLevel(int k) const
 {
     PixelPlane plane;

@@ -56,6 +56,9 @@ public:
 
     // The levels were made for this image's pixels, size and depth.
     bool Matches(const CxImage& image) const;
+    // The image's pixels moved elsewhere unchanged (CxImage::MoveToFile): the levels still hold
+    // for them. Only for levels that matched the image before it moved.
+    void Moved(const CxImage& image);
     // Reduced levels held: level 1 (half size) to level GetLevelCount().
     int GetLevelCount() const { return static_cast<int>(m_levels.size()); }
     // Level k, 1 <= k <= GetLevelCount().

@@ -60,24 +60,19 @@ int OpenScratchFile(const std::string& folder)
     return named;
 }
 
-bool MapFile(std::size_t mapped, PixelBlock& block)
+// Maps fd's first `mapped` bytes shared into block, sizing the file first when `size`; closes fd
+// on failure.
+bool MapShared(int fd, std::size_t mapped, bool size, PixelBlock& block)
 {
-    std::string folder;
-    {
-        std::lock_guard<std::mutex> lock(g_mutex);
-        folder = g_folder;
-    }
-    if (folder.empty())
-        return false;
-    const int fd = OpenScratchFile(folder);
-    if (fd < 0)
-        return false;
     // The size costs nothing on disk until pages are written. The blocks are reserved all the
     // same where the file system can: a disk too full for the picture then shows now, not as a
     // fault in the middle of a capture.
-    bool ok = ftruncate(fd, static_cast<off_t>(mapped)) == 0;
-    if (ok && fallocate(fd, 0, 0, static_cast<off_t>(mapped)) != 0)
-        ok = errno == EOPNOTSUPP || errno == ENOSYS;
+    bool ok = true;
+    if (size) {
+        ok = ftruncate(fd, static_cast<off_t>(mapped)) == 0;
+        if (ok && fallocate(fd, 0, 0, static_cast<off_t>(mapped)) != 0)
+            ok = errno == EOPNOTSUPP || errno == ENOSYS;
+    }
     void* p = ok ? mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0) : MAP_FAILED;
     if (p == MAP_FAILED) {
         close(fd);
@@ -88,6 +83,19 @@ bool MapFile(std::size_t mapped, PixelBlock& block)
     block.backing = PixelBacking::File;
     block.nFd = fd;
     return true;
+}
+
+bool MapFile(std::size_t mapped, PixelBlock& block)
+{
+    std::string folder;
+    {
+        std::lock_guard<std::mutex> lock(g_mutex);
+        folder = g_folder;
+    }
+    if (folder.empty())
+        return false;
+    const int fd = OpenScratchFile(folder);
+    return fd >= 0 && MapShared(fd, mapped, true, block);
 }
 
 bool MapAnonymous(std::size_t mapped, PixelBlock& block)
@@ -175,6 +183,28 @@ bool AllocatePixels(std::size_t bytes, PixelBlock& block)
         return true;
     // Refused: a limit on the process's memory. The disk may still hold it.
     return !wantFile && haveFolder && MapFile(mapped, block);
+}
+
+bool CreatePixelFile(const std::string& path, std::size_t bytes, PixelBlock& block)
+{
+    block = PixelBlock();
+    const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    return fd >= 0 && MapShared(fd, PageRound(bytes ? bytes : 1), true, block);
+}
+
+bool OpenPixelFile(const std::string& path, std::size_t bytes, PixelBlock& block)
+{
+    block = PixelBlock();
+    const int fd = open(path.c_str(), O_RDWR | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat st {};
+    const std::size_t mapped = PageRound(bytes ? bytes : 1);
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || static_cast<std::size_t>(st.st_size) < mapped) {
+        close(fd);
+        return false;
+    }
+    return MapShared(fd, mapped, false, block);
 }
 
 void FreePixels(PixelBlock& block)

@@ -34,6 +34,12 @@ void FreePixels(PixelBlock& block);
 // Every byte back to 0, giving the memory (or the file's disk space) back where the kind allows.
 void ZeroPixels(PixelBlock& block);
 
+// Pixels in a named file at path, mapped shared, so they outlive the program: a new file of bytes
+// zero bytes (any file at path is replaced), or the pixels an earlier such file holds (at least
+// bytes long). Unlike a scratch file the name stays; removing it is the caller's.
+bool CreatePixelFile(const std::string& path, std::size_t bytes, PixelBlock& block);
+bool OpenPixelFile(const std::string& path, std::size_t bytes, PixelBlock& block);
+
 // The folder for the scratch files of large images; empty: never a file. Created when needed.
 void SetPixelScratchFolder(const std::string& folder);
 std::string GetPixelScratchFolder();

@@ -3,6 +3,7 @@
 #include <immintrin.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <utility>
@@ -205,6 +206,65 @@ bool CxImage::AllocateSibling(CxImage& out, std::int64_t width, std::int64_t hei
     std::copy(m_palette, m_palette + 256, out.m_palette);
     out.m_numColors = m_numColors;
     out.PaletteChanged();
+    return true;
+}
+
+bool CxImage::MoveToFile(const std::string& path)
+{
+    if (!m_bits) {
+        SetError("no image");
+        return false;
+    }
+    const std::string fresh = path + ".new";
+    PixelBlock block;
+    if (!CreatePixelFile(fresh, GetSize(), block)) {
+        SetError("cannot create the image's file");
+        return false;
+    }
+    // Only pages with something in them are copied: the file stays sparse where the image is black.
+    constexpr std::size_t kChunk = 4096;
+    const std::size_t size = GetSize();
+    for (std::size_t at = 0; at < size; at += kChunk) {
+        const std::size_t n = std::min(kChunk, size - at);
+        const std::uint8_t* src = m_bits + at;
+        if (src[0] == 0 && std::memcmp(src, src + 1, n - 1) == 0)
+            continue;
+        std::memcpy(block.pBits + at, src, n);
+    }
+    if (std::rename(fresh.c_str(), path.c_str()) != 0) {
+        FreePixels(block);
+        std::remove(fresh.c_str());
+        SetError("cannot create the image's file");
+        return false;
+    }
+    FreePixels(m_block);
+    m_block = block;
+    m_bits = block.pBits;
+    return true;
+}
+
+bool CxImage::AttachFile(const std::string& path, std::int64_t width, std::int64_t height, std::uint32_t bpp)
+{
+    if (!ValidDepth(bpp) || width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide) {
+        SetError("invalid image size");
+        return false;
+    }
+    const std::size_t stride = StrideFor(width, bpp);
+    PixelBlock block;
+    if (!OpenPixelFile(path, stride * static_cast<std::size_t>(height), block)) {
+        SetError("cannot read the image's file");
+        return false;
+    }
+    Free();
+    m_block = block;
+    m_bits = block.pBits;
+    m_width = width;
+    m_height = height;
+    m_bpp = bpp;
+    m_stride = stride;
+    m_numColors = bpp <= 8 ? (1u << bpp) : 0;
+    GrayPalette(m_palette, m_numColors);
+    PaletteChanged();
     return true;
 }
 
