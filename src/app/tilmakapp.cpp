@@ -381,8 +381,8 @@ void CTilmakApp::OfferKeptCapture(CMainFrame* pFrame)
     if (!pDoc->FindRecoverableCapture(state))
         return;
     const QString text = Tr::tr("上次的抓图没有保存就中断了（%1 x %2 像素的地图，已抓 %3 块）。\n\n"
-                                "是否恢复这次抓图？恢复后可以保存，或者在地图程序中保持地图位置不变，"
-                                "按自动抓图快捷键从中断处继续。选择“否”将丢弃这次抓图。")
+                                "是否恢复这次抓图？恢复后可以保存；要从中断处继续，请保持地图程序中的地图位置不变，"
+                                "打开“开始抓图”后按自动抓图快捷键。选择“否”将丢弃这次抓图。")
                              .arg(state.mapWidth)
                              .arg(state.mapHeight)
                              .arg(state.tiles);
@@ -393,10 +393,7 @@ void CTilmakApp::OfferKeptCapture(CMainFrame* pFrame)
     if (!pDoc->RecoverCapture()) {
         AfxMessageBox(Tr::tr("无法恢复上次的抓图：保存的数据不完整或无法读取。"), MB_OK | MB_ICONSTOP);
         pDoc->DiscardKeptCapture();
-        return;
     }
-    // The start page continues the walk where it stopped.
-    pFrame->GetActiveView()->OnCmdMsg(ID_CAPTURE_START, nullptr);
 }
 
 int CTilmakApp::ExitInstance()

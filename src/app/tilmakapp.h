@@ -69,7 +69,7 @@ private:
     // Hotkeys forwarded from `tilmak --hotkey NAME`, on every platform.
     void StartHotKeyForwarding();
     // A capture an earlier run left unsaved when it was killed or crashed: asks whether to take it
-    // back (then opens the start page to continue it) or to discard it.
+    // back, to be saved or continued from the start page, or to discard it.
     static void OfferKeptCapture(CMainFrame* pFrame);
 
     std::unique_ptr<CX11Services> m_pX11;

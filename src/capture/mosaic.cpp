@@ -231,6 +231,9 @@ bool CTilmakDoc::RecoverCapture()
     m_nDirection = s.direction;
     m_nPendingDir = s.pendingDir;
     m_bResume = true;
+    m_rcResume = m_rcRegion;
+    m_nResumeWidth = m_nMapWidth;
+    m_nResumeHeight = m_nMapHeight;
     m_levels.Reset();
     FollowMosaic();
     SetModifiedFlag(true);

@@ -11,22 +11,10 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "imaging/pixelmemory.h"
 #include "imaging/ximage.h"
 
 namespace {
-
-bool MakeFolder(const std::string& folder)
-{
-    for (std::size_t i = 1; i <= folder.size(); ++i) {
-        if (i == folder.size() || folder[i] == '/') {
-            const std::string part = folder.substr(0, i);
-            if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST)
-                return false;
-        }
-    }
-    struct stat st {};
-    return stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
 
 // The whole of a small file; false when it cannot be read.
 bool ReadSmallFile(const std::string& path, std::string& text)
@@ -132,7 +120,7 @@ bool CRecoveryStore::SetFolder(const std::string& folder)
     m_folder = folder;
     m_pKept = nullptr;
     m_nKeptBytes = 0;
-    if (folder.empty() || !MakeFolder(folder))
+    if (folder.empty() || !MakePrivateFolder(folder))
         return false;
     // Held until the program ends, however it ends.
     const int fd = open((folder + "/capture.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);

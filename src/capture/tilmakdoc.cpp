@@ -65,7 +65,9 @@ void CTilmakDoc::DeleteContents()
 void CTilmakDoc::BeginCapture()
 {
     m_nMode = CaptureMode::Capturing;
-    if (!std::exchange(m_bResume, false)) {
+    const bool resume = std::exchange(m_bResume, false) && m_rcRegion == m_rcResume && m_nMapWidth == m_nResumeWidth &&
+                        m_nMapHeight == m_nResumeHeight;
+    if (!resume) {
         m_nPosX = 0;
         m_nPosY = 0;
         m_nDirection = CAPDIR_RIGHT;

@@ -141,7 +141,8 @@ public:
     bool FindRecoverableCapture(RecoveryState& state) const { return m_recovery.Find(state); }
     // Takes that capture back as it stood: the mosaic, the map's totals, the region and the grid
     // position reached; modified, so it can be saved, and the next start page continues the walk
-    // from where it stopped instead of from the top-left tile.
+    // from where it stopped instead of from the top-left tile (unless the region or the map's
+    // totals were changed meanwhile).
     bool RecoverCapture();
     // Forgets the kept capture (saved, discarded, or the program ends normally).
     void DiscardKeptCapture() { m_recovery.Remove(); }
@@ -269,5 +270,8 @@ private:
     CMosaicLevels m_levels;
     CRecoveryStore m_recovery;
     bool m_bResume = false; // the next BeginCapture keeps the recovered position
+    CRect m_rcResume;       // ... for this region and these map totals
+    int m_nResumeWidth = 0;
+    int m_nResumeHeight = 0;
     CTilmakAppCore* m_pApp = nullptr;
 };

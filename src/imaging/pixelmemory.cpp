@@ -26,27 +26,11 @@ std::size_t PageRound(std::size_t bytes)
     return (bytes + page - 1) / page * page;
 }
 
-// mkdir -p, private to the user.
-bool MakeFolder(const std::string& folder)
-{
-    if (folder.empty())
-        return false;
-    for (std::size_t i = 1; i <= folder.size(); ++i) {
-        if (i == folder.size() || folder[i] == '/') {
-            const std::string part = folder.substr(0, i);
-            if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST)
-                return false;
-        }
-    }
-    struct stat st {};
-    return stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
 // A file without a name in folder, so nothing is left behind whatever becomes of the program;
 // where the file system cannot make one, a named file removed at once.
 int OpenScratchFile(const std::string& folder)
 {
-    if (!MakeFolder(folder))
+    if (!MakePrivateFolder(folder))
         return -1;
 #ifdef O_TMPFILE
     const int fd = open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
@@ -110,6 +94,21 @@ bool MapAnonymous(std::size_t mapped, PixelBlock& block)
 }
 
 } // namespace
+
+bool MakePrivateFolder(const std::string& folder)
+{
+    if (folder.empty())
+        return false;
+    for (std::size_t i = 1; i <= folder.size(); ++i) {
+        if (i == folder.size() || folder[i] == '/') {
+            const std::string part = folder.substr(0, i);
+            if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST)
+                return false;
+        }
+    }
+    struct stat st {};
+    return stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
 
 std::size_t AvailableMemory()
 {

@@ -52,5 +52,9 @@ bool WantsPixelFile(std::size_t bytes, std::size_t availableBytes);
 // What the system has available now, in bytes (0 when it cannot tell).
 std::size_t AvailableMemory();
 
+// Makes folder and the folders above it that are missing, private to the user; true when it is
+// a folder now.
+bool MakePrivateFolder(const std::string& folder);
+
 // The scratch folder where none is set: $XDG_CACHE_HOME/tilmak, else ~/.cache/tilmak.
 std::string DefaultScratchFolder();
