@@ -112,8 +112,8 @@ TEST(LargeMosaic, ACaptureUnderAMemoryLimitBelowTheMosaicComesOutExactFromAScrat
     struct Case {
         int W, H, bpp;
     };
-    // 48 MB at 8 bits, 99 MB at 24 bits: both far above the heap's share, both refused by the limit.
-    const Case cases[] = {{8000, 6000, 8}, {5500, 6000, 24}};
+    // 108 MB at 8 and at 24 bits: far above the heap's share, and refused by the limit.
+    const Case cases[] = {{12000, 9000, 8}, {6000, 6000, 24}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.W << " x " << c.H << " at " << c.bpp << " bits");
         char folder[] = "/tmp/tilmak-scratch-XXXXXX";
