@@ -5,10 +5,14 @@
 //                                     BM_Step: one step of a capture (grab, convert, crop, paste,
 //                                     drag), over whole captures in serpentine order;
 //                                     BM_StepStages: the same work, each part timed apart.
-//   bench_capture --whole [--no-advice] [--save PATH]
+//   bench_capture --whole [--no-advice] [--save PATH] [--map WxH] [--scratch DIR] [--recovery DIR]
 //                                     one whole automatic capture through the message filter in
 //                                     a fresh process: time, peak memory against the mosaic's
-//                                     size, and a pixel-for-pixel check of the mosaic.
+//                                     size, and a pixel-for-pixel check of the mosaic. --map
+//                                     captures a map of another size; --scratch puts the mosaic
+//                                     in a scratch file in DIR whatever the memory (the rest as
+//                                     the program's rule decides); --recovery keeps the running
+//                                     capture in DIR as the program does, and reports its disk use.
 //
 // The simulated screen draws the map on demand; the time it takes for a grab is the stand-in for
 // the window system's copy and is reported apart (sim_grab_ms), so what remains is the program's
@@ -17,7 +21,9 @@
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -32,6 +38,7 @@
 #include "core/appmessage.h"
 #include "core/tilmakappcore.h"
 #include "imaging/palettes.h"
+#include "imaging/pixelmemory.h"
 #include "platform/sim/mappicture.h"
 #include "platform/sim/simdesktop.h"
 #include "platform/sim/simtimer.h"
@@ -40,8 +47,8 @@
 
 namespace {
 
-constexpr int kMapW = 20000;
-constexpr int kMapH = 15000;
+int kMapW = 20000; // --map changes them for the whole capture
+int kMapH = 15000;
 const CRect kWindow(0, 60, 1920, 1140);
 constexpr ScreenSize kScreen{1920, 1200};
 
@@ -136,6 +143,11 @@ void BM_Step(benchmark::State& state)
 {
     SetMosaicMemoryAdvice(state.range(0) != 0);
     Rig rig;
+    // With recovery: the running capture kept in a folder as the program keeps it.
+    char folder[] = "/tmp/tilmak-bench-recovery-XXXXXX";
+    const bool keep = state.range(1) != 0 && mkdtemp(folder) && rig.doc.SetRecoveryFolder(folder);
+    if (state.range(1) != 0 && !keep)
+        state.SkipWithError("no recovery folder");
     rig.Start();
     int tiles = 0;
     double simGrab = 0;
@@ -154,11 +166,18 @@ void BM_Step(benchmark::State& state)
     }
     state.counters["sim_grab_ms"] = benchmark::Counter(simGrab * 1e3 / tiles);
     SetMosaicMemoryAdvice(true);
+    if (keep) {
+        rig.doc.DiscardKeptCapture();
+        for (const char* f : {"/capture.lock", "/capture.pixels.new"})
+            std::remove((std::string(folder) + f).c_str());
+        rmdir(folder);
+    }
 }
 BENCHMARK(BM_Step)
-    ->ArgName("advice")
-    ->Arg(1)
-    ->Arg(0)
+    ->ArgNames({"advice", "recovery"})
+    ->Args({1, 0})
+    ->Args({1, 1})
+    ->Args({0, 0})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(kTiles)
     ->Repetitions(2)
@@ -233,10 +252,22 @@ double ThreadCpuSeconds()
     return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
 }
 
-int WholeCapture(bool advice, const char* savePath)
+int WholeCapture(bool advice, const char* savePath, const char* scratch, const char* recovery)
 {
     SetMosaicMemoryAdvice(advice);
+    const std::size_t mosaicBytes = std::size_t(kMapW + 3) / 4 * 4 * std::size_t(kMapH);
+    std::printf("available memory %.1f GiB; the rule puts this mosaic in %s\n",
+                double(AvailableMemory()) / double(1 << 30),
+                WantsPixelFile(mosaicBytes, AvailableMemory()) ? "a scratch file" : "memory");
+    if (scratch) {
+        SetPixelScratchFolder(scratch);
+        SetPixelFileThreshold(mosaicBytes);
+    }
     Rig rig;
+    if (recovery && !rig.doc.SetRecoveryFolder(recovery)) {
+        std::fprintf(stderr, "bench_capture: the recovery folder cannot be used\n");
+        return 1;
+    }
     const double baseMb = StatusMb("VmRSS:");
 
     auto t0 = std::chrono::steady_clock::now();
@@ -257,6 +288,7 @@ int WholeCapture(bool advice, const char* savePath)
     const double peakMb = StatusMb("VmHWM:");
 
     const double mosaicMb = double(rig.doc.m_image.GetSize()) / (1024.0 * 1024.0);
+    const PixelBacking backing = rig.doc.m_image.GetBacking();
     std::printf("whole capture: %d x %d map, %lld x %lld region, 8 bits, delay 0, large-page advice %s\n", kMapW, kMapH,
                 static_cast<long long>(kWindow.Width()), static_cast<long long>(kWindow.Height()),
                 advice ? "on" : "off");
@@ -265,8 +297,10 @@ int WholeCapture(bool advice, const char* savePath)
     std::printf("  PrepareMosaic: %.2f ms\n", prepareMs);
     std::printf("  per tile, wall: %.2f ms (of which simulated grab %.2f ms); thread CPU: %.2f ms\n",
                 captureS * 1e3 / tiles, rig.screen.seconds * 1e3 / tiles, captureCpuS * 1e3 / tiles);
-    std::printf("  mosaic %.1f MiB; peak RSS %.1f MiB (%.3f x mosaic); before the capture %.1f MiB\n", mosaicMb, peakMb,
-                peakMb / mosaicMb, baseMb);
+    std::printf("  mosaic %.1f MiB in %s; peak RSS %.1f MiB (%.3f x mosaic); before the capture %.1f MiB\n", mosaicMb,
+                backing == PixelBacking::File ? "a scratch file" : "memory", peakMb, peakMb / mosaicMb, baseMb);
+    std::printf("  now: anonymous %.1f MiB, file pages %.1f MiB resident\n", StatusMb("RssAnon:"),
+                StatusMb("RssFile:"));
 
     // Every pixel of the mosaic against the map.
     std::vector<std::uint32_t> row(kMapW);
@@ -279,6 +313,16 @@ int WholeCapture(bool advice, const char* savePath)
             wrong += PackColor(pal[bits[x]]) != row[std::size_t(x)];
     }
     std::printf("  pixels differing from the map: %lld\n", wrong);
+    if (recovery) {
+        struct stat st {};
+        const std::string pixels = std::string(recovery) + "/capture.pixels";
+        if (stat(pixels.c_str(), &st) == 0)
+            std::printf(
+                "  kept for recovery: the mosaic's file %.1f MiB on disk (%.1f MiB long), the record %lld bytes\n",
+                double(st.st_blocks) * 512.0 / (1024.0 * 1024.0), double(st.st_size) / (1024.0 * 1024.0),
+                stat((std::string(recovery) + "/capture.state").c_str(), &st) == 0 ? (long long)st.st_size : -1LL);
+        rig.doc.DiscardKeptCapture();
+    }
 
     if (savePath) {
         t0 = std::chrono::steady_clock::now();
@@ -297,6 +341,8 @@ int main(int argc, char** argv)
 {
     bool whole = false, advice = true;
     const char* savePath = nullptr;
+    const char* scratch = nullptr;
+    const char* recovery = nullptr;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--whole") == 0)
             whole = true;
@@ -304,9 +350,16 @@ int main(int argc, char** argv)
             advice = false;
         else if (std::strcmp(argv[i], "--save") == 0 && i + 1 < argc)
             savePath = argv[++i];
+        else if (std::strcmp(argv[i], "--recovery") == 0 && i + 1 < argc)
+            recovery = argv[++i];
+        else if (std::strcmp(argv[i], "--scratch") == 0 && i + 1 < argc)
+            scratch = argv[++i];
+        else if (std::strcmp(argv[i], "--map") == 0 && i + 1 < argc &&
+                 std::sscanf(argv[++i], "%dx%d", &kMapW, &kMapH) != 2)
+            return 2;
     }
     if (whole)
-        return WholeCapture(advice, savePath);
+        return WholeCapture(advice, savePath, scratch, recovery);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -948,6 +948,18 @@ In the desktop&apos;s keyboard settings, bind keys to the command &quot;tilmak -
         <translation>%1 s</translation>
     </message>
     <message>
+        <source>上次的抓图没有保存就中断了（%1 x %2 像素的地图，已抓 %3 块）。
+
+是否恢复这次抓图？恢复后可以保存；要从中断处继续，请保持地图程序中的地图位置不变，打开“开始抓图”后按自动抓图快捷键。选择“否”将丢弃这次抓图。</source>
+        <translation>The last capture was interrupted before it was saved (a map of %1 x %2 pixels, %3 tiles captured).
+
+Take this capture back? You can then save it; to go on from where it stopped, leave the map where it is in the map program, open &quot;Start Capture&quot; and press the automatic-capture hotkey. &quot;No&quot; discards the capture.</translation>
+    </message>
+    <message>
+        <source>无法恢复上次的抓图：保存的数据不完整或无法读取。</source>
+        <translation>The last capture cannot be taken back: what was kept of it is incomplete or cannot be read.</translation>
+    </message>
+    <message>
         <source>正在取消……</source>
         <translation>Cancelling…</translation>
     </message>

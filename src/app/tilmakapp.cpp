@@ -23,6 +23,7 @@
 #include "framework/doctemplate.h"
 #include "framework/messagebox.h"
 #include "framework/uilanguage.h"
+#include "imaging/pixelmemory.h"
 #include "platform/hotkeyforward.h"
 #include "platform/portal/remotepointer.h"
 #include "platform/portal/streamscreen.h"
@@ -346,6 +347,8 @@ bool CTilmakApp::InitInstance(const QStringList& arguments)
     // Dialogs host no foreign controls and the help window opens on demand: nothing to set up
     // before the settings.
     LoadSettings();
+    // Mosaics too large for memory are paged to a file there instead of ending the program.
+    SetPixelScratchFolder(scratch.empty() ? DefaultScratchFolder() : scratch);
     if (!InitPlatform())
         return false;
 
@@ -373,7 +376,33 @@ bool CTilmakApp::InitInstance(const QStringList& arguments)
         return false;
 
     pFrame->show();
+    // Only now: opening the document above forgets any capture kept before.
+    CTilmakDoc* pDoc = pFrame->GetActiveDocument();
+    if (pDoc->SetRecoveryFolder(CRecoveryStore::DefaultFolder()) && fileName.isEmpty())
+        QTimer::singleShot(0, pFrame, [pFrame] { OfferKeptCapture(pFrame); });
     return true;
+}
+
+void CTilmakApp::OfferKeptCapture(CMainFrame* pFrame)
+{
+    CTilmakDoc* pDoc = pFrame->GetActiveDocument();
+    RecoveryState state;
+    if (!pDoc->FindRecoverableCapture(state))
+        return;
+    const QString text = Tr::tr("上次的抓图没有保存就中断了（%1 x %2 像素的地图，已抓 %3 块）。\n\n"
+                                "是否恢复这次抓图？恢复后可以保存；要从中断处继续，请保持地图程序中的地图位置不变，"
+                                "打开“开始抓图”后按自动抓图快捷键。选择“否”将丢弃这次抓图。")
+                             .arg(state.mapWidth)
+                             .arg(state.mapHeight)
+                             .arg(state.tiles);
+    if (AfxMessageBox(text, MB_YESNO | MB_ICONQUESTION) != IDYES) {
+        pDoc->DiscardKeptCapture();
+        return;
+    }
+    if (!pDoc->RecoverCapture()) {
+        AfxMessageBox(Tr::tr("无法恢复上次的抓图：保存的数据不完整或无法读取。"), MB_OK | MB_ICONSTOP);
+        pDoc->DiscardKeptCapture();
+    }
 }
 
 int CTilmakApp::ExitInstance()

@@ -68,6 +68,9 @@ private:
     QPointer<CHelpWindow> m_pHelpWindow;
     // Hotkeys forwarded from `tilmak --hotkey NAME`, on every platform.
     void StartHotKeyForwarding();
+    // A capture an earlier run left unsaved when it was killed or crashed: asks whether to take it
+    // back, to be saved or continued from the start page, or to discard it.
+    static void OfferKeptCapture(CMainFrame* pFrame);
 
     std::unique_ptr<CX11Services> m_pX11;
     std::unique_ptr<CWaylandServices> m_pWayland; // instead of m_pX11 on a wlroots compositor

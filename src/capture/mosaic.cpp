@@ -182,6 +182,63 @@ std::function<void()> CTilmakDoc::PlanPaste(const CScreenBitmap* pBitmap)
     };
 }
 
+void CTilmakDoc::KeepForRecovery()
+{
+    if (!m_recovery.IsOn() || m_nMode != CaptureMode::Capturing)
+        return;
+    // The record may only count a tile once its paste is in the mosaic, and the mosaic moves
+    // into the folder only while no paste writes it.
+    m_paster.Wait();
+    if (!m_image.IsValid())
+        return;
+    if (!m_recovery.IsKept(m_image)) {
+        const bool levels = m_levels.Matches(m_image);
+        if (!m_recovery.Keep(m_image))
+            return;
+        if (levels)
+            m_levels.Moved(m_image);
+    }
+    RecoveryState s;
+    s.width = m_image.GetWidth();
+    s.height = m_image.GetHeight();
+    s.bpp = m_image.GetBpp();
+    if (const RGBQUAD* pal = m_image.GetPalette())
+        s.palette.assign(pal, pal + m_image.GetNumColors());
+    s.mapWidth = m_nMapWidth;
+    s.mapHeight = m_nMapHeight;
+    s.region = m_rcRegion;
+    s.posX = m_nPosX;
+    s.posY = m_nPosY;
+    s.direction = m_nDirection;
+    s.pendingDir = m_nPendingDir;
+    s.tiles = static_cast<int>(m_report.GetTiles().size());
+    m_recovery.Record(s);
+}
+
+bool CTilmakDoc::RecoverCapture()
+{
+    m_paster.Wait();
+    RecoveryState s;
+    if (!m_recovery.Find(s) || !m_recovery.Restore(s, m_image))
+        return false;
+    m_nMapWidth = s.mapWidth;
+    m_nMapHeight = s.mapHeight;
+    m_rcRegion = s.region;
+    m_nPosX = s.posX;
+    m_nPosY = s.posY;
+    m_nDirection = s.direction;
+    m_nPendingDir = s.pendingDir;
+    m_bResume = true;
+    m_rcResume = m_rcRegion;
+    m_nResumeWidth = m_nMapWidth;
+    m_nResumeHeight = m_nMapHeight;
+    m_levels.Reset();
+    FollowMosaic();
+    SetModifiedFlag(true);
+    UpdateAllViews(nullptr, 0);
+    return true;
+}
+
 void CTilmakDoc::LevelFit(std::int64_t& width, std::int64_t& height) const
 {
     width = 1920;

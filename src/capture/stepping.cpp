@@ -69,7 +69,9 @@ void CTilmakDoc::Move(int nDirection)
         m_nDirection = nDirection;
         return;
     }
-    if (!DragMap(nDirection) || m_nAutoState != AutoCaptureState::Running)
+    const int more = DragMap(nDirection);
+    KeepForRecovery(); // where the walk now stands
+    if (!more || m_nAutoState != AutoCaptureState::Running)
         return;
     ArmAutoCaptureTimer(GetAutoCaptureInterval());
 }

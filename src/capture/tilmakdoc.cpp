@@ -2,6 +2,7 @@
 #include "capture/tilmakdoc.h"
 
 #include <cctype>
+#include <utility>
 
 #include "capture/geometry.h"
 #include "platform/hotkeyids.h"
@@ -42,6 +43,8 @@ void CTilmakDoc::DeleteContents()
     // mosaic keeps its size, so the next capture of the same map needs no new memory.
     m_image.Clear(0);
     m_levels.Clear();
+    m_recovery.Remove(); // nothing left to keep
+    m_bResume = false;
     m_nDirection = 1;
     m_nPendingDir = 0;
     m_nMode = CaptureMode::Idle;
@@ -54,10 +57,14 @@ void CTilmakDoc::DeleteContents()
 void CTilmakDoc::BeginCapture()
 {
     m_nMode = CaptureMode::Capturing;
-    m_nPosX = 0;
-    m_nPosY = 0;
-    m_nDirection = CAPDIR_RIGHT;
-    m_nPendingDir = 0;
+    const bool resume = std::exchange(m_bResume, false) && m_rcRegion == m_rcResume && m_nMapWidth == m_nResumeWidth &&
+                        m_nMapHeight == m_nResumeHeight;
+    if (!resume) {
+        m_nPosX = 0;
+        m_nPosY = 0;
+        m_nDirection = CAPDIR_RIGHT;
+        m_nPendingDir = 0;
+    }
     // An earlier automatic capture that ended by itself leaves the state running, and the
     // automatic-start hotkey would then do nothing; a tick it left armed must not step here.
     m_nAutoState = AutoCaptureState::Stopped;
@@ -105,6 +112,8 @@ bool CTilmakDoc::OnNewDocument()
     FinishPaste();
     m_image.Destroy();
     m_levels.Reset();
+    m_recovery.Remove();
+    m_bResume = false;
     return true;
 }
 
@@ -144,8 +153,10 @@ bool CTilmakDoc::WriteDocument(const std::string& path, CSaveProgress* pProgress
 
 void CTilmakDoc::OnAfterSave(bool bSaved)
 {
-    if (bSaved)
+    if (bSaved) {
         SetModifiedFlag(false);
+        m_recovery.Remove(); // the file holds it now
+    }
 }
 
 void CTilmakDoc::OnCloseDocument()
@@ -153,6 +164,7 @@ void CTilmakDoc::OnCloseDocument()
     FinishPaste();
     m_image.Destroy();
     m_levels.Reset();
+    m_recovery.Remove();
     CDocument::OnCloseDocument();
 }
 

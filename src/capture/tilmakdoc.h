@@ -23,6 +23,7 @@
 #include "capture/capturereport.h"
 #include "capture/capturesettings.h"
 #include "capture/capturetarget.h"
+#include "capture/recoverystore.h"
 #include "framework/doc/document.h"
 #include "imaging/mosaiclevels.h"
 #include "imaging/ximage.h"
@@ -136,6 +137,20 @@ public:
     // They do not belong to the mosaic (Matches is false) when their memory could not be had.
     const CMosaicLevels& GetLevels() const;
 
+    // --- Keeping the capture past a crash ---
+    // The folder a running capture is kept in (recoverystore.h); empty: kept nowhere. False when
+    // the folder cannot be used, or another running program uses it.
+    bool SetRecoveryFolder(const std::string& folder) { return m_recovery.SetFolder(folder); }
+    // What an earlier run that did not end normally left of its capture.
+    bool FindRecoverableCapture(RecoveryState& state) const { return m_recovery.Find(state); }
+    // Takes that capture back as it stood: the mosaic, the map's totals, the region and the grid
+    // position reached; modified, so it can be saved, and the next start page continues the walk
+    // from where it stopped instead of from the top-left tile (unless the region or the map's
+    // totals were changed meanwhile).
+    bool RecoverCapture();
+    // Forgets the kept capture (saved, discarded, or the program ends normally).
+    void DiscardKeptCapture() { m_recovery.Remove(); }
+
     // --- Dragging the map ---
     // Drags the map program's map once in direction nDirection (1..8) and follows the grid
     // position; in capture mode it walks the grid in serpentine order. Returns 0 when the
@@ -248,6 +263,8 @@ private:
     void FollowMosaicWithin(std::int64_t fitW, std::int64_t fitH);
     // The size the coarsest level must fit: the screen's.
     void LevelFit(std::int64_t& width, std::int64_t& height) const;
+    // During a capture: the mosaic in the recovery folder and the record of where the walk stands.
+    void KeepForRecovery();
 
     CaptureCheck m_check;
     CaptureReport m_report;
@@ -256,6 +273,11 @@ private:
     CapturePlatform m_platform;
     CMosaicLevels m_levels;
     CaptureSettings m_settings;
+    CRecoveryStore m_recovery;
+    bool m_bResume = false; // the next BeginCapture keeps the recovered position
+    CRect m_rcResume;       // ... for this region and these map totals
+    int m_nResumeWidth = 0;
+    int m_nResumeHeight = 0;
 };
 
 // The hint that tells the views of a new measured total along axis.

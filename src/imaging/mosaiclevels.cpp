@@ -109,20 +109,6 @@ void HalveRow(const std::uint8_t* s, std::uint8_t* d, std::uint32_t bpp, std::in
     }
 }
 
-std::uint8_t* MapZeroed(std::size_t bytes)
-{
-    const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
-    void* p =
-        mmap(nullptr, (bytes + page - 1) / page * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    return p == MAP_FAILED ? nullptr : static_cast<std::uint8_t*>(p);
-}
-
-std::size_t Mapped(std::size_t bytes)
-{
-    const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
-    return (bytes + page - 1) / page * page;
-}
-
 } // namespace
 
 PixelPlane PlaneOf(const CxImage& image)
@@ -158,8 +144,7 @@ int CMosaicLevels::LevelsFor(std::int64_t w, std::int64_t h, std::int64_t fitWid
 
 void CMosaicLevels::Reset()
 {
-    if (m_bits)
-        munmap(m_bits, Mapped(m_bytes));
+    FreePixels(m_block);
     m_bits = nullptr;
     m_bytes = 0;
     m_levels.clear();
@@ -187,11 +172,12 @@ bool CMosaicLevels::Allocate(const CxImage& image, std::int64_t fitWidth, std::i
     }
     if (bytes) {
         bytes += kSlack;
-        m_bits = MapZeroed(bytes);
-        if (!m_bits)
+        if (!AllocatePixels(bytes, m_block))
             return false;
+        m_bits = m_block.pBits;
 #ifdef MADV_HUGEPAGE
-        madvise(m_bits, Mapped(bytes), MADV_HUGEPAGE);
+        if (m_block.backing == PixelBacking::Anonymous)
+            madvise(m_bits, m_block.nBytes, MADV_HUGEPAGE);
 #endif
     }
     m_bytes = bytes;
@@ -215,6 +201,11 @@ bool CMosaicLevels::Matches(const CxImage& image) const
 {
     return m_pImageBits && image.IsValid() && image.GetBits(0) == m_pImageBits && image.GetWidth() == m_imageWidth &&
            image.GetHeight() == m_imageHeight && image.GetBpp() == m_bpp;
+}
+
+void CMosaicLevels::Moved(const CxImage& image)
+{
+    m_pImageBits = image.IsValid() ? image.GetBits(0) : nullptr;
 }
 
 PixelPlane CMosaicLevels::GetLevel(int k) const
@@ -260,8 +251,5 @@ void CMosaicLevels::Update(const CxImage& image, std::int64_t left, std::int64_t
 
 void CMosaicLevels::Clear()
 {
-    if (!m_bits)
-        return;
-    if (madvise(m_bits, Mapped(m_bytes), MADV_DONTNEED) != 0)
-        std::memset(m_bits, 0, m_bytes);
+    ZeroPixels(m_block);
 }

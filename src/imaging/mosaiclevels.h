@@ -8,12 +8,15 @@
 // image was cleared, Build or Allocate after it was made anew. Matches says whether they belong
 // to the image as it is now (same pixels, size and depth). Memory comes from the system only
 // when a level's page is first written, so the levels of a black image cost nothing; they take
-// at most about a third of the image's bytes. Failures never throw; they leave no levels.
+// at most about a third of the image's bytes, from the same kind of memory an image of that size
+// gets (pixelmemory.h). Failures never throw; they leave no levels.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <vector>
+
+#include "imaging/pixelmemory.h"
 
 class CxImage;
 
@@ -53,6 +56,9 @@ public:
 
     // The levels were made for this image's pixels, size and depth.
     bool Matches(const CxImage& image) const;
+    // The image's pixels moved elsewhere unchanged (CxImage::MoveToFile): the levels still hold
+    // for them. Only for levels that matched the image before it moved.
+    void Moved(const CxImage& image);
     // Reduced levels held: level 1 (half size) to level GetLevelCount().
     int GetLevelCount() const { return static_cast<int>(m_levels.size()); }
     // Level k, 1 <= k <= GetLevelCount().
@@ -75,7 +81,8 @@ private:
         return m_bits + level.offset + static_cast<std::size_t>(y) * level.stride;
     }
 
-    std::uint8_t* m_bits = nullptr;
+    PixelBlock m_block;
+    std::uint8_t* m_bits = nullptr; // m_block.pBits
     std::size_t m_bytes = 0;
     std::vector<Level> m_levels;
     std::uint32_t m_bpp = 0;

@@ -1,36 +1,19 @@
 #include "imaging/ximage.h"
 
 #include <immintrin.h>
-#include <sys/mman.h>
-#include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <utility>
 
 #include "imaging/cpu.h"
 #include "imaging/palettes.h"
+#include "imaging/pixelmemory.h"
 #include "imaging/pixelrow.h"
 
 namespace {
-
-// Below this, calloc: tiles reuse heap memory instead of faulting in fresh pages each time. Above,
-// a private anonymous mapping whose pages the kernel hands out zeroed on first touch, so a black
-// canvas of any size is ready at once.
-constexpr std::size_t kMapThreshold = std::size_t(32) << 20;
-
-std::size_t PageSize()
-{
-    static const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
-    return page;
-}
-
-std::size_t RoundToPages(std::size_t bytes)
-{
-    const std::size_t page = PageSize();
-    return (bytes + page - 1) / page * page;
-}
 
 bool ValidDepth(std::uint32_t bpp)
 {
@@ -172,9 +155,8 @@ CxImage& CxImage::operator=(CxImage&& other) noexcept
 void CxImage::AdoptFrom(CxImage& other)
 {
     Free();
+    m_block = std::exchange(other.m_block, PixelBlock());
     m_bits = std::exchange(other.m_bits, nullptr);
-    m_allocBytes = std::exchange(other.m_allocBytes, 0);
-    m_mapped = std::exchange(other.m_mapped, false);
     m_width = std::exchange(other.m_width, 0);
     m_height = std::exchange(other.m_height, 0);
     m_bpp = std::exchange(other.m_bpp, 0);
@@ -199,25 +181,14 @@ bool CxImage::Allocate(std::int64_t width, std::int64_t height, std::uint32_t bp
     // width and height are below 2^31, so stride * height stays far below 2^64.
     const std::size_t bytes = stride * static_cast<std::size_t>(height);
 
-    std::uint8_t* bits = nullptr;
-    bool mapped = false;
-    if (bytes >= kMapThreshold) {
-        void* p = mmap(nullptr, RoundToPages(bytes), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (p != MAP_FAILED) {
-            bits = static_cast<std::uint8_t*>(p);
-            mapped = true;
-        }
-    } else {
-        bits = static_cast<std::uint8_t*>(std::calloc(bytes, 1));
-    }
-    if (!bits) {
+    PixelBlock block;
+    if (!AllocatePixels(bytes, block)) {
         SetError("not enough memory for the image");
         return false;
     }
     Free();
-    m_bits = bits;
-    m_allocBytes = mapped ? RoundToPages(bytes) : bytes;
-    m_mapped = mapped;
+    m_block = block;
+    m_bits = block.pBits;
     m_width = width;
     m_height = height;
     m_bpp = bpp;
@@ -238,17 +209,69 @@ bool CxImage::AllocateSibling(CxImage& out, std::int64_t width, std::int64_t hei
     return true;
 }
 
+bool CxImage::MoveToFile(const std::string& path)
+{
+    if (!m_bits) {
+        SetError("no image");
+        return false;
+    }
+    const std::string fresh = path + ".new";
+    PixelBlock block;
+    if (!CreatePixelFile(fresh, GetSize(), block)) {
+        SetError("cannot create the image's file");
+        return false;
+    }
+    // Only pages with something in them are copied: the file stays sparse where the image is black.
+    constexpr std::size_t kChunk = 4096;
+    const std::size_t size = GetSize();
+    for (std::size_t at = 0; at < size; at += kChunk) {
+        const std::size_t n = std::min(kChunk, size - at);
+        const std::uint8_t* src = m_bits + at;
+        if (src[0] == 0 && std::memcmp(src, src + 1, n - 1) == 0)
+            continue;
+        std::memcpy(block.pBits + at, src, n);
+    }
+    if (std::rename(fresh.c_str(), path.c_str()) != 0) {
+        FreePixels(block);
+        std::remove(fresh.c_str());
+        SetError("cannot create the image's file");
+        return false;
+    }
+    FreePixels(m_block);
+    m_block = block;
+    m_bits = block.pBits;
+    return true;
+}
+
+bool CxImage::AttachFile(const std::string& path, std::int64_t width, std::int64_t height, std::uint32_t bpp)
+{
+    if (!ValidDepth(bpp) || width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide) {
+        SetError("invalid image size");
+        return false;
+    }
+    const std::size_t stride = StrideFor(width, bpp);
+    PixelBlock block;
+    if (!OpenPixelFile(path, stride * static_cast<std::size_t>(height), block)) {
+        SetError("cannot read the image's file");
+        return false;
+    }
+    Free();
+    m_block = block;
+    m_bits = block.pBits;
+    m_width = width;
+    m_height = height;
+    m_bpp = bpp;
+    m_stride = stride;
+    m_numColors = bpp <= 8 ? (1u << bpp) : 0;
+    GrayPalette(m_palette, m_numColors);
+    PaletteChanged();
+    return true;
+}
+
 void CxImage::Free()
 {
-    if (m_bits) {
-        if (m_mapped)
-            munmap(m_bits, m_allocBytes);
-        else
-            std::free(m_bits);
-    }
+    FreePixels(m_block);
     m_bits = nullptr;
-    m_allocBytes = 0;
-    m_mapped = false;
     m_width = m_height = 0;
     m_bpp = 0;
     m_stride = 0;
@@ -277,10 +300,10 @@ void CxImage::Clear(std::uint8_t bval)
 {
     if (!m_bits)
         return;
-    if (bval == 0 && m_mapped) {
-        // Hands the pages back; they read as zero again and cost nothing until written.
-        if (madvise(m_bits, m_allocBytes, MADV_DONTNEED) == 0)
-            return;
+    if (bval == 0) {
+        // Mapped pixels are handed back and read as zero again, costing nothing until written.
+        ZeroPixels(m_block);
+        return;
     }
     std::memset(m_bits, bval, GetSize());
 }

@@ -3,15 +3,17 @@
 // each row padded to a multiple of four bytes. Tiles and the mosaic are both CxImage objects.
 //
 // Large images are allocated so that a black (all-zero) canvas costs no time: pages are mapped
-// lazily by the kernel and only touched when pixels are written. Failures never throw; they return
-// false and leave a text in GetLastError(); a failed save also leaves its reason (the system's error
-// number and text, or the file library's message) in GetLastErrno() and GetLastErrorReason().
+// lazily by the kernel and only touched when pixels are written. An image too large for memory
+// lives in a scratch file the kernel pages to disk (pixelmemory.h); nothing else differs. Failures never throw; they
+// return false and leave a text in GetLastError(); a failed save also leaves its reason (the system's error number and
+// text, or the file library's message) in GetLastErrno() and GetLastErrorReason().
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
+#include "imaging/pixelmemory.h"
 #include "imaging/rgbquad.h"
 
 class CSaveProgress;
@@ -36,6 +38,15 @@ public:
     bool Create(std::int64_t width, std::int64_t height, std::uint32_t bpp, std::uint32_t imagetype = 0);
     // Frees the pixels; the image becomes empty.
     bool Destroy();
+    // Moves the pixels into a new file at path, mapped shared, where they stay as GetBits shows
+    // them while the image lives, and after it (or the program) ends; any file at path is
+    // replaced only once the pixels are in. Black pages are not written. The image is unchanged
+    // but for where its pixels live (GetBits moves). False, with the image as it was, on failure.
+    bool MoveToFile(const std::string& path);
+    // Replaces the image by the pixels of such a file, for an image of the given size and depth
+    // (palette depths get the gray ramp; set the right palette after). False when the file cannot
+    // hold them.
+    bool AttachFile(const std::string& path, std::int64_t width, std::int64_t height, std::uint32_t bpp);
     // Sets every byte of pixel data to bval; size, depth and palette unchanged.
     void Clear(std::uint8_t bval = 0);
 
@@ -77,6 +88,8 @@ public:
     std::uint32_t GetBpp() const { return m_bpp; }
     std::size_t GetEffWidth() const { return m_stride; } // bytes per stored row
     std::size_t GetSize() const { return m_stride * static_cast<std::size_t>(m_height); }
+    // Heap, anonymous mapping or scratch file (pixelmemory.h).
+    PixelBacking GetBacking() const { return m_block.backing; }
     std::int32_t GetXDPI() const { return m_xdpi; }
     std::int32_t GetYDPI() const { return m_ydpi; }
     const char* GetLastError() const { return m_lastError.c_str(); }
@@ -126,9 +139,8 @@ private:
     void PaletteChanged(); // re-checks m_stdPaletteBpp and forgets the nearest-index memo
     bool ReduceTo(std::uint32_t nbit, bool errordiffusion, const RGBQUAD* pal, std::uint32_t count);
 
-    std::uint8_t* m_bits = nullptr;
-    std::size_t m_allocBytes = 0;
-    bool m_mapped = false; // m_bits came from mmap (large images)
+    PixelBlock m_block;             // where the pixels live (pixelmemory.h)
+    std::uint8_t* m_bits = nullptr; // m_block.pBits
     std::int64_t m_width = 0;
     std::int64_t m_height = 0;
     std::uint32_t m_bpp = 0;

@@ -41,6 +41,17 @@ constexpr BindingDefault kBindings[kHotKeyCount] = {
 // The stored overlap default is the float 0.2 as the settings carry it, not the double 0.2.
 constexpr double kOverlapDefault = static_cast<double>(0.2f);
 
+std::string ReadText(const CIniFile& file, const char* section, const char* key)
+{
+    const int length = file.ReadString(section, key, nullptr, 0);
+    if (length <= 0)
+        return std::string();
+    std::string text(static_cast<std::size_t>(length) + 1, '\0');
+    file.ReadString(section, key, text.data(), length + 1);
+    text.resize(static_cast<std::size_t>(length));
+    return text;
+}
+
 } // namespace
 
 CTilmakSettings::CTilmakSettings()
@@ -72,6 +83,7 @@ void CTilmakSettings::LoadSettings()
     overlap = static_cast<float>(m_iniFile.ReadFloat(kParams, "overlap", kOverlapDefault));
     // Files from before the setting existed have no key: waiting is on unless a file says 0.
     settle = m_iniFile.ReadInt(kParams, "settle", 1, 10) != 0;
+    scratch = ReadText(m_iniFile, kParams, "scratch");
     for (const BindingDefault& b : kBindings) {
         CHotKey& hk = GetHotKey(b.id);
         hk.id = b.id;

@@ -40,6 +40,9 @@ public:
     float delay = 1.0f;
     // After each automatic drag, wait until the map has settled (delay is then the least wait).
     bool settle = true;
+    // Folder for the scratch files of mosaics too large for memory; empty: the user's cache
+    // folder. Only read: the file keeps it as the user wrote it.
+    std::string scratch;
 
 private:
     // The 28 writes of SaveSettings, in their order; false at the first that fails.

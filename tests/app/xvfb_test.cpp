@@ -399,6 +399,9 @@ int main(int argc, char** argv)
     unsetenv("LC_ALL");
     unsetenv("LC_MESSAGES");
     unsetenv("LANGUAGE");
+    // A capture the user's own program left unsaved would be offered at every start.
+    QTemporaryDir state;
+    setenv("XDG_STATE_HOME", state.path().toLocal8Bit().constData(), 1);
     std::unique_ptr<QApplication> app;
     if (const char* file = std::getenv("TILMAK_TEST_XVFB")) {
         std::ifstream in(file);

@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <sstream>
 
@@ -109,6 +110,27 @@ bool ReadTiff(const std::string& path, std::int64_t& w, std::int64_t& h, std::ve
     return ok;
 }
 
+// Pixels of an 8-bit TIFF of the map's size that are not what they should be: the map's where
+// kept(x, y), black elsewhere; -1 when the file is not such a TIFF.
+std::int64_t PixelsNotExpected(const std::string& path, const IMapPicture& picture,
+                               const std::function<bool(std::int64_t, std::int64_t)>& kept)
+{
+    std::int64_t w = 0, h = 0;
+    int bps = 0;
+    std::vector<std::uint32_t> saved;
+    if (!ReadTiff(path, w, h, saved, bps) || w != kMapW || h != kMapH || bps != 8)
+        return -1;
+    std::int64_t wrong = 0;
+    std::vector<std::uint32_t> row(kMapW);
+    for (std::int64_t y = 0; y < kMapH; ++y) {
+        picture.ReadRow(0, y, kMapW, row.data());
+        for (std::int64_t x = 0; x < kMapW; ++x)
+            wrong +=
+                saved[static_cast<std::size_t>(y * kMapW + x)] != (kept(x, y) ? row[static_cast<std::size_t>(x)] : 0u);
+    }
+    return wrong;
+}
+
 class CaptureRoad : public testing::Test {
 protected:
     void SetUp() override
@@ -131,6 +153,10 @@ protected:
         // defaults hold whatever a developer's build folder holds.
         m_program = x11test::TempPath("program");
         fs::create_directories(m_program);
+        // The program keeps a running capture in a folder of the test's, not the user's.
+        m_state = x11test::TempPath("state");
+        fs::create_directories(m_state);
+        setenv("XDG_STATE_HOME", m_state.c_str(), 1);
         fs::copy_file(TILMAK_EXECUTABLE, m_program + "/tilmak", fs::copy_options::overwrite_existing);
     }
     void TearDown() override
@@ -142,6 +168,8 @@ protected:
         std::error_code ec;
         if (!m_program.empty())
             fs::remove_all(m_program, ec);
+        if (!m_state.empty())
+            fs::remove_all(m_state, ec);
         if (!m_bDemo && !m_out.empty())
             fs::remove_all(m_out, ec);
     }
@@ -217,9 +245,81 @@ protected:
         return x11test::WaitFor([&] { return FehShows(c, picture, ox, oy); });
     }
 
+    // From the main window to the start page as a user goes: the capture wizard from the menu, the
+    // framing window with typed coordinates, the width measured with the hotkeys, the height
+    // typed. sheet is the wizard's window.
+    void WalkToTheStartPage(x11test::Client& client, const IMapPicture& picture, unsigned long main,
+                            unsigned long& sheet)
+    {
+        // Capture menu, capture wizard.
+        Keys(main, {"alt+f", "Right", "Right", "Right", "Return"});
+        sheet = WaitForWindow("^抓图区域$");
+        ASSERT_NE(sheet, 0u) << "no wizard";
+        Shot("wizard-region-page");
+
+        // "区域设定" has the focus: the framing window comes alone.
+        Keys(sheet, {"space"});
+        const unsigned long framing = WaitForWindow("^设定抓图区域$");
+        ASSERT_NE(framing, 0u) << "no framing window";
+        EXPECT_EQ(FindWindow("^地图 - Quorvel$"), 0u) << "the main window is hidden meanwhile";
+        EXPECT_EQ(FindWindow("^抓图区域$"), 0u) << "the wizard is hidden meanwhile";
+        Shot("framing-window");
+        Keys(framing, {"ctrl+a"});
+        Type("40");
+        Keys(framing, {"Tab"});
+        Type("40");
+        Keys(framing, {"Tab"});
+        Type("1240");
+        Keys(framing, {"Tab"});
+        Type("940");
+        Shot("framing-window-typed");
+        Keys(framing, {"Return"});
+
+        // On to the width page by itself. The map to its left edge with the mouse, then measured with
+        // the hotkeys: one screen, then tenths until feh stops at the map's right edge.
+        ASSERT_NE(WaitForWindow("^地图宽度设定$"), 0u) << "the wizard did not move on to the width page";
+        EXPECT_NE(FindWindow("^地图 - Quorvel$"), 0u) << "the main window is back";
+        Shot("width-page");
+        ASSERT_TRUE(DragUntil(client, picture, 0, 550, 100, 400, 1200, 400)) << "feh not at the left edge";
+        Tool({"xdotool", "key", "ctrl+Right"});
+        ASSERT_TRUE(x11test::WaitFor([&] { return FehShows(client, picture, 960, 550); })) << "no drag by one screen";
+        for (int i = 1; i <= 7; ++i) {
+            Tool({"xdotool", "key", "ctrl+shift+Right"});
+            ASSERT_TRUE(x11test::WaitFor([&] { return FehShows(client, picture, 960 + 120 * i, 550); }))
+                << "no drag by a tenth, " << i;
+        }
+        Shot("width-measured");
+        Keys(sheet, {"Return"});
+
+        // The height typed: the typed radio with an arrow key, then the number.
+        ASSERT_NE(WaitForWindow("^地图高度设定$"), 0u) << "the wizard did not move on to the height page";
+        Keys(sheet, {"Up"});
+        Type("2000");
+        Shot("height-typed");
+        Keys(sheet, {"Return"});
+
+        ASSERT_NE(WaitForWindow("^开始抓图$"), 0u) << "the wizard did not move on to the start page";
+        std::this_thread::sleep_for(std::chrono::milliseconds(800));
+        Shot("start-page");
+    }
+
+    // File, Save As, a typed name; the caption then names the file.
+    void SaveAs(unsigned long main, const std::string& path, const std::string& caption)
+    {
+        std::remove(path.c_str());
+        Keys(main, {"alt+f", "a"});
+        const unsigned long saveAs = WaitForWindow("^另存为$");
+        ASSERT_NE(saveAs, 0u) << "no Save As dialog";
+        Keys(saveAs, {"ctrl+a"});
+        Type(path);
+        Keys(saveAs, {"Return"});
+        ASSERT_NE(WaitForWindow(caption), 0u) << "the document did not take the file's name";
+    }
+
     std::string m_out;     // the TIFF (and, in a demo, everything)
     std::string m_shots;   // the screenshots
     std::string m_program; // the copy of the program
+    std::string m_state;   // XDG_STATE_HOME of the program
     bool m_bDemo = false;
     int m_nShot = 0;
     pid_t m_pid = 0;
@@ -247,56 +347,8 @@ TEST_F(CaptureRoad, AWholeCaptureThroughTheWizardSavesTheMap)
     Tool({"xdotool", "windowmove", "--sync", std::to_string(main), "1320", "60"});
     Shot("program-beside-the-map");
 
-    // Capture menu, capture wizard.
-    Keys(main, {"alt+f", "Right", "Right", "Right", "Return"});
-    const unsigned long sheet = WaitForWindow("^抓图区域$");
-    ASSERT_NE(sheet, 0u) << "no wizard";
-    Shot("wizard-region-page");
-
-    // "区域设定" has the focus: the framing window comes alone.
-    Keys(sheet, {"space"});
-    const unsigned long framing = WaitForWindow("^设定抓图区域$");
-    ASSERT_NE(framing, 0u) << "no framing window";
-    EXPECT_EQ(FindWindow("^地图 - Quorvel$"), 0u) << "the main window is hidden meanwhile";
-    EXPECT_EQ(FindWindow("^抓图区域$"), 0u) << "the wizard is hidden meanwhile";
-    Shot("framing-window");
-    Keys(framing, {"ctrl+a"});
-    Type("40");
-    Keys(framing, {"Tab"});
-    Type("40");
-    Keys(framing, {"Tab"});
-    Type("1240");
-    Keys(framing, {"Tab"});
-    Type("940");
-    Shot("framing-window-typed");
-    Keys(framing, {"Return"});
-
-    // On to the width page by itself. The map to its left edge with the mouse, then measured with
-    // the hotkeys: one screen, then tenths until feh stops at the map's right edge.
-    ASSERT_NE(WaitForWindow("^地图宽度设定$"), 0u) << "the wizard did not move on to the width page";
-    EXPECT_NE(FindWindow("^地图 - Quorvel$"), 0u) << "the main window is back";
-    Shot("width-page");
-    ASSERT_TRUE(DragUntil(client, picture, 0, 550, 100, 400, 1200, 400)) << "feh not at the left edge";
-    Tool({"xdotool", "key", "ctrl+Right"});
-    ASSERT_TRUE(x11test::WaitFor([&] { return FehShows(client, picture, 960, 550); })) << "no drag by one screen";
-    for (int i = 1; i <= 7; ++i) {
-        Tool({"xdotool", "key", "ctrl+shift+Right"});
-        ASSERT_TRUE(x11test::WaitFor([&] { return FehShows(client, picture, 960 + 120 * i, 550); }))
-            << "no drag by a tenth, " << i;
-    }
-    Shot("width-measured");
-    Keys(sheet, {"Return"});
-
-    // The height typed: the typed radio with an arrow key, then the number.
-    ASSERT_NE(WaitForWindow("^地图高度设定$"), 0u) << "the wizard did not move on to the height page";
-    Keys(sheet, {"Up"});
-    Type("2000");
-    Shot("height-typed");
-    Keys(sheet, {"Return"});
-
-    ASSERT_NE(WaitForWindow("^开始抓图$"), 0u) << "the wizard did not move on to the start page";
-    std::this_thread::sleep_for(std::chrono::milliseconds(800));
-    Shot("start-page");
+    unsigned long sheet = 0;
+    ASSERT_NO_FATAL_FAILURE(WalkToTheStartPage(client, picture, main, sheet));
 
     // The map dragged to its top-left corner, then the automatic start. The capture ends by itself
     // when the last tile is in: the program's window comes to the front, above the wizard.
@@ -323,32 +375,10 @@ TEST_F(CaptureRoad, AWholeCaptureThroughTheWizardSavesTheMap)
 
     // File, Save As, a typed name.
     const std::string tiff = m_out + "/road.tif";
-    std::remove(tiff.c_str());
-    Keys(main, {"alt+f", "a"});
-    const unsigned long saveAs = WaitForWindow("^另存为$");
-    ASSERT_NE(saveAs, 0u) << "no Save As dialog";
-    Keys(saveAs, {"ctrl+a"});
-    Type(tiff);
-    Shot("save-as");
-    Keys(saveAs, {"Return"});
-    ASSERT_NE(WaitForWindow("^road.tif - Quorvel$"), 0u) << "the document did not take the file's name";
+    ASSERT_NO_FATAL_FAILURE(SaveAs(main, tiff, "^road.tif - Quorvel$"));
     Shot("saved");
-
-    std::int64_t w = 0, h = 0;
-    int bps = 0;
-    std::vector<std::uint32_t> saved;
-    ASSERT_TRUE(ReadTiff(tiff, w, h, saved, bps));
-    ASSERT_EQ(w, kMapW);
-    ASSERT_EQ(h, kMapH);
-    EXPECT_EQ(bps, 8);
-    std::int64_t wrong = 0;
-    std::vector<std::uint32_t> row(kMapW);
-    for (std::int64_t y = 0; y < kMapH; ++y) {
-        picture.ReadRow(0, y, kMapW, row.data());
-        for (std::int64_t x = 0; x < kMapW; ++x)
-            wrong += saved[static_cast<std::size_t>(y * kMapW + x)] != row[static_cast<std::size_t>(x)];
-    }
-    EXPECT_EQ(wrong, 0) << "pixels of the TIFF that are not the map's";
+    EXPECT_EQ(PixelsNotExpected(tiff, picture, [](std::int64_t, std::int64_t) { return true; }), 0)
+        << "pixels of the TIFF that are not the map's (or not an 8-bit TIFF of the map's size: -1)";
 
     // Ended from its File menu; a saved document asks nothing.
     Keys(main, {"alt+f", "x"});
@@ -358,6 +388,104 @@ TEST_F(CaptureRoad, AWholeCaptureThroughTheWizardSavesTheMap)
     ASSERT_TRUE(bExited) << "the program did not end from File, Exit";
     m_pid = 0;
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+// The same road, killed half-way: the program is ended with SIGKILL while the automatic capture
+// waits between the fourth tile and the fifth. Started again, it offers the capture back; saved at
+// once, the file holds exactly the four tiles done (the map where they were kept, black elsewhere);
+// continued from the start page with F9, it finishes the map as the uninterrupted road does.
+TEST_F(CaptureRoad, ACaptureKilledHalfWayIsOfferedBackSavedAndFinishedWithF9)
+{
+    CPatternMapPicture picture(kMapW, kMapH, MapColours(), 5, 3);
+    x11test::Feh feh(picture, kFehX, kFehY, kFehW, kFehH);
+    x11test::Client client;
+    ASSERT_TRUE(client.d);
+    ASSERT_TRUE(x11test::WaitFor([&] { return FehShows(client, picture, (kMapW - kFehW) / 2, (kMapH - kFehH) / 2); },
+                                 std::chrono::seconds(15)))
+        << "feh does not show the map at 100 %";
+
+    StartProgram();
+    unsigned long main = WaitForWindow("^地图 - Quorvel$");
+    ASSERT_NE(main, 0u) << "the program's window did not appear";
+    Tool({"xdotool", "windowsize", "--sync", std::to_string(main), "1200", "800"});
+    Tool({"xdotool", "windowmove", "--sync", std::to_string(main), "1320", "60"});
+    Shot("program-beside-the-map");
+    unsigned long sheet = 0;
+    ASSERT_NO_FATAL_FAILURE(WalkToTheStartPage(client, picture, main, sheet));
+    ASSERT_TRUE(DragUntil(client, picture, 0, 0, kFehX + 20, kFehY + 20, kFehX + kFehW - 20, kFehY + kFehH - 20))
+        << "feh not at the top-left corner";
+    Tool({"xdotool", "key", "F9"});
+
+    // Three tiles a row (columns kept [0, 1080), [1080, 2040), [2040, 3000)) and three rows
+    // ([0, 810), [810, 1530), [1530, 2000)), walked in serpentine order. The record names the
+    // fifth tile's position once the drag to it is done; the program then waits a second.
+    const std::string record = m_state + "/tilmak/capture.state";
+    auto recordText = [&] {
+        std::ifstream in(record);
+        std::stringstream all;
+        all << in.rdbuf();
+        return all.str();
+    };
+    auto recordSays = [&](const std::string& text) { return recordText().find(text) != std::string::npos; };
+    const bool bHalfWay = x11test::WaitFor([&] { return recordSays("tiles 4\n") && recordSays("position 960 720 "); },
+                                           std::chrono::seconds(60));
+    ASSERT_TRUE(bHalfWay) << "the capture did not get to its fifth tile; the record:\n" << recordText();
+    kill(m_pid, SIGKILL);
+    waitpid(m_pid, nullptr, 0);
+    m_pid = 0;
+    Shot("killed-half-way");
+    EXPECT_TRUE(FehShows(client, picture, 960, 720)) << "feh shows the fifth tile";
+
+    // Started again: the question, answered yes.
+    StartProgram();
+    const unsigned long question = WaitForWindow("^抓图$");
+    ASSERT_NE(question, 0u) << "the kept capture was not offered";
+    Shot("offered-back");
+    Keys(question, {"alt+y"});
+    ASSERT_TRUE(x11test::WaitFor([&] { return FindWindow("^抓图$") == 0; })) << "the question stays";
+    main = WaitForWindow("^地图 - Quorvel$");
+    ASSERT_NE(main, 0u);
+    // The killed program kept no window placement: beside feh again, off the capture region.
+    Tool({"xdotool", "windowsize", "--sync", std::to_string(main), "1200", "800"});
+    Tool({"xdotool", "windowmove", "--sync", std::to_string(main), "1320", "60"});
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    Shot("taken-back");
+
+    const std::string partial = m_out + "/partial.tif";
+    ASSERT_NO_FATAL_FAILURE(SaveAs(main, partial, "^partial.tif - Quorvel$"));
+    const int kColumns[4] = {0, 1080, 2040, 3000}, kRows[4] = {0, 810, 1530, 2000};
+    auto done = [&](std::int64_t x, std::int64_t y) {
+        const int col = x < kColumns[1] ? 0 : x < kColumns[2] ? 1 : 2;
+        const int row = y < kRows[1] ? 0 : y < kRows[2] ? 1 : 2;
+        return row == 0 || (row == 1 && col == 2); // tiles 1 to 4
+    };
+    EXPECT_EQ(PixelsNotExpected(partial, picture, done), 0) << "the saved file is not the four tiles done";
+
+    // Continued: the start page from the capture menu, F9, to the end, Finish, Save As.
+    Keys(main, {"alt+f", "Right", "Right", "Right", "Down", "Down", "Down", "Down", "Return"});
+    sheet = WaitForWindow("^开始抓图$");
+    ASSERT_NE(sheet, 0u) << "no start page";
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    Shot("continued-start-page");
+    Tool({"xdotool", "key", "F9"});
+    const bool bEnded = x11test::WaitFor([&] { return StackingIndex(client, main) > StackingIndex(client, sheet); },
+                                         std::chrono::seconds(120));
+    ASSERT_TRUE(bEnded) << "the continued capture did not end";
+    Keys(sheet, {"Return"});
+    ASSERT_TRUE(x11test::WaitFor([&] { return FindWindow("^开始抓图$") == 0; })) << "the start page did not close";
+    const std::string whole = m_out + "/whole.tif";
+    ASSERT_NO_FATAL_FAILURE(SaveAs(main, whole, "^whole.tif - Quorvel$"));
+    Shot("continued-and-saved");
+    EXPECT_EQ(PixelsNotExpected(whole, picture, [](std::int64_t, std::int64_t) { return true; }), 0)
+        << "the continued capture is not the map";
+
+    // Saved: ended from its File menu without a question, and nothing is kept.
+    Keys(main, {"alt+f", "x"});
+    int status = -1;
+    ASSERT_TRUE(x11test::WaitFor([&] { return waitpid(m_pid, &status, WNOHANG) == m_pid; }, std::chrono::seconds(10)));
+    m_pid = 0;
+    EXPECT_FALSE(fs::exists(record));
+    EXPECT_FALSE(fs::exists(m_state + "/tilmak/capture.pixels"));
 }
 
 int main(int argc, char** argv)

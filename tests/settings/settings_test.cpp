@@ -44,7 +44,8 @@ struct Expected {
     float delay = 1.0f;
     int bpp = 8;
     float overlap = 0.2f;
-    bool settle = true; // also for files written before the key existed
+    bool settle = true;  // also for files written before the key existed
+    std::string scratch; // empty: the cache folder
     Binding bindings[12];
     Expected()
     {
@@ -56,6 +57,7 @@ struct Expected {
 void ExpectSettings(const CTilmakAppCore& app, const Expected& e)
 {
     EXPECT_EQ(app.settle, e.settle);
+    EXPECT_EQ(app.scratch, e.scratch);
     EXPECT_EQ(app.delay, e.delay);
     EXPECT_EQ(app.BPP, e.bpp);
     EXPECT_EQ(app.overlap, e.overlap);
@@ -129,6 +131,9 @@ TEST_F(SettingsTest, PartialFilesFillTheRestWithDefaults)
         {"settling off", "[Params]\nsettle=0\n", [](Expected& e) { e.settle = false; }},
         {"settling on by any other number", "[Params]\nsettle=2\n", [](Expected&) {}},
         {"settling unreadable", "[Params]\nsettle=no\n", [](Expected& e) { e.settle = false; }},
+        {"a scratch folder, spaces and all", "[Params]\nscratch=/mnt/big disk/缓存\n",
+         [](Expected& e) { e.scratch = "/mnt/big disk/缓存"; }},
+        {"scratch empty", "[Params]\nscratch=\n", [](Expected&) {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

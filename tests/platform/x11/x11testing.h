@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -40,6 +41,27 @@ inline void UseChineseLocale()
     unsetenv("LANGUAGE");
 }
 
+// The program keeps a running capture in XDG_STATE_HOME: the programs a test starts keep theirs in
+// a fresh folder of the test's process (one per call, removed when the process ends), never in the
+// user's, where a capture left by a program a test ended would be offered to every later program.
+inline void UsePrivateStateFolder()
+{
+    static struct Folders {
+        std::vector<std::string> paths;
+        ~Folders()
+        {
+            std::error_code ec;
+            for (const std::string& path : paths)
+                std::filesystem::remove_all(path, ec);
+        }
+    } folders;
+    char name[] = "/tmp/tilmak-test-state-XXXXXX";
+    if (!mkdtemp(name))
+        return;
+    folders.paths.push_back(name);
+    setenv("XDG_STATE_HOME", name, 1);
+}
+
 // Points DISPLAY at the Xvfb named by TILMAK_TEST_XVFB (a file the fixture wrote). Never falls
 // back to the user's display: without the file the tests do not run.
 inline bool UseTestDisplay()
@@ -57,6 +79,7 @@ inline bool UseTestDisplay()
     unsetenv("WAYLAND_DISPLAY");
     unsetenv("XDG_SESSION_TYPE");
     UseChineseLocale();
+    UsePrivateStateFolder();
     return true;
 }
 
