@@ -92,8 +92,9 @@ bool RunMode(const Mode& mode, const IMapPicture& picture, IScreen& screen, IPoi
     app.SetMainWindowTimer(&timer);
     timer.SetHandler([&](int id) { app.PreTranslateMessage(TilmakMessage::Timer(id)); });
     CTilmakDoc doc;
-    doc.SetApp(&app);
-    doc.SetPlatform(CapturePlatform{&screen, &pointer, &mainWindow, &clock});
+    doc.SetCaptureSettings(app.GetCaptureSettings());
+    doc.SetPlatform(CapturePlatform{
+        .pScreen = &screen, .pPointer = &pointer, .pMainWindow = &mainWindow, .pClock = &clock, .pTimer = &timer});
     doc.OnNewDocument();
     app.SetActiveDoc(&doc);
     doc.SetRegion(kRegion);

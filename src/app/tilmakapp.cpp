@@ -377,7 +377,7 @@ bool CTilmakApp::InitInstance(const QStringList& arguments)
 
     pFrame->show();
     // Only now: opening the document above forgets any capture kept before.
-    CTilmakDoc* pDoc = pFrame->GetActiveDocument();
+    pDoc = pFrame->GetActiveDocument();
     if (pDoc->SetRecoveryFolder(CRecoveryStore::DefaultFolder()) && fileName.isEmpty())
         QTimer::singleShot(0, pFrame, [pFrame] { OfferKeptCapture(pFrame); });
     return true;
