@@ -314,13 +314,14 @@ int WholeCapture(bool advice, const char* savePath, const char* scratch, const c
     }
     std::printf("  pixels differing from the map: %lld\n", wrong);
     if (recovery) {
-        struct stat st {};
-        const std::string pixels = std::string(recovery) + "/capture.pixels";
-        if (stat(pixels.c_str(), &st) == 0)
+        struct stat pixels {
+        }, record{};
+        if (stat((std::string(recovery) + "/capture.pixels").c_str(), &pixels) == 0 &&
+            stat((std::string(recovery) + "/capture.state").c_str(), &record) == 0)
             std::printf(
                 "  kept for recovery: the mosaic's file %.1f MiB on disk (%.1f MiB long), the record %lld bytes\n",
-                double(st.st_blocks) * 512.0 / (1024.0 * 1024.0), double(st.st_size) / (1024.0 * 1024.0),
-                stat((std::string(recovery) + "/capture.state").c_str(), &st) == 0 ? (long long)st.st_size : -1LL);
+                double(pixels.st_blocks) * 512.0 / (1024.0 * 1024.0), double(pixels.st_size) / (1024.0 * 1024.0),
+                static_cast<long long>(record.st_size));
         rig.doc.DiscardKeptCapture();
     }
 
