@@ -8,9 +8,11 @@ constexpr int kTickMs = 10;
 constexpr qint64 kManageWaitMs = 500;
 constexpr qint64 kAnswerWaitMs = 400;
 constexpr qint64 kGiveUpMs = 10000;
-constexpr int kMaxAsks = 5;
+constexpr int kMaxAsks = 8;
 constexpr int kStillTicks = 2;
-constexpr qint64 kStayMs = 600;
+// A window that has landed is watched this long: the toolkit's own size request from showing the
+// window is sometimes answered well after ours, and the window is then brought back.
+constexpr qint64 kStayMs = 2000;
 
 std::uint64_t IdOf(QWidget* pWindow)
 {
