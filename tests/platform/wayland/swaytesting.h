@@ -91,21 +91,25 @@ inline std::string TempPath(const std::string& name)
     return std::string(dir ? dir : "/tmp") + "/tilmak-sway-" + std::to_string(::getpid()) + "-" + name;
 }
 
-// Whether rc of the screen shows the picture from (ox, oy), pixel for pixel.
-inline bool Shows(IScreen& screen, const CRect& rc, const IMapPicture& picture, std::int64_t ox, std::int64_t oy)
+// Whether a grab shows the picture from (ox, oy), pixel for pixel.
+inline bool BitmapShows(const CScreenBitmap& bitmap, const IMapPicture& picture, std::int64_t ox, std::int64_t oy)
 {
-    auto bitmap = screen.Grab(rc);
-    if (!bitmap)
-        return false;
-    std::vector<std::uint32_t> row(static_cast<std::size_t>(bitmap->GetWidth()));
-    for (std::int64_t y = 0; y < bitmap->GetHeight(); ++y) {
-        picture.ReadRow(ox, oy + y, bitmap->GetWidth(), row.data());
-        const auto* p = reinterpret_cast<const std::uint32_t*>(bitmap->GetBits() + y * bitmap->GetStride());
-        for (std::int64_t x = 0; x < bitmap->GetWidth(); ++x)
+    std::vector<std::uint32_t> row(static_cast<std::size_t>(bitmap.GetWidth()));
+    for (std::int64_t y = 0; y < bitmap.GetHeight(); ++y) {
+        picture.ReadRow(ox, oy + y, bitmap.GetWidth(), row.data());
+        const auto* p = reinterpret_cast<const std::uint32_t*>(bitmap.GetBits() + y * bitmap.GetStride());
+        for (std::int64_t x = 0; x < bitmap.GetWidth(); ++x)
             if ((p[x] & 0xFFFFFF) != row[static_cast<std::size_t>(x)])
                 return false;
     }
     return true;
+}
+
+// Whether rc of the screen shows the picture from (ox, oy), pixel for pixel.
+inline bool Shows(IScreen& screen, const CRect& rc, const IMapPicture& picture, std::int64_t ox, std::int64_t oy)
+{
+    auto bitmap = screen.Grab(rc);
+    return bitmap && BitmapShows(*bitmap, picture, ox, oy);
 }
 
 // Saves what the screen shows, for a look when a test fails.
@@ -164,10 +168,16 @@ public:
     bool Locate(IScreen& screen, const IMapPicture& picture, ScreenSize size, std::int64_t& x, std::int64_t& y) const
     {
         const CRect probe(size.cx / 2 - 50, size.cy / 2 - 50, size.cx / 2 + 50, size.cy / 2 + 50);
+        auto bitmap = screen.Grab(probe);
+        if (!bitmap)
+            return false;
+        // imv centres the picture, though not always to the pixel, and its window does not always
+        // fill the output at once: the picture is looked for around the centre.
+        constexpr std::int64_t kReach = 64;
         const std::int64_t cx = (size.cx - picture.GetWidth()) / 2, cy = (size.cy - picture.GetHeight()) / 2;
-        for (std::int64_t dy = -2; dy <= 2; ++dy)
-            for (std::int64_t dx = -2; dx <= 2; ++dx)
-                if (Shows(screen, probe, picture, probe.left - (cx + dx), probe.top - (cy + dy))) {
+        for (std::int64_t dy = -kReach; dy <= kReach; ++dy)
+            for (std::int64_t dx = -kReach; dx <= kReach; ++dx)
+                if (BitmapShows(*bitmap, picture, probe.left - (cx + dx), probe.top - (cy + dy))) {
                     x = cx + dx;
                     y = cy + dy;
                     return true;
