@@ -345,9 +345,16 @@ TEST(GnomePortal, AutomaticCaptureThroughThePortalGivesTheMap)
     MosaicState state = MosaicState::NoMapSize;
     ASSERT_EQ(doc.PrepareMosaic(&state), 1);
 
-    // The user drags the map's top-left corner into the region's ...
-    Drag(pointer, 100, 100, int(100 + region.left - ox), int(100 + region.top - oy));
-    if (!WaitFor([&] { return Shows(screen, region, picture, 0, 0); })) {
+    // The user drags the map's top-left corner into the region's, and drags again from where the
+    // map stands if the desktop lost the drag ...
+    bool bAtCorner = false;
+    for (int attempt = 0; attempt < 3 && !bAtCorner; ++attempt) {
+        if (attempt > 0 && !LocateMap(screen, picture, ox, oy))
+            break;
+        Drag(pointer, 100, 100, int(100 + region.left - ox), int(100 + region.top - oy));
+        bAtCorner = WaitFor([&] { return Shows(screen, region, picture, 0, 0); }, std::chrono::seconds(5));
+    }
+    if (!bAtCorner) {
         swaytest::SaveScreen(screen, swaytest::TempPath("no-corner.png"));
         FAIL() << "imv does not show the map's top-left corner in the region; the screen is in "
                << swaytest::TempPath("no-corner.png");
