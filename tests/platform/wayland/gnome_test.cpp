@@ -169,6 +169,16 @@ private:
     QEventLoop& m_loop;
 };
 
+// Waits until imv shows the map and tells where; on failure the message names a screenshot.
+::testing::AssertionResult WaitForMap(IScreen& screen, const IMapPicture& picture, std::int64_t& ox, std::int64_t& oy)
+{
+    if (WaitFor([&] { return LocateMap(screen, picture, ox, oy); }))
+        return ::testing::AssertionSuccess();
+    swaytest::SaveScreen(screen, swaytest::TempPath("no-map.png"));
+    return ::testing::AssertionFailure() << "imv does not show the map; the screen is in "
+                                         << swaytest::TempPath("no-map.png");
+}
+
 } // namespace
 
 TEST(GnomePortal, ARefusedDialogEndsInAMessageThatSaysWhatToDo)
@@ -253,10 +263,7 @@ TEST(GnomePortal, GrabsFromTheStreamAreExactAndDragsMoveTheMapByTheDistanceDragg
     CPatternMapPicture picture(kMapW, kMapH, Colours(), 7, 16);
     swaytest::Imv imv(picture, {"-f"});
     std::int64_t ox = 0, oy = 0;
-    if (!WaitFor([&] { return LocateMap(hands.GetScreen(), picture, ox, oy); })) {
-        swaytest::SaveScreen(hands.GetScreen(), swaytest::TempPath("no-map.png"));
-        FAIL() << "imv does not show the map; the screen is in " << swaytest::TempPath("no-map.png");
-    }
+    ASSERT_TRUE(WaitForMap(hands.GetScreen(), picture, ox, oy));
 
     CPortalServices services;
     std::string text;
@@ -310,10 +317,7 @@ TEST(GnomePortal, AutomaticCaptureThroughThePortalGivesTheMap)
     CPatternMapPicture picture(kMapW, kMapH, Colours(), 5, 16);
     swaytest::Imv imv(picture, {"-f"});
     std::int64_t ox = 0, oy = 0;
-    if (!WaitFor([&] { return LocateMap(hands.GetScreen(), picture, ox, oy); })) {
-        swaytest::SaveScreen(hands.GetScreen(), swaytest::TempPath("no-map.png"));
-        FAIL() << "imv does not show the map; the screen is in " << swaytest::TempPath("no-map.png");
-    }
+    ASSERT_TRUE(WaitForMap(hands.GetScreen(), picture, ox, oy));
     CPortalServices services;
     std::string text;
     ASSERT_TRUE(StartServices(services, hands, Answer::Share, &text)) << text;
