@@ -352,16 +352,20 @@ TEST(GnomePortal, AutomaticCaptureThroughThePortalGivesTheMap)
     // The user drags the map's top-left corner into the region's, and drags again from where the
     // map stands if the desktop lost the drag ...
     bool bAtCorner = false;
-    for (int attempt = 0; attempt < 3 && !bAtCorner; ++attempt) {
-        if (attempt > 0 && !LocateMap(screen, picture, ox, oy))
+    std::string tried;
+    for (int attempt = 0; attempt < 4 && !bAtCorner; ++attempt) {
+        if (attempt > 0 && !WaitFor([&] { return LocateMap(screen, picture, ox, oy); })) {
+            tried += " and then could not find it";
             break;
+        }
+        tried += " " + std::to_string(ox) + "," + std::to_string(oy);
         Drag(pointer, 100, 100, int(100 + region.left - ox), int(100 + region.top - oy));
         bAtCorner = WaitFor([&] { return Shows(screen, region, picture, 0, 0); }, std::chrono::seconds(5));
     }
     if (!bAtCorner) {
         swaytest::SaveScreen(screen, swaytest::TempPath("no-corner.png"));
-        FAIL() << "imv does not show the map's top-left corner in the region; the screen is in "
-               << swaytest::TempPath("no-corner.png");
+        FAIL() << "imv does not show the map's top-left corner in the region after drags from" << tried
+               << "; the screen is in " << swaytest::TempPath("no-corner.png");
     }
 
     // ... and presses the automatic-start key, bound in the desktop's settings to the command line.
