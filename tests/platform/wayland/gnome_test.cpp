@@ -305,8 +305,16 @@ TEST(GnomePortal, GrabsFromTheStreamAreExactAndDragsMoveTheMapByTheDistanceDragg
         Drag(*services.pointer, 640, 400, 640 + dx, 400 + dy);
         ox += dx;
         oy += dy;
-        EXPECT_TRUE(WaitFor([&] { return Shows(screen, kInner, picture, kInner.left - ox, kInner.top - oy); }))
-            << "after a drag by " << dx << "," << dy;
+        if (!WaitFor([&] { return Shows(screen, kInner, picture, kInner.left - ox, kInner.top - oy); })) {
+            std::int64_t x = 0, y = 0;
+            const bool bFound = LocateMap(screen, picture, x, y);
+            ADD_FAILURE() << "after a drag by " << dx << "," << dy << " the map stands "
+                          << (bFound ? "at " + std::to_string(x) + "," + std::to_string(y) : "nowhere in sight")
+                          << ", not at " << ox << "," << oy;
+            if (!bFound)
+                break;
+            ox = x, oy = y;
+        }
     }
 }
 
