@@ -1037,5 +1037,13 @@ Hotkeys you can use (* not registered: change it under Capture &gt; Options):</t
         <source>在桌面的键盘设置中绑定命令：%1</source>
         <translation>Bind in the desktop&apos;s keyboard settings: %1</translation>
     </message>
+    <message>
+        <source>桌面结束了屏幕共享（%1），抓图不能再截屏和拖动地图。
+
+已截取的图像仍在，可以保存；请重新启动抓图以继续截取。</source>
+        <translation>The desktop ended the screen sharing (%1): Tilmak can no longer grab the screen or drag the map.
+
+What was captured stays and can be saved; start Tilmak again to capture more.</translation>
+    </message>
 </context>
 </TS>

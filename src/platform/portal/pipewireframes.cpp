@@ -28,6 +28,7 @@ struct CPipeWireFrames::Impl {
     Clock::time_point inputAt{};
     std::chrono::milliseconds inputWait{0};
     bool inputPending = false;
+    bool streamed = false;
 
     ~Impl()
     {
@@ -109,10 +110,21 @@ struct CPipeWireFrames::Impl {
     {
         if (state == PW_STREAM_STATE_ERROR)
             error = pError ? pError : "stream error";
+        // A screen cast that has streamed pauses only when its source is gone (the sharing ended).
+        else if (state == PW_STREAM_STATE_PAUSED && streamed && error.empty())
+            error = "the sharing ended";
         else if (state == PW_STREAM_STATE_UNCONNECTED && error.empty())
             error = "the stream was closed";
+        if (state == PW_STREAM_STATE_STREAMING)
+            streamed = true;
         if (!error.empty())
             pw_thread_loop_signal(loop, false);
+    }
+
+    void OnRemoveBuffer(pw_buffer* b)
+    {
+        if (b == held)
+            held = nullptr;
     }
 
     void OnCoreError(std::uint32_t id, int res, const char* message)
@@ -151,6 +163,9 @@ const pw_stream_events kStreamEvents = [] {
         static_cast<CPipeWireFrames::Impl*>(data)->OnParamChanged(id, param);
     };
     events.process = [](void* data) { static_cast<CPipeWireFrames::Impl*>(data)->OnProcess(); };
+    events.remove_buffer = [](void* data, pw_buffer* b) {
+        static_cast<CPipeWireFrames::Impl*>(data)->OnRemoveBuffer(b);
+    };
     return events;
 }();
 
@@ -275,7 +290,8 @@ std::unique_ptr<CScreenBitmap> CPipeWireFrames::Copy(const CRect& rc)
         const Clock::time_point after = d.inputAt;
         d.WaitUntil(after + d.inputWait, [&d, after] { return d.held && d.heldAt > after; });
     }
-    if (!d.held)
+    // After the sharing ended the last frame is no picture of the screen any more.
+    if (!d.held || !d.error.empty())
         return nullptr;
     const ScreenSize size{static_cast<std::int32_t>(d.format.size.width),
                           static_cast<std::int32_t>(d.format.size.height)};

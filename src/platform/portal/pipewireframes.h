@@ -31,9 +31,10 @@ public:
     // after this moment, and takes the newest one it has when none comes.
     void NoteInput(std::chrono::milliseconds wait);
     // A copy of rc of the newest frame, clipped to it; null when rc is empty there, no frame is
-    // held or memory is short.
+    // held, the stream has ended or memory is short.
     std::unique_ptr<CScreenBitmap> Copy(const CRect& rc);
-    // Why the stream stopped (the desktop ended the sharing, PipeWire went away); empty while it runs.
+    // Why the stream stopped (the desktop ended the sharing, which pauses a stream that has
+    // streamed; PipeWire went away); empty while it runs.
     std::string GetStreamError() const;
     // Frames taken so far (complete ones only).
     std::uint64_t GetFrameCount() const;
