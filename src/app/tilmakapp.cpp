@@ -240,11 +240,11 @@ bool CTilmakApp::InitPlatform()
         if (!token.empty() && token != ReadPortalRestoreToken())
             m_iniFile.WriteString(kPortalSection, kPortalRestoreTokenKey, token.c_str());
         hotKeyDelivery = HotKeyDelivery::CommandLine;
-        m_pPortal->WatchStream([this](const std::string& text) {
+        m_pPortal->WatchStream([this](const std::string& said) {
             // The automatic capture stops rather than paste failed grabs; what was captured stays.
             PreTranslateMessage(TilmakMessage::HotKey(AUTOSTOP));
-            Complain(text);
-            AfxMessageBox(QString::fromStdString(text), MB_OK | MB_ICONSTOP);
+            Complain(said);
+            AfxMessageBox(QString::fromStdString(said), MB_OK | MB_ICONSTOP);
         });
         m_pPortal->timer->SetHandler([this](int nId) { PreTranslateMessage(TilmakMessage::Timer(nId)); });
         SetMainWindowTimer(m_pPortal->timer.get());

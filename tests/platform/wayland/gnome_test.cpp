@@ -321,7 +321,7 @@ TEST(GnomePortal, GrabsFromTheStreamAreExactAndDragsMoveTheMapByTheDistanceDragg
     // The desktop ends the sharing: the program hears of it, and grabs give nothing rather than
     // the last picture.
     std::string ended;
-    services.WatchStream([&ended](const std::string& text) { ended = text; });
+    services.WatchStream([&ended](const std::string& said) { ended = said; });
     services.session->Close();
     QEventLoop loop;
     QTimer poll;
