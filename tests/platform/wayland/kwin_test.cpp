@@ -1,12 +1,16 @@
 // KWin's own interfaces on a real KWin (headless, one virtual output) with imv-wayland as the map
-// program; the fixture makes KWin trust this test as it trusts the installed program, through the
-// program's desktop entry. Grabs through ScreenShot2 come back exact to the pixel, drags through
-// fake input move imv's map by exactly the distance dragged, and hotkeys registered with the
-// shortcut daemon fire while imv has the focus (keys typed through fake input).
+// program; the fixture makes KWin trust this test and the program as it trusts the installed
+// program, through the program's desktop entry. Grabs through ScreenShot2 come back exact to the
+// pixel, drags through fake input move imv's map by exactly the distance dragged, hotkeys
+// registered with the shortcut daemon fire while imv has the focus (keys typed through fake
+// input), and the program runs where KWin trusts it and says what to do where it does not.
 #include <gtest/gtest.h>
 
 #include <QEventLoop>
 #include <QTimer>
+
+#include <filesystem>
+#include <iterator>
 
 #include <linux/input-event-codes.h>
 
@@ -198,4 +202,61 @@ TEST(KWin, HotKeysAreShortcutActionsHeardWhileTheMapProgramHasTheFocus)
     EXPECT_TRUE(PumpUntil([&] { return !fired.empty(); }));
     PumpUntil([] { return false; }, 300);
     EXPECT_EQ(fired, std::vector<int>{CAPDIR_RIGHT});
+}
+
+// The program itself: the trusted one picks KWin on this session and runs; a copy KWin does not
+// trust says in Chinese why and what the user can do, and ends once the message is closed.
+TEST(KWin, TheProgramRunsWhereKWinTrustsItAndSaysWhatToDoWhereItDoesNot)
+{
+    std::shared_ptr<CKWinFakeInput> input = FakeInput();
+    ASSERT_TRUE(input);
+    const std::string folder = swaytest::TempPath("program");
+    std::filesystem::create_directories(folder);
+    const std::string copy = folder + "/tilmak";
+    std::filesystem::copy_file(TILMAK_EXE, copy, std::filesystem::copy_options::overwrite_existing);
+    const std::string errors = folder + "/stderr.txt";
+    auto start = [&](const std::string& exe, const char* platform) {
+        return swaytest::Spawn({"sh", "-c",
+                                "unset DISPLAY; export TILMAK_PLATFORM=\"$2\" XDG_CONFIG_HOME=\"$3\" "
+                                "XDG_STATE_HOME=\"$3\" LANG=zh_CN.UTF-8; [ -n \"$2\" ] || unset TILMAK_PLATFORM; "
+                                "exec \"$0\" 2>\"$1\"",
+                                exe, errors, platform, folder});
+    };
+    auto said = [&errors] {
+        std::ifstream in(errors);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    auto ended = [](pid_t pid, int* pStatus) { return waitpid(pid, pStatus, WNOHANG) == pid; };
+
+    pid_t pid = start(copy, "kwin");
+    ASSERT_GT(pid, 0);
+    EXPECT_TRUE(WaitFor([&] { return said().find("KWin 不信任") != std::string::npos; }, std::chrono::seconds(20)))
+        << said();
+    EXPECT_NE(said().find("~/.local/share/applications"), std::string::npos) << said();
+    // The same text in a message box, which the user closes.
+    int status = 0;
+    const bool bEnded = WaitFor(
+        [&] {
+            Type(*input, {}, KEY_ENTER);
+            return ended(pid, &status);
+        },
+        std::chrono::seconds(20));
+    if (!bEnded) {
+        CKWinScreen screen(input->GetConnection());
+        swaytest::SaveScreen(screen, swaytest::TempPath("still-running.png"));
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+        FAIL() << "the program did not end; the screen is in " << swaytest::TempPath("still-running.png");
+    }
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+
+    // The trusted program picks KWin by itself (no portal answers in this session) and runs: it
+    // neither ends nor complains.
+    pid = start(TILMAK_EXE, "");
+    ASSERT_GT(pid, 0);
+    EXPECT_FALSE(WaitFor([&] { return ended(pid, &status); }, std::chrono::seconds(3))) << said();
+    kill(pid, SIGTERM);
+    waitpid(pid, nullptr, 0);
+    EXPECT_EQ(said().find("tilmak:"), std::string::npos) << said();
+    std::filesystem::remove_all(folder);
 }
