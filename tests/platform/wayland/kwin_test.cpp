@@ -14,6 +14,8 @@
 
 #include <linux/input-event-codes.h>
 
+#include "capture/tilmakdoc.h"
+#include "core/tilmakappcore.h"
 #include "imaging/palettes.h"
 #include "platform/hotkeyids.h"
 #include "platform/kwin/kglobalaccelhotkeys.h"
@@ -21,6 +23,7 @@
 #include "platform/kwin/kwinpointer.h"
 #include "platform/kwin/kwinscreen.h"
 #include "platform/wayland/waylandconnection.h"
+#include "platform/x11/qtmainwindowtimer.h"
 #include "swaytesting.h"
 
 using swaytest::Shows;
@@ -29,7 +32,6 @@ using swaytest::WaitFor;
 namespace {
 
 constexpr int kMapW = 3000, kMapH = 2000;
-constexpr int MOD_ALT = 1, MOD_CONTROL = 2, MOD_SHIFT = 4;
 
 std::vector<RGBQUAD> Colours()
 {
@@ -86,6 +88,26 @@ void Type(CKWinFakeInput& input, std::vector<std::uint32_t> modifiers, std::uint
         input.Key(*it, false);
     input.Roundtrip();
 }
+
+class CEndOfCapture : public IMainWindow {
+public:
+    explicit CEndOfCapture(QEventLoop& loop) : m_loop(loop) {}
+    void BringToFront() override
+    {
+        ++m_nCount;
+        m_loop.quit();
+    }
+    int m_nCount = 0;
+
+private:
+    QEventLoop& m_loop;
+};
+
+// The application core with the settings a new user has: no settings file.
+class CFreshAppCore : public CTilmakAppCore {
+public:
+    std::string GetSettingsPath() const override { return swaytest::TempPath("no-such-tilmak.ini"); }
+};
 
 } // namespace
 
@@ -259,4 +281,82 @@ TEST(KWin, TheProgramRunsWhereKWinTrustsItAndSaysWhatToDoWhereItDoesNot)
     waitpid(pid, nullptr, 0);
     EXPECT_EQ(said().find("tilmak:"), std::string::npos) << said();
     std::filesystem::remove_all(folder);
+}
+
+// A whole automatic capture through KWin, started by the user's F9 with imv focused: every one of
+// the program's default hotkeys is the shortcut daemon's to give (none collides with KWin's own),
+// and the mosaic equals the map.
+TEST(KWin, AutomaticCaptureStartedByAHotkeyGivesTheMap)
+{
+    std::shared_ptr<CKWinFakeInput> input = FakeInput();
+    ASSERT_TRUE(input);
+    CKWinScreen screen(input->GetConnection());
+    CKWinPointer pointer(input);
+    auto hotkeys = CKGlobalAccelHotKeys::Create({});
+    ASSERT_TRUE(hotkeys);
+    CQtMainWindowTimer timer;
+    QEventLoop loop;
+    CEndOfCapture mainWindow(loop);
+
+    CPatternMapPicture picture(kMapW, kMapH, Colours(), 5, 16);
+    swaytest::Imv imv(picture, {"-f"});
+    std::int64_t ox = 0, oy = 0;
+    ASSERT_TRUE(
+        WaitFor([&] { return imv.Locate(screen, picture, screen.GetScreenSize(), ox, oy); }, std::chrono::seconds(20)))
+        << "imv does not show the map";
+
+    // The application as the program wires it, with the default settings.
+    CFreshAppCore app;
+    app.LoadSettings();
+    app.BPP = 24;
+    app.delay = 1.0f; // imv redraws its picture in software: slowly while the machine is busy
+    app.SetHotKeyService(hotkeys.get());
+    app.SetMainWindowTimer(&timer);
+    timer.SetHandler([&](int id) { app.PreTranslateMessage(TilmakMessage::Timer(id)); });
+    std::vector<HotKeyId> all;
+    for (int id = 1; id <= kHotKeyCount; ++id)
+        all.push_back(HotKeyId(id));
+    EXPECT_EQ(app.RegisterBindings(all), std::vector<HotKeyId>{}) << "default keys KWin refused";
+
+    // Four columns of tiles (steps of 960, the last short) and four rows.
+    const CRect region(40, 40, 1240, 760);
+    CTilmakDoc doc;
+    doc.SetCaptureSettings(app.GetCaptureSettings());
+    doc.SetPlatform(
+        CapturePlatform{.pScreen = &screen, .pPointer = &pointer, .pMainWindow = &mainWindow, .pTimer = &timer});
+    doc.OnNewDocument();
+    app.SetActiveDoc(&doc);
+    doc.SetRegion(region);
+    doc.SetMapTotal(MapAxis::Width, kMapW);
+    doc.SetMapTotal(MapAxis::Height, kMapH);
+    doc.BeginCapture();
+    MosaicState state = MosaicState::NoMapSize;
+    ASSERT_EQ(doc.PrepareMosaic(&state), 1);
+
+    // The user drags the map's top-left corner into the region's ...
+    Drag(pointer, 100, 100, int(100 + region.left - ox), int(100 + region.top - oy));
+    if (!WaitFor([&] { return Shows(screen, region, picture, 0, 0); })) {
+        swaytest::SaveScreen(screen, swaytest::TempPath("no-corner.png"));
+        FAIL() << "imv does not show the map's top-left corner in the region; the screen is in "
+               << swaytest::TempPath("no-corner.png");
+    }
+
+    // ... and presses the automatic-start hotkey.
+    bool bTimedOut = false;
+    QTimer::singleShot(0, [&] { Type(*input, {}, KEY_F9); });
+    QTimer::singleShot(120000, [&] {
+        bTimedOut = true;
+        loop.quit();
+    });
+    loop.exec();
+    ASSERT_FALSE(bTimedOut) << "the capture did not finish; it stands at " << doc.GetPosX() << "," << doc.GetPosY();
+    EXPECT_EQ(mainWindow.m_nCount, 1);
+    EXPECT_TRUE(doc.IsCaptureComplete());
+    app.UnregisterBindings(all);
+
+    std::int64_t wrong = 0;
+    for (std::int64_t y = 0; y < kMapH; ++y)
+        for (std::int64_t x = 0; x < kMapW; ++x)
+            wrong += PackColor(doc.GetImage().GetPixelColor(x, kMapH - 1 - y)) != picture.GetPixel(x, y);
+    EXPECT_EQ(wrong, 0);
 }
