@@ -63,22 +63,6 @@ std::vector<RGBQUAD> Colours()
     return colours;
 }
 
-bool Shows(IScreen& screen, const IMapPicture& picture, std::int64_t ox, std::int64_t oy)
-{
-    auto bitmap = screen.Grab(kRegion);
-    if (!bitmap)
-        return false;
-    std::vector<std::uint32_t> row(static_cast<std::size_t>(bitmap->GetWidth()));
-    for (std::int64_t y = 0; y < bitmap->GetHeight(); y += 7) {
-        picture.ReadRow(ox, oy + y, bitmap->GetWidth(), row.data());
-        const auto* p = reinterpret_cast<const std::uint32_t*>(bitmap->GetBits() + y * bitmap->GetStride());
-        for (std::int64_t x = 0; x < bitmap->GetWidth(); ++x)
-            if ((p[x] & 0xFFFFFF) != row[static_cast<std::size_t>(x)])
-                return false;
-    }
-    return true;
-}
-
 bool RunMode(const Mode& mode, const IMapPicture& picture, IScreen& screen, IPointer& pointer)
 {
     CQtMainWindowTimer timer;
@@ -106,16 +90,17 @@ bool RunMode(const Mode& mode, const IMapPicture& picture, IScreen& screen, IPoi
         return false;
 
     // The map to its top-left corner, as the user drags it before starting.
-    for (int i = 0; i < 8 && !Shows(screen, picture, 0, 0); ++i) {
+    for (int i = 0; i < 8 && !x11test::ShowsPicture(screen, kRegion, picture, 0, 0, 7); ++i) {
         pointer.MoveTo(kRegion.left + 20, kRegion.top + 20);
         pointer.LeftButtonDown();
         pointer.MoveTo(kRegion.right - 20, kRegion.bottom - 20);
         pointer.LeftButtonUp();
         pointer.MoveTo(0, 0);
         pointer.Flush();
-        x11test::WaitFor([&] { return Shows(screen, picture, 0, 0); }, std::chrono::milliseconds(500));
+        x11test::WaitFor([&] { return x11test::ShowsPicture(screen, kRegion, picture, 0, 0, 7); },
+                         std::chrono::milliseconds(500));
     }
-    if (!Shows(screen, picture, 0, 0))
+    if (!x11test::ShowsPicture(screen, kRegion, picture, 0, 0, 7))
         return false;
 
     const auto start = std::chrono::steady_clock::now();
@@ -164,7 +149,10 @@ int main(int argc, char** argv)
     if (!x11test::WaitFor([&] { return feh.IsRunning() && screen.Grab(kRegion) != nullptr; }, std::chrono::seconds(20)))
         return 1;
     x11test::WaitFor(
-        [&] { return Shows(screen, picture, (kMapW - kRegion.Width()) / 2, (kMapH - kRegion.Height()) / 2); },
+        [&] {
+            return x11test::ShowsPicture(screen, kRegion, picture, (kMapW - kRegion.Width()) / 2,
+                                         (kMapH - kRegion.Height()) / 2, 7);
+        },
         std::chrono::seconds(20));
 
     std::printf("feh capture: %d x %d map, %lld x %lld region, 8 bits, one run\n", kMapW, kMapH,

@@ -32,6 +32,15 @@ inline constexpr int kMaxDragTries = 3;
 inline constexpr std::chrono::milliseconds kQuickPressPause{10};
 inline constexpr std::chrono::milliseconds kSafePressPause{25};
 inline constexpr std::chrono::milliseconds kLongestPressPause{100};
+// A drag's first move after the press, toward the release point, once a drag has been missed.
+// Web maps take the first move beyond their click tolerance to pick the map up and follow the
+// pointer only from there: a drag made of one move does not move them at all, and one with this
+// first move moves them by the drag less it, which the capture then learns to add (the drag's
+// lead).
+inline constexpr int kDragPickup = 12;
+// The largest lead a drag is given: a map that falls shorter than this behind the pointer is
+// taken to have stopped (at its edge, or stuck), not to lag.
+inline constexpr int kMaxDragLead = 32;
 
 struct WalkState {
     int posX = 0;
@@ -53,6 +62,13 @@ struct CaptureCheck {
     int missedDirection = 0;
     int redrags = 0; // drags missed since the last tile
     std::chrono::milliseconds pressPause = kQuickPressPause;
+    bool pickup = false; // the drags begin with a short first move (kDragPickup)
+    // Pixels added to the drags along each axis, for a map that moves that much less than the
+    // pointer travels; and the last step's shortfall along each axis, learned from once it repeats.
+    int leadX = 0;
+    int leadY = 0;
+    int lastShortX = 0;
+    int lastShortY = 0;
 
     // Settling.
     bool settling = false;
@@ -60,9 +76,10 @@ struct CaptureCheck {
     std::uint64_t dragTime = 0;
     std::uint64_t stillSince = 0;
     bool stretchChanged = false;   // the still stretch differs from `previous`: the map has begun to change
+    bool sawChange = false;        // some grab since the drag differed from `previous`
     std::uint64_t countedTime = 0; // without a clock: the intervals waited
     std::uint64_t longestPause = 0;
-    bool learned = false; // a drag has settled in this capture
+    bool learned = false; // a drag that moved the map has settled in this capture
     bool haveResult = false;
     OverlapResult result;
     bool unsettled = false;

@@ -3,6 +3,7 @@
 // a row, down, left along the next, ...) and the walk ends at the end of the bottom row; in the
 // measuring modes the distance dragged becomes the measured map total.
 #include <algorithm>
+#include <cstdlib>
 
 #include "capture/geometry.h"
 #include "capture/tilmakdoc.h"
@@ -65,10 +66,15 @@ int CTilmakDoc::DragMap(int nDirection)
                measuringHeight = m_nMode == CaptureMode::MeasuringHeight;
 
     // The press point lies m back from the release point, which is one margin inside the edge the
-    // pointer moves toward: the whole drag stays inside the region.
+    // pointer moves toward: the whole drag stays inside the region. A walk step's pointer travels
+    // the step and the lead learned for its axis.
     std::int64_t m = 0;
     Point press{}, release{};
     std::int64_t newX = x, newY = y;
+    const auto travel = [&](std::int64_t step, int lead, std::int64_t regionSize, std::int64_t margin) {
+        const std::int64_t t = capturing ? step + lead : step;
+        return std::clamp<std::int64_t>(t, 1, std::max<std::int64_t>(1, regionSize - margin - 1));
+    };
     switch (d) {
     case CAPDIR_RIGHT:
     case CAPDIR_RIGHT10:
@@ -76,7 +82,7 @@ int CTilmakDoc::DragMap(int nDirection)
             m = rw / 10;
         else
             m = capturing && W - (x + rw) < sX ? (W - (x + rw) > 0 ? W - (x + rw) : lastX) : sX;
-        press = {left + mX + m, midY};
+        press = {left + mX + travel(m, d == CAPDIR_RIGHT ? m_check.leadX : 0, rw, mX), midY};
         release = {left + mX, midY};
         if ((capturing && d == CAPDIR_RIGHT) || measuringWidth)
             newX = x + m;
@@ -90,7 +96,7 @@ int CTilmakDoc::DragMap(int nDirection)
         // A tile that went where the map really was may stand closer to the left edge than a step.
         if (capturing && d == CAPDIR_LEFT && x > 0 && m > x)
             m = x;
-        press = {right - mX - m, midY};
+        press = {right - mX - travel(m, d == CAPDIR_LEFT ? m_check.leadX : 0, rw, mX), midY};
         release = {right - mX, midY};
         if ((capturing && d == CAPDIR_LEFT) || measuringWidth)
             newX = x - m;
@@ -101,7 +107,7 @@ int CTilmakDoc::DragMap(int nDirection)
             m = rh / 10;
         else
             m = capturing && H - (y + rh) < sY ? (H - (y + rh) > 0 ? H - (y + rh) : lastY) : sY;
-        press = {midX, top + mY + m};
+        press = {midX, top + mY + travel(m, d == CAPDIR_DOWN ? m_check.leadY : 0, rh, mY)};
         release = {midX, top + mY};
         if ((capturing && d == CAPDIR_DOWN) || measuringHeight)
             newY = y + m;
@@ -117,6 +123,19 @@ int CTilmakDoc::DragMap(int nDirection)
     default:
         return 1; // no such direction: nothing to drag
     }
+    // Once the capture has missed a drag, a first move a short way toward the release point
+    // (beyond it by at most a margin, for a drag shorter than that), so that a map that picks
+    // itself up on a drag's first move follows the rest of it.
+    const std::int64_t dragX = release.x - press.x, dragY = release.y - press.y;
+    const std::int64_t length = std::abs(dragX) + std::abs(dragY);
+    const std::int64_t pickup =
+        capturing && m_check.pickup ? std::min<std::int64_t>(kDragPickup, length + (dragX != 0 ? mX : mY)) : 0;
+    const Point first{press.x + (dragX > 0   ? pickup
+                                 : dragX < 0 ? -pickup
+                                             : 0),
+                      press.y + (dragY > 0   ? pickup
+                                 : dragY < 0 ? -pickup
+                                             : 0)};
     m_nPosX = static_cast<int>(newX);
     m_nPosY = static_cast<int>(newY);
     if (capturing) {
@@ -141,6 +160,8 @@ int CTilmakDoc::DragMap(int nDirection)
         pPointer->SetPressPause(capturing ? m_check.pressPause : kSafePressPause);
         pPointer->MoveTo(static_cast<int>(press.x), static_cast<int>(press.y));
         pPointer->LeftButtonDown();
+        if (pickup > 0)
+            pPointer->MoveTo(static_cast<int>(first.x), static_cast<int>(first.y));
         pPointer->MoveTo(static_cast<int>(release.x), static_cast<int>(release.y));
         pPointer->LeftButtonUp();
         pPointer->MoveTo(0, 0);

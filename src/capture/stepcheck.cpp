@@ -4,10 +4,50 @@
 // there. Featureless or disagreeing overlaps are pasted where the drag should have put them and
 // flagged.
 #include <algorithm>
+#include <cstdlib>
 
 #include "capture/geometry.h"
 #include "capture/tilmakdoc.h"
 #include "platform/hotkeyids.h"
+
+namespace {
+
+// Learns how far the map falls behind the pointer along the axis of a walk step that was checked:
+// (offsetX, offsetY) is where the map stood against where the step should have put it. A
+// shortfall of exactly the drag's first move is a map that picks itself up on that move: every
+// drag, along either axis, gets it as lead at once. Any other shortfall is learned for its axis
+// once two steps in a row show it, so that one slip is corrected once and not carried on.
+void LearnDragLead(CaptureCheck& c, int direction, int offsetX, int offsetY)
+{
+    const bool horizontal = direction == CAPDIR_RIGHT || direction == CAPDIR_LEFT;
+    if (!horizontal && direction != CAPDIR_DOWN)
+        return;
+    int& lead = horizontal ? c.leadX : c.leadY;
+    int& last = horizontal ? c.lastShortX : c.lastShortY;
+    if ((horizontal ? offsetY : offsetX) != 0) {
+        last = 0; // astray across the drag: no lag along it
+        return;
+    }
+    const int along = horizontal ? offsetX : offsetY;
+    const int shortfall = direction == CAPDIR_LEFT ? along : -along;
+    if (shortfall == 0 || std::abs(lead + shortfall) > kMaxDragLead) {
+        last = 0;
+        return;
+    }
+    if (shortfall == kDragPickup && lead == 0 && c.leadX == 0 && c.leadY == 0) {
+        c.leadX = c.leadY = kDragPickup;
+        c.lastShortX = c.lastShortY = 0;
+        return;
+    }
+    if (shortfall == last) {
+        lead += shortfall;
+        last = 0;
+        return;
+    }
+    last = shortfall;
+}
+
+} // namespace
 
 std::uint64_t CTilmakDoc::Now() const
 {
@@ -42,7 +82,9 @@ bool CTilmakDoc::Settle()
     std::unique_ptr<CScreenBitmap> grab = GrabRegion();
     const auto done = [&c] {
         c.settling = false;
-        c.learned = true;
+        // A drag the map program missed shows nothing of how the map redraws: the next drag waits
+        // the long first quiet again.
+        c.learned = c.learned || c.sawChange;
         return true;
     };
     if (!grab) {
@@ -56,6 +98,7 @@ bool CTilmakDoc::Settle()
         c.settling = true;
         c.stillSince = now;
         c.stretchChanged = changedSincePrevious(*grab);
+        c.sawChange = c.stretchChanged;
         c.haveResult = false;
         c.unsettled = false;
     } else if (!GrabsAgree(*c.latest, *grab)) {
@@ -66,6 +109,7 @@ bool CTilmakDoc::Settle()
             c.longestPause = std::max(c.longestPause, now - c.stillSince);
         c.stillSince = now;
         c.stretchChanged = changedSincePrevious(*grab);
+        c.sawChange = c.sawChange || c.stretchChanged;
         c.haveResult = false;
     }
     c.latest = std::move(grab);
@@ -118,6 +162,7 @@ void CTilmakDoc::CheckAndPaste(std::unique_ptr<CScreenBitmap> grab)
         switch (r.verdict) {
         case OverlapVerdict::Verified:
             rec.check = SeamCheck::Verified;
+            LearnDragLead(c, c.dragDirection, 0, 0);
             break;
         case OverlapVerdict::Moved:
             rec.check = SeamCheck::Corrected;
@@ -126,6 +171,7 @@ void CTilmakDoc::CheckAndPaste(std::unique_ptr<CScreenBitmap> grab)
             m_nPosX += rec.offsetX;
             m_nPosY += rec.offsetY;
             c.offGrid = true;
+            LearnDragLead(c, c.dragDirection, rec.offsetX, rec.offsetY);
             break;
         case OverlapVerdict::NoMovement: {
             // The map still shows the tile before: nothing to paste. Back to the walk as it was,
@@ -142,6 +188,7 @@ void CTilmakDoc::CheckAndPaste(std::unique_ptr<CScreenBitmap> grab)
             // it says nothing yet about where the map ends.
             const bool hasty = c.pressPause < kSafePressPause;
             c.pressPause = std::min(c.pressPause * 2, kLongestPressPause);
+            c.pickup = true;
             m_report.AddRedrag();
             if (c.missedDirection != dir)
                 c.missedDrags = 0;

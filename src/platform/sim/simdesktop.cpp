@@ -1,6 +1,7 @@
 #include "platform/sim/simdesktop.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 CSimDesktop::CSimDesktop(ScreenSize screen, const CRect& window, const IMapPicture* picture)
     : m_screen(screen), m_window(window), m_picture(picture)
@@ -150,6 +151,14 @@ void CSimDesktop::MoveTo(int x, int y)
     m_pointerX = std::clamp(x, 0, std::max(0, m_screen.cx - 1));
     m_pointerY = std::clamp(y, 0, std::max(0, m_screen.cy - 1));
     Record(Event::Move, m_pointerX, m_pointerY);
+    if (m_bDragging && m_bAwaitingPickup) {
+        if (std::abs(m_pointerX - m_anchorX) + std::abs(m_pointerY - m_anchorY) >= m_pickupTolerance) {
+            m_bAwaitingPickup = false;
+            m_anchorX = m_pointerX;
+            m_anchorY = m_pointerY;
+        }
+        return;
+    }
     if (m_bDragging)
         ApplyDrag(false);
 }
@@ -173,13 +182,15 @@ void CSimDesktop::LeftButtonDown()
     m_anchorY = m_pointerY;
     m_anchorOffsetX = m_offsetX;
     m_anchorOffsetY = m_offsetY;
+    m_bAwaitingPickup = m_pickupTolerance >= 0;
 }
 
 void CSimDesktop::LeftButtonUp()
 {
     Record(Event::Up, m_pointerX, m_pointerY);
     if (m_bDragging) {
-        ApplyDrag(true);
+        if (!m_bAwaitingPickup) // a drag never picked up leaves the map where it was
+            ApplyDrag(true);
         m_dragEnd = Now();
     }
     m_bDragging = false;

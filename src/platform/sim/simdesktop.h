@@ -7,8 +7,8 @@
 //
 // For tests of what the capture does when a map program misbehaves, a drag can be made to slip
 // (the picture moves some pixels more or less than the pointer did, along the drag or across it)
-// or to be lost (the picture does not move at all); after each drag the map can show blank tiles
-// for a while, as a map that loads its tiles does; and one grab can show a popup over the window.
+// or to be lost (the picture does not move at all), or can lose its first move as web maps do; after each drag the map
+// can show blank tiles for a while, as a map that loads its tiles does; and one grab can show a popup over the window.
 // Time is what the clock given to it says (the test-driven timer's), 0 without one.
 #pragma once
 
@@ -98,6 +98,11 @@ public:
     // A map program that reads a burst of pointer events together: it misses every drag pressed
     // with a pause shorter than `least` around the press.
     void SetLeastPressPause(std::chrono::milliseconds least) { m_leastPressPause = least; }
+    // A map program that takes a drag's first move beyond `tolerance` pixels (summed over both
+    // axes) to pick the map up, and follows the pointer only from there, as web maps do: the map
+    // moves by the drag less that first move. A negative tolerance follows from the press (the
+    // default).
+    void SetPickUpOnFirstMove(int tolerance) { m_pickupTolerance = tolerance; }
     // The pause around the press the drags are made with now.
     std::chrono::milliseconds GetPressPause() const { return m_pressPause; }
     // Makes every grab fail, as a window system that refuses them.
@@ -159,6 +164,8 @@ private:
     std::int64_t m_anchorOffsetX = 0;
     std::int64_t m_anchorOffsetY = 0;
     DragFault m_currentFault;
+    int m_pickupTolerance = -1;
+    bool m_bAwaitingPickup = false; // the drag has not been picked up by a first move yet
 
     std::map<int, DragFault> m_faults;
     DragFault m_allFault;

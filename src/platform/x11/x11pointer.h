@@ -6,8 +6,10 @@
 // squeeze the pointer motions waiting in their queue into the last one, and some reach past a
 // button press to do it: if the move to the press point and the dragging move after the press
 // are read together, the drag is lost. Users never move that fast; the pause makes sure each side
-// of the press is seen on its own, as with a hand on the mouse. A capture shortens it to what the
-// map program is seen to need (SetPressPause).
+// of the press is seen on its own, as with a hand on the mouse. The same pause follows each move
+// while the button is down: a browser hands a page its motions once a frame, and a page that moves
+// its map on the next frame drops a motion whose release came before that frame. A capture
+// shortens the pause to what the map program is seen to need (SetPressPause).
 #pragma once
 
 #include <chrono>

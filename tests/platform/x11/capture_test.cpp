@@ -82,23 +82,6 @@ bool ReadTiff(const std::string& path, std::int64_t& w, std::int64_t& h, std::ve
     return ok;
 }
 
-// Whether the region shows the picture from (ox, oy), pixel for pixel.
-bool Shows(IScreen& screen, const IMapPicture& picture, std::int64_t ox, std::int64_t oy)
-{
-    auto bitmap = screen.Grab(kRegion);
-    if (!bitmap)
-        return false;
-    std::vector<std::uint32_t> row(static_cast<std::size_t>(bitmap->GetWidth()));
-    for (std::int64_t y = 0; y < bitmap->GetHeight(); ++y) {
-        picture.ReadRow(ox, oy + y, bitmap->GetWidth(), row.data());
-        const auto* p = reinterpret_cast<const std::uint32_t*>(bitmap->GetBits() + y * bitmap->GetStride());
-        for (std::int64_t x = 0; x < bitmap->GetWidth(); ++x)
-            if ((p[x] & 0xFFFFFF) != row[static_cast<std::size_t>(x)])
-                return false;
-    }
-    return true;
-}
-
 } // namespace
 
 TEST(X11Capture, AutomaticCaptureOfFehsMapSavesTheMap)
@@ -157,7 +140,8 @@ TEST(X11Capture, AutomaticCaptureOfFehsMapSavesTheMap)
         // feh is up, showing the map centred; the user drags it to its top-left corner (feh stops
         // at the picture's edges).
         ASSERT_TRUE(x11test::WaitFor([&] {
-            return Shows(screen, picture, (kMapW - kRegion.Width()) / 2, (kMapH - kRegion.Height()) / 2);
+            return x11test::ShowsPicture(screen, kRegion, picture, (kMapW - kRegion.Width()) / 2,
+                                         (kMapH - kRegion.Height()) / 2);
         })) << "feh does not show the map";
         for (int i = 0; i < 3; ++i) {
             pointer.MoveTo(kRegion.left + 20, kRegion.top + 20);
@@ -166,7 +150,7 @@ TEST(X11Capture, AutomaticCaptureOfFehsMapSavesTheMap)
             pointer.LeftButtonUp();
             pointer.MoveTo(0, 0);
         }
-        ASSERT_TRUE(x11test::WaitFor([&] { return Shows(screen, picture, 0, 0); }))
+        ASSERT_TRUE(x11test::WaitFor([&] { return x11test::ShowsPicture(screen, kRegion, picture, 0, 0); }))
             << "feh does not show the map's top-left corner";
 
         // ... and presses the automatic-start hotkey.

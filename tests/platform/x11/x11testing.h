@@ -25,6 +25,8 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include "platform/rect.h"
+#include "platform/screen.h"
 #include "platform/sim/mappicture.h"
 
 extern char** environ;
@@ -94,6 +96,25 @@ inline bool WaitFor(const std::function<bool()>& cond, std::chrono::milliseconds
             return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
+}
+
+// Whether the screen's rectangle rc shows the picture from (ox, oy), pixel for pixel; every
+// rowStep-th row only, for a quicker look.
+inline bool ShowsPicture(IScreen& screen, const CRect& rc, const IMapPicture& picture, std::int64_t ox, std::int64_t oy,
+                         std::int64_t rowStep = 1)
+{
+    auto bitmap = screen.Grab(rc);
+    if (!bitmap)
+        return false;
+    std::vector<std::uint32_t> row(static_cast<std::size_t>(bitmap->GetWidth()));
+    for (std::int64_t y = 0; y < bitmap->GetHeight(); y += rowStep) {
+        picture.ReadRow(ox, oy + y, bitmap->GetWidth(), row.data());
+        const auto* p = reinterpret_cast<const std::uint32_t*>(bitmap->GetBits() + y * bitmap->GetStride());
+        for (std::int64_t x = 0; x < bitmap->GetWidth(); ++x)
+            if ((p[x] & 0xFFFFFF) != row[static_cast<std::size_t>(x)])
+                return false;
+    }
+    return true;
 }
 
 // Runs a program on the test display and waits for it; its exit status (-1 when it did not run).
