@@ -40,9 +40,32 @@ unsigned CX11Pointer::LeftButton() const
     return 1;
 }
 
+bool CX11Pointer::ModifierKeyHeld() const
+{
+    Display* pDisplay = m_connection->GetDisplay();
+    char keys[32];
+    XQueryKeymap(pDisplay, keys);
+    XModifierKeymap* modmap = XGetModifierMapping(pDisplay);
+    if (!modmap)
+        return false;
+    bool bHeld = false;
+    for (int i = 0; i < 8 * modmap->max_keypermod && !bHeld; ++i) {
+        const unsigned code = modmap->modifiermap[i];
+        bHeld = code != 0 && (keys[code / 8] >> (code % 8) & 1);
+    }
+    XFreeModifiermap(modmap);
+    return bHeld;
+}
+
 void CX11Pointer::LeftButtonDown()
 {
     Display* pDisplay = m_connection->GetDisplay();
+    // The press carries the keyboard's modifiers, and map programs give a held Ctrl, Shift or Alt
+    // a meaning of its own (one blurs the picture, a web map zooms to a box). The hotkey that asked
+    // for this drag is usually still held: the press waits until the keys are let go.
+    const auto giveUp = std::chrono::steady_clock::now() + kModifierWait;
+    while (ModifierKeyHeld() && std::chrono::steady_clock::now() < giveUp)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     m_pressedButton = LeftButton();
     Settle(); // the move to the press point is taken before the press
     XTestFakeButtonEvent(pDisplay, m_pressedButton, True, CurrentTime);

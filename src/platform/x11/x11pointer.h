@@ -10,6 +10,10 @@
 // while the button is down: a browser hands a page its motions once a frame, and a page that moves
 // its map on the next frame drops a motion whose release came before that frame. A capture
 // shortens the pause to what the map program is seen to need (SetPressPause).
+//
+// The press waits while a modifier key (Shift, Ctrl, Alt, ...) is held, up to kModifierWait: a
+// hotkey's modifiers are still down when it asks for a drag, and a map program takes a press with
+// one of them for something else than a pan.
 #pragma once
 
 #include <chrono>
@@ -22,6 +26,7 @@ class CX11Connection;
 class CX11Pointer : public IPointer {
 public:
     static constexpr std::chrono::milliseconds kDefaultSettle{25};
+    static constexpr std::chrono::milliseconds kModifierWait{3000};
 
     // The connection must have XTest (CX11Connection::Open with bNeedXTest). settle: the pause
     // before and after a button press.
@@ -38,6 +43,8 @@ public:
 private:
     // The physical button that acts as the left one now (a left-handed mapping swaps them).
     unsigned LeftButton() const;
+    // Whether any key bound to a modifier is down now, on any keyboard.
+    bool ModifierKeyHeld() const;
     // Waits until the server has handled our events, then lets the receiving program catch up.
     void Settle() const;
 

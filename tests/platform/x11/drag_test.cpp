@@ -3,6 +3,8 @@
 // button; grabs of its window then show the picture moved by exactly the distance of each drag.
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "capture/tilmakdoc.h"
 #include "platform/x11/x11connection.h"
 #include "platform/x11/x11pointer.h"
@@ -134,4 +136,29 @@ TEST(X11Drag, ALeftHandedPointerStillDragsWithTheLeftButton)
     ASSERT_EQ(rig.doc.DragMap(1), 1);
     EXPECT_EQ(rig.WaitForOffset(x + 640, y), std::pair(x + 640, y));
     rig.ExpectPointerParked();
+}
+
+TEST(X11Drag, ADragWaitsForTheHotkeysModifiersToBeLetGo)
+{
+    // A hotkey asks for the drag while its keys are still down; feh takes a press with Ctrl for
+    // blurring and one with Shift or Alt for nothing, so the press must wait until they are up.
+    Rig rig;
+    ASSERT_TRUE(rig.connection);
+    Feh feh(rig.picture, int(kWindow.left), int(kWindow.top), int(kWindow.Width()), int(kWindow.Height()));
+    std::int64_t x = (kPictureW - kWindow.Width()) / 2, y = (kPictureH - kWindow.Height()) / 2;
+    ASSERT_EQ(rig.WaitForOffset(x, y), std::pair(x, y));
+    rig.doc.m_nMode = CaptureMode::MeasuringWidth;
+    for (const char* keys : {"ctrl", "ctrl+shift", "alt"}) {
+        SCOPED_TRACE(keys);
+        ASSERT_EQ(x11test::Run({"xdotool", "keydown", keys}), 0);
+        std::thread letGo([keys] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            x11test::Run({"xdotool", "keyup", keys});
+        });
+        EXPECT_EQ(rig.doc.DragMap(5), 1);
+        letGo.join();
+        x += 80;
+        EXPECT_EQ(rig.WaitForOffset(x, y), std::pair(x, y));
+        rig.ExpectPointerParked();
+    }
 }
