@@ -75,6 +75,7 @@ private:
     std::unique_ptr<CX11Services> m_pX11;
     std::unique_ptr<CWaylandServices> m_pWayland; // instead of m_pX11 on a wlroots compositor
     std::unique_ptr<CPortalServices> m_pPortal;   // instead of both through the desktop portal
+    bool m_bXWayland = false;                     // m_pX11's server is a Wayland compositor's
     // The portal's token from the last run (settings key), empty when there is none.
     std::string ReadPortalRestoreToken() const;
     std::unique_ptr<CHotKeyForwardServer> m_pForward;
