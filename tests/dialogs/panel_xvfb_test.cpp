@@ -238,6 +238,8 @@ TEST_F(ProgressPanel, ShowsBesideTheRegionOnTopWithoutFocusAndGoesAtTheEnd)
             wrong += saved[std::size_t(y * kMapW + x)] != row[std::size_t(x)];
     }
     EXPECT_EQ(wrong, 0) << "pixels of the capture that are not the map's";
+    if (wrong != 0)
+        x11test::Run({"convert", tiff, m_shots + "/capture.png"});
 }
 
 TEST_F(ProgressPanel, NoneWhenTheRegionCoversTheWholeScreen)
