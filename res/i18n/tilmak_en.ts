@@ -1075,5 +1075,61 @@ What was captured stays and can be saved; start Tilmak again to capture more.</t
         <source>KDE 全局快捷键（kglobalaccel）</source>
         <translation>KDE global shortcut (kglobalaccel)</translation>
     </message>
+    <message>
+        <source>第一幅</source>
+        <translation>first tile</translation>
+    </message>
+    <message>
+        <source>已核对</source>
+        <translation>verified</translation>
+    </message>
+    <message>
+        <source>已校正（%1, %2）</source>
+        <translation>corrected (%1, %2)</translation>
+    </message>
+    <message>
+        <source>未核对</source>
+        <translation>unverified</translation>
+    </message>
+    <message>
+        <source>失败</source>
+        <translation>failed</translation>
+    </message>
+    <message>
+        <source>%1，未稳定</source>
+        <translation>%1, unsettled</translation>
+    </message>
+    <message>
+        <source>上一步：%1</source>
+        <translation>Last step: %1</translation>
+    </message>
+    <message>
+        <source>第 %1 / %2 幅，第 %3 / %4 行</source>
+        <translation>Tile %1 of %2, row %3 of %4</translation>
+    </message>
+    <message>
+        <source>上一步：尚无</source>
+        <translation>Last step: none yet</translation>
+    </message>
+    <message>
+        <source>停止热键未设置（选项 &gt; 快捷键）</source>
+        <translation>No stop hotkey set (Options &gt; Hotkeys)</translation>
+    </message>
+    <message>
+        <source>按 %1 停止抓图</source>
+        <translation>Press %1 to stop</translation>
+    </message>
+    <message>
+        <source>抓图进度 %1/%2</source>
+        <translation>Capture progress %1/%2</translation>
+    </message>
+    <message>
+        <source>已用 %1，剩余时间估算中</source>
+        <translation>Elapsed %1, estimating time left</translation>
+    </message>
+    <message>
+        <source>已用 %1，约剩 %2</source>
+        <translation>Elapsed %1, about %2 left</translation>
+    </message>
 </context>
 </TS>

@@ -11,6 +11,7 @@
 
 #include "app/capturenotice.h"
 #include "app/commandtable.h"
+#include "app/progresspanel.h"
 #include "capture/tilmakdoc.h"
 #include "framework/commandbars.h"
 #include "framework/doctemplate.h"
@@ -65,7 +66,7 @@ bool CMainFrame::Create(CCmdTarget* pAppTarget, std::unique_ptr<CSingleDocTempla
             m_pView->OnInitialUpdate();
     };
 
-    m_pDoc->onCaptureProgress = [this](bool bEnded) { OnCaptureProgress(bEnded); };
+    m_pDoc->onCaptureProgress = [this](CaptureEvent event) { OnCaptureProgress(event); };
 
     m_pView = new CTilmakView(this);
     m_pView->SetDocument(m_pDoc.get());
@@ -169,20 +170,35 @@ void CMainFrame::OnUpdateFrameTitle()
     setWindowTitle(m_strProgress.isEmpty() ? title : m_strProgress + QStringLiteral(" - ") + title);
 }
 
-void CMainFrame::OnCaptureProgress(bool bEnded)
+void CMainFrame::EnableProgressPanel(std::function<QString()> stopKeyText)
+{
+    m_stopKeyText = std::move(stopKeyText);
+    if (!m_pPanel)
+        m_pPanel = std::make_unique<CProgressPanel>();
+}
+
+void CMainFrame::OnCaptureProgress(CaptureEvent event)
 {
     if (!m_pDoc)
         return;
-    const CaptureReport& report = m_pDoc->GetReport();
-    if (!bEnded) {
-        m_strProgress = QStringLiteral("%1/%2")
-                            .arg(report.GetTiles().size())
-                            .arg(std::max<int>(m_pDoc->GetPlannedTileCount(), int(report.GetTiles().size())));
+    if (m_pPanel) {
+        if (m_pDoc->IsAutoCapturing())
+            m_pPanel->ShowProgress(m_pDoc->GetProgress(), m_pDoc->GetRegion(),
+                                   m_stopKeyText ? m_stopKeyText() : QString());
+        else
+            m_pPanel->hide();
+    }
+    if (event == CaptureEvent::Tile) {
+        const CaptureProgress progress = m_pDoc->GetProgress();
+        m_strProgress = QStringLiteral("%1/%2").arg(progress.tiles).arg(progress.planned);
         OnUpdateFrameTitle();
         return;
     }
+    if (event != CaptureEvent::Ended)
+        return;
     m_strProgress.clear();
     OnUpdateFrameTitle();
+    const CaptureReport& report = m_pDoc->GetReport();
     const QString summary = QString::fromStdString(report.Summary(m_pDoc->GetMapWidth(), m_pDoc->GetMapHeight()));
     if (m_pMessagePane) {
         m_pMessagePane->setText(summary.section(QLatin1Char('\n'), 0, 0));

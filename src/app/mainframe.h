@@ -10,10 +10,12 @@
 
 #include <QMainWindow>
 
+#include "capture/captureprogress.h"
 #include "framework/cmdtarget.h"
 #include "platform/lockstate.h"
 
 class CCommandBars;
+class CProgressPanel;
 class CSingleDocTemplate;
 class CTilmakDoc;
 class CTilmakView;
@@ -51,8 +53,15 @@ public:
     // The caption from the document's title; during a capture led by the tile count "k/N".
     void OnUpdateFrameTitle();
     // After each tile of a capture: k/N in the caption. At its end: the report's summary in the
-    // message pane (the whole of it in the pane's tooltip).
-    void OnCaptureProgress(bool bEnded);
+    // message pane (the whole of it in the pane's tooltip). While an automatic capture runs, the
+    // progress panel, where there is one.
+    void OnCaptureProgress(CaptureEvent event);
+
+    // Shows each automatic capture's progress in a panel beside the region, with the stop hotkey's
+    // text from stopKeyText. Only where the program places its own windows (X11): elsewhere the
+    // desktop would put the panel where it likes, over the region or beside the map program.
+    void EnableProgressPanel(std::function<QString()> stopKeyText);
+    CProgressPanel* GetProgressPanel() const { return m_pPanel.get(); }
 
     // Called once the window has closed for good (the document is closed by then): the
     // program ends with its main window.
@@ -80,4 +89,6 @@ private:
     QTimer* m_pLockTimer = nullptr;
     bool m_bDocumentClosed = false;
     QString m_strProgress; // "k/N" while a capture runs
+    std::unique_ptr<CProgressPanel> m_pPanel;
+    std::function<QString()> m_stopKeyText;
 };

@@ -131,6 +131,7 @@ int CTilmakApp::Run(int& argc, char** argv)
             if (std::shared_ptr<CX11Connection> connection = CX11Connection::Open(true, &diag)) {
                 m_pX11 = std::make_unique<CX11Services>();
                 m_pX11->connection = std::move(connection);
+                m_bXWayland = diag.bXWayland;
                 break;
             }
             failures.push_back({kind, {}});
@@ -388,6 +389,10 @@ void CTilmakApp::ConnectPlatform(CMainFrame* pFrame)
     pFrame->GetActiveDocument()->SetPlatform(platform);
     if (CX11LockState* pLocks = m_pX11->locks.get())
         pFrame->SetLockStateSource([pLocks] { return pLocks->Read(); });
+    // A Wayland compositor places an X client's windows as it likes (sway tiles them beside the
+    // map program and moves the map): the panel only where the X server's window manager is asked.
+    if (!m_bXWayland)
+        pFrame->EnableProgressPanel([this] { return QString::fromStdString(GetHotKey(AUTOSTOP).GetDisplayText()); });
 }
 
 bool CTilmakApp::InitInstance(const QStringList& arguments)

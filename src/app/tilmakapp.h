@@ -79,6 +79,7 @@ private:
     std::unique_ptr<CKWinServices> m_pKWin;       // instead of all three on KDE Plasma's KWin
     // Where the desktop lets us register no hotkeys: why, and which commands to bind instead.
     void TellHotKeysByCommandLine(const QString& why);
+    bool m_bXWayland = false; // m_pX11's server is a Wayland compositor's
     // The portal's token from the last run (settings key), empty when there is none.
     std::string ReadPortalRestoreToken() const;
     std::unique_ptr<CHotKeyForwardServer> m_pForward;

@@ -186,7 +186,6 @@ int CTilmakDoc::Finish()
     FinishPaste();
     if (m_platform.pMainWindow)
         m_platform.pMainWindow->BringToFront();
-    if (onCaptureProgress)
-        onCaptureProgress(true);
+    Notify(CaptureEvent::Ended);
     return 0;
 }

@@ -66,6 +66,45 @@ int CTilmakDoc::GetPlannedTileCount() const
     return static_cast<int>(std::min<std::int64_t>(n, 1 << 30));
 }
 
+bool CTilmakDoc::IsAutoCapturing() const
+{
+    return m_nMode == CaptureMode::Capturing && m_nAutoState == AutoCaptureState::Running && !m_check.walkEnded;
+}
+
+CaptureProgress CTilmakDoc::GetProgress() const
+{
+    CaptureProgress p;
+    p.automatic = IsAutoCapturing();
+    const std::vector<TileRecord>& tiles = m_report.GetTiles();
+    p.tiles = static_cast<int>(tiles.size());
+    p.planned = std::max(GetPlannedTileCount(), p.tiles);
+    const std::int64_t rh = m_rcRegion.Height(), step = capture_geometry::StepLength(rh);
+    p.rows = rh > 0 && m_nMapHeight > rh && step > 0 ? static_cast<int>(1 + (m_nMapHeight - rh + step - 1) / step) : 1;
+    if (p.tiles > 0) {
+        // From where the tile stands, as a slip corrected by a few pixels leaves it near its row.
+        const bool bottom = m_nPosY + rh >= m_nMapHeight;
+        p.row = bottom ? p.rows : static_cast<int>(1 + (step > 0 ? (m_nPosY + step / 2) / step : 0));
+        p.rows = std::max(p.rows, p.row);
+        const TileRecord& last = tiles.back();
+        p.hasLast = true;
+        p.lastCheck = last.check;
+        p.lastOffsetX = last.offsetX;
+        p.lastOffsetY = last.offsetY;
+        p.lastUnsettled = last.unsettled;
+    }
+    if (m_nAutoState == AutoCaptureState::Running) {
+        const std::uint64_t now = Now();
+        p.elapsedMs = now > m_autoStartMs ? now - m_autoStartMs : 0;
+        // The first tile of an automatic capture is grabbed as it starts: the pace is that of the
+        // tiles after it.
+        const int paced = p.tiles - m_nAutoStartTiles - 1;
+        if (paced > 0)
+            p.remainingMs =
+                static_cast<std::int64_t>(p.elapsedMs / static_cast<std::uint64_t>(paced)) * (p.planned - p.tiles);
+    }
+    return p;
+}
+
 void CTilmakDoc::ResetCheck()
 {
     const std::uint64_t counted = m_check.countedTime;
@@ -238,8 +277,7 @@ void CTilmakDoc::CheckAndPaste(std::unique_ptr<CScreenBitmap> grab)
     const bool again = !stepped && tile && c.previous;
     if (!again)
         m_report.Add(rec);
-    if (onCaptureProgress)
-        onCaptureProgress(false);
+    Notify(CaptureEvent::Tile);
     c.redrags = 0;
     c.missedDrags = 0;
     c.dragPending = false;

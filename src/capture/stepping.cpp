@@ -14,14 +14,20 @@ void CTilmakDoc::StartAutoCapture()
     if (m_nAutoState == AutoCaptureState::Running)
         return;
     m_nAutoState = AutoCaptureState::Running;
+    m_autoStartMs = Now();
+    m_nAutoStartTiles = static_cast<int>(m_report.GetTiles().size());
+    Notify(CaptureEvent::AutoStarted);
     Step();
 }
 
 void CTilmakDoc::StopAutoCapture()
 {
     // A tick already armed still comes, and its step runs without arming another.
+    const bool wasRunning = IsAutoCapturing();
     m_nAutoState = AutoCaptureState::Stopped;
     FinishPaste(); // the mosaic holds every tile the report names
+    if (wasRunning)
+        Notify(CaptureEvent::AutoStopped);
 }
 
 void CTilmakDoc::Step()

@@ -67,17 +67,23 @@ void CTilmakDoc::BeginCapture()
     }
     // An earlier automatic capture that ended by itself leaves the state running, and the
     // automatic-start hotkey would then do nothing; a tick it left armed must not step here.
+    const bool wasRunning = IsAutoCapturing();
     m_nAutoState = AutoCaptureState::Stopped;
     if (IMainWindowTimer* pTimer = m_platform.pTimer)
         pTimer->KillTimer(kAutoCaptureTimerId);
+    if (wasRunning)
+        Notify(CaptureEvent::AutoStopped);
 }
 
 void CTilmakDoc::EndCapture()
 {
+    const bool wasRunning = IsAutoCapturing();
     m_nMode = CaptureMode::Idle;
     m_nPosX = 0;
     m_nPosY = 0;
     m_nDirection = CAPDIR_RIGHT;
+    if (wasRunning)
+        Notify(CaptureEvent::AutoStopped);
 }
 
 void CTilmakDoc::BeginMeasuring(MapAxis axis)

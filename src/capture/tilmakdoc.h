@@ -20,6 +20,7 @@
 
 #include "capture/backgroundjob.h"
 #include "capture/capturecheck.h"
+#include "capture/captureprogress.h"
 #include "capture/capturereport.h"
 #include "capture/capturesettings.h"
 #include "capture/capturetarget.h"
@@ -176,9 +177,13 @@ public:
     bool IsSettling() const { return m_settings.settle; }
     // The tiles a capture of the typed totals takes, walking the grid as planned.
     int GetPlannedTileCount() const;
-    // Called after each tile of a capture (false) and when its walk has ended (true), so the main
-    // window can show the progress and then the report.
-    std::function<void(bool bEnded)> onCaptureProgress;
+    // Called when an automatic capture starts or stops, after each tile of a capture and when its
+    // walk has ended, so the main window can show the progress and then the report.
+    std::function<void(CaptureEvent event)> onCaptureProgress;
+    // Where the capture stands now.
+    CaptureProgress GetProgress() const;
+    // An automatic capture is running and has not reached its last tile.
+    bool IsAutoCapturing() const;
 
     // --- View commands the document answers ---
     void OnViewZoomIn();  // doubles the zoom up to 16
@@ -256,6 +261,11 @@ private:
     std::unique_ptr<CScreenBitmap> GrabRegion();
     std::uint64_t Now() const;
     void ArmAutoCaptureTimer(unsigned ms);
+    void Notify(CaptureEvent event)
+    {
+        if (onCaptureProgress)
+            onCaptureProgress(event);
+    }
 
     // Levels for the mosaic as it is, computed from its pixels unless they already belong to it.
     void FollowMosaic();
@@ -268,6 +278,8 @@ private:
 
     CaptureCheck m_check;
     CaptureReport m_report;
+    std::uint64_t m_autoStartMs = 0; // when the automatic capture began
+    int m_nAutoStartTiles = 0;       // and the tiles grabbed before it
     mutable CBackgroundJob m_paster;
 
     CapturePlatform m_platform;

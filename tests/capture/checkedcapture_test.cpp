@@ -207,4 +207,71 @@ TEST(CheckedCapture, TheMosaicHoldsEveryReportedTileWhenReadOrStopped)
     EXPECT_EQ(beyond, 0);
 }
 
+// What the main window and the progress panel hear: the automatic capture's start before its first
+// grab, each tile with k of N, its row and what its check found, the time taken and left, and the
+// end; a stop, or the start page closing, while it runs.
+TEST(CheckedCapture, ProgressIsReportedFromTheStartToTheEndOrTheStop)
+{
+    CaptureRig rig(Map(), kWindow, 8);
+    rig.SettleOn();
+    rig.doc.m_nMapWidth = kW;
+    rig.doc.m_nMapHeight = kH;
+    ASSERT_EQ(rig.OpenStartPage(), MosaicState::Ready);
+    rig.desktop->SetDragFault(3, {5, false});
+    std::vector<CaptureEvent> events;
+    std::vector<CaptureProgress> seen;
+    rig.doc.onCaptureProgress = [&](CaptureEvent e) {
+        events.push_back(e);
+        seen.push_back(rig.doc.GetProgress());
+    };
+    rig.AutoCapture();
+    ASSERT_EQ(events.size(), 11u);
+    EXPECT_EQ(events.front(), CaptureEvent::AutoStarted);
+    EXPECT_EQ(events.back(), CaptureEvent::Ended);
+    EXPECT_TRUE(seen.front().automatic);
+    EXPECT_EQ(seen.front().tiles, 0);
+    EXPECT_FALSE(seen.front().hasLast);
+    for (int k = 1; k <= 9; ++k) {
+        SCOPED_TRACE(k);
+        const CaptureProgress& p = seen[std::size_t(k)];
+        EXPECT_EQ(events[std::size_t(k)], CaptureEvent::Tile);
+        EXPECT_TRUE(p.automatic);
+        EXPECT_EQ(p.tiles, k);
+        EXPECT_EQ(p.planned, 9);
+        EXPECT_EQ(p.row, (k - 1) / 3 + 1);
+        EXPECT_EQ(p.rows, 3);
+        EXPECT_TRUE(p.hasLast);
+        EXPECT_EQ(p.lastCheck, k == 1 ? SeamCheck::First : k == 5 ? SeamCheck::Corrected : SeamCheck::Verified);
+        EXPECT_EQ(p.lastOffsetX, k == 5 ? -5 : 0);
+        // A pace once a tile after the first is in; nothing left after the last.
+        EXPECT_EQ(p.remainingMs < 0, k == 1);
+        if (k > 1)
+            EXPECT_GT(p.elapsedMs, seen[std::size_t(k - 1)].elapsedMs);
+    }
+    EXPECT_EQ(seen[9].remainingMs, 0);
+    EXPECT_FALSE(seen.back().automatic);
+    EXPECT_FALSE(rig.doc.IsAutoCapturing());
+
+    // Stopped by its hotkey, then started again and ended by the start page closing.
+    ASSERT_EQ(rig.OpenStartPage(), MosaicState::Ready);
+    events.clear();
+    rig.desktop->SetOffset(0, 0);
+    rig.Hotkey(AUTOSTART);
+    while (rig.doc.GetReport().GetTiles().size() < 2 && rig.timer.FireNext()) {
+    }
+    rig.Hotkey(AUTOSTOP);
+    EXPECT_EQ(events, (std::vector<CaptureEvent>{CaptureEvent::AutoStarted, CaptureEvent::Tile, CaptureEvent::Tile,
+                                                 CaptureEvent::AutoStopped}));
+    EXPECT_FALSE(rig.doc.IsAutoCapturing());
+    rig.timer.RunUntilIdle(100);
+    events.clear();
+    rig.Hotkey(AUTOSTART);
+    EXPECT_TRUE(rig.doc.IsAutoCapturing());
+    rig.doc.EndCapture();
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events.front(), CaptureEvent::AutoStarted);
+    EXPECT_EQ(events.back(), CaptureEvent::AutoStopped);
+    EXPECT_FALSE(rig.doc.IsAutoCapturing());
+}
+
 } // namespace
