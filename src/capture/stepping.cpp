@@ -38,8 +38,8 @@ void CTilmakDoc::Step()
             return;
         }
         CheckAndPaste(std::move(m_check.latest));
-    } else {
-        Snap();
+    } else if (m_nMode == CaptureMode::Capturing) {
+        CheckAndPaste(GrabRegion()); // kept for recovery by the drag that follows
     }
     Move(m_nDirection);
 }
@@ -49,6 +49,8 @@ void CTilmakDoc::Snap()
     if (m_nMode != CaptureMode::Capturing)
         return;
     CheckAndPaste(GrabRegion());
+    // No drag follows a snap: a crash before the next one must not lose its tile.
+    KeepForRecovery();
 }
 
 std::unique_ptr<CScreenBitmap> CTilmakDoc::GrabRegion()
