@@ -189,6 +189,9 @@ public:
     // The start page opens: capture mode from the top-left tile, moving right, automatic capture
     // off, and a tick left armed by an earlier automatic capture stopped.
     void BeginCapture();
+    // The last BeginCapture continued a recovered capture from where it stopped (GetPosX/Y)
+    // instead of starting at the top-left tile.
+    bool IsContinuingCapture() const { return m_bContinuing; }
     // The start page closes: idle, back at the top-left tile. The row turn and the automatic
     // state stay: a tick still armed finds the mode idle.
     void EndCapture();
@@ -278,6 +281,7 @@ private:
     CRect m_rcResume;       // ... for this region and these map totals
     int m_nResumeWidth = 0;
     int m_nResumeHeight = 0;
+    bool m_bContinuing = false; // the last BeginCapture resumed
 };
 
 // The hint that tells the views of a new measured total along axis.
