@@ -1053,5 +1053,13 @@ Hotkeys you can use:
 %5
 %6</translation>
     </message>
+    <message>
+        <source>内存不足，最后一幅没能抓入拼图，抓图已停止。
+
+此前抓到的部分都还在拼图中，可以保存。请关闭其他程序释放内存后再继续抓图。</source>
+        <translation>Not enough memory: the last tile could not go into the mosaic, and the capture has stopped.
+
+Everything captured before is still in the mosaic and can be saved. Close other programs to free memory, then go on with the capture.</translation>
+    </message>
 </context>
 </TS>

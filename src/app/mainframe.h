@@ -53,6 +53,8 @@ public:
     // After each tile of a capture: k/N in the caption. At its end: the report's summary in the
     // message pane (the whole of it in the pane's tooltip).
     void OnCaptureProgress(bool bEnded);
+    // A tile lost for want of memory: the user is told, once the capture's step has returned.
+    void OnTileLost();
 
     // Called once the window has closed for good (the document is closed by then): the
     // program ends with its main window.
@@ -79,5 +81,6 @@ private:
     std::function<LockState()> m_lockSource;
     QTimer* m_pLockTimer = nullptr;
     bool m_bDocumentClosed = false;
-    QString m_strProgress; // "k/N" while a capture runs
+    QString m_strProgress;         // "k/N" while a capture runs
+    bool m_bTileLostShown = false; // its message is on screen (or about to be)
 };

@@ -127,11 +127,12 @@ public:
     std::unique_ptr<CScreenBitmap> GrabScreen(const CRect& rc) const;
     // Pastes a grabbed tile into the mosaic at the current grid position, without the margins
     // it shares with its neighbours. Sets the modified flag even when there is nothing to paste.
+    // A tile that cannot be pasted (no memory for it) is marked failed in the report, and the
+    // capture stops (onTileLost); the mosaic keeps every tile pasted before.
     void PasteTile(const CScreenBitmap* pBitmap);
     // The same, with the reduction and the copy on a thread of their own: the automatic capture
     // drags on while the tile goes in. Everything that reads or changes the mosaic waits for it
-    // first (GetImage and GetLevels included); a paste that fails there marks its tile failed in
-    // the report.
+    // first (GetImage and GetLevels included); a paste that fails there is found then, as above.
     void PasteTileInBackground(std::shared_ptr<const CScreenBitmap> pBitmap);
     // The mosaic's reduced levels, kept up to date by every paste, for drawing it at any zoom.
     // They do not belong to the mosaic (Matches is false) when their memory could not be had.
@@ -179,6 +180,10 @@ public:
     // Called after each tile of a capture (false) and when its walk has ended (true), so the main
     // window can show the progress and then the report.
     std::function<void(bool bEnded)> onCaptureProgress;
+    // Called when a tile was lost for want of memory (its grab or its paste): the automatic
+    // capture has stopped, the mosaic holds the tiles before. Never called from inside a paste's
+    // thread.
+    std::function<void()> onTileLost;
 
     // --- View commands the document answers ---
     void OnViewZoomIn();  // doubles the zoom up to 16
@@ -242,9 +247,13 @@ private:
     std::uint32_t GetSettingsBpp() const;
     // The placement of a tile at the current grid position, as a job that reduces and copies it
     // (none when there is nothing to paste); makes the mosaic first when there is none.
-    std::function<void()> PlanPaste(const CScreenBitmap* pBitmap);
-    // Waits for a paste under way; a paste that failed marks its tile failed.
+    std::function<bool()> PlanPaste(const CScreenBitmap* pBitmap);
+    // Waits for a paste under way; a paste that failed marks its tile failed and stops the capture.
     void FinishPaste();
+    // A tile lost for want of memory: the automatic capture stops and the window hears of it.
+    void LoseTile();
+    // Step's work; Step itself turns a grab or tile refused for want of memory into a lost tile.
+    void StepOnce();
     void ResetNewFields();
     int& MapTotal(MapAxis axis) { return axis == MapAxis::Width ? m_nMapWidth : m_nMapHeight; }
     // The end of a serpentine capture: brings the main window to the front; returns 0.
@@ -272,6 +281,8 @@ private:
     CaptureCheck m_check;
     CaptureReport m_report;
     mutable CBackgroundJob m_paster;
+    bool m_bPasteFailed = false; // the last paste on this thread failed, not yet reported
+    bool m_bTileLost = false;    // LoseTile was called (during the current step)
 
     CapturePlatform m_platform;
     CMosaicLevels m_levels;
