@@ -3,7 +3,7 @@
 // memory that all read. The picture is map-like (land and sea, roads, a grid, label blocks) in
 // the standard palette's colours.
 //
-//   bench_save [--out DIR] [--repeat N] [--side N] [--threads N] [--raw FILE] CASE...
+//   bench_save [--out DIR] [--repeat N] [--side N] [--threads N] [--raw FILE] [--g4-rows N,N...] CASE...
 //
 // Cases: tiff8 (PackBits palette), tiff1 (Group 4, also with libtiff's default strips for
 // comparison), tiff24 (JPEG quality 90), png8 (palette PNG), png24 (RGB PNG). Ours is timed twice:
@@ -13,7 +13,8 @@
 // strips with (default: the writer's own choice; 1 is row after row on the saving thread); --raw writes the picture of
 // the first case there (indices, or RGB for 24 bits, top row first) for a peer in another language. Every timed save
 // ends with the file on disk (fsync), as ours does; one line per contender on stdout: median and best milliseconds, raw
-// megabytes per second and the file size. Meant to be run by hand: at --side 60000 a case needs several gigabytes of
+// megabytes per second and the file size. --g4-rows adds, for tiff1, the bare writer with each of
+// those rows per strip. Meant to be run by hand: at --side 60000 a case needs several gigabytes of
 // memory and disk.
 #include <fcntl.h>
 #include <png.h>
@@ -31,6 +32,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -390,7 +392,7 @@ void Measure(const char* what, const CxImage& img, int repeat, const std::vector
 int Usage()
 {
     std::fprintf(stderr, "usage: bench_save [--out DIR] [--repeat N] [--side N] [--threads N] [--raw FILE] "
-                         "tiff8|tiff1|tiff24|png8|png24...\n");
+                         "[--g4-rows N,N...] tiff8|tiff1|tiff24|png8|png24...\n");
     return 2;
 }
 
@@ -404,6 +406,7 @@ int main(int argc, char** argv)
     std::vector<std::string> cases;
     std::string raw;
     unsigned threads = 0;
+    std::vector<std::uint32_t> g4Rows;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a.rfind("--", 0) == 0) {
@@ -418,6 +421,13 @@ int main(int argc, char** argv)
                 threads = static_cast<unsigned>(std::max(1, std::atoi(v.c_str())));
             else if (a == "--raw")
                 raw = v;
+            else if (a == "--g4-rows")
+                for (std::size_t at = 0; at < v.size();) {
+                    const std::size_t comma = std::min(v.find(',', at), v.size());
+                    g4Rows.push_back(
+                        static_cast<std::uint32_t>(std::max(1, std::atoi(v.substr(at, comma - at).c_str()))));
+                    at = comma + 1;
+                }
             else if (a == "--side")
                 side = std::max<std::int64_t>(8, std::atoll(v.c_str()));
             else
@@ -430,6 +440,7 @@ int main(int argc, char** argv)
         return Usage();
     SetTiffBandsForTests(threads, 0);
     TIFFSetWarningHandler(nullptr);
+    std::deque<std::string> names; // of the contenders named at run time
     for (const std::string& c : cases) {
         const bool png = c.rfind("png", 0) == 0;
         const std::uint32_t bpp = c == "tiff1" ? 1 : (c == "tiff24" || c == "png24") ? 24 : 8;
@@ -471,6 +482,11 @@ int main(int argc, char** argv)
                 {"bare-libtiff", bare, [&] { return BareTiff(img, bare, bpp == 1 ? Group4RowsPerStrip(side) : 0); }});
             if (c == "tiff1") // libtiff's default strips, as 1-bit files were written before
                 contenders.push_back({"bare-libtiff-default-strips", bare, [&] { return BareTiff(img, bare, 0); }});
+            for (const std::uint32_t rows : c == "tiff1" ? g4Rows : std::vector<std::uint32_t>()) {
+                names.push_back("bare-libtiff-rows-" + std::to_string(rows));
+                contenders.push_back(
+                    {names.back().c_str(), bare, [&img, &bare, rows] { return BareTiff(img, bare, rows); }});
+            }
         }
         Measure(c.c_str(), img, repeat, contenders);
     }

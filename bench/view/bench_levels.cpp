@@ -9,7 +9,8 @@
 //   it keeps) pasted into a 20,000 x 15,000 mosaic at each grid position in turn, as the document
 //   pastes it: paste_ms is the whole paste (the tile made from the grab, converted to the depth,
 //   cropped and mixed in), mix_ms the mixing in alone, levels_ms the levels' upkeep for the same
-//   tile; the ratios follow. Thread CPU time, page faults included. Argument: the depth.
+//   tile; the ratios follow. Thread CPU time, page faults included; the same in wall time
+//   (*_wall), which a busy machine stretches unevenly. Argument: the depth.
 // The levels' memory against the mosaic's for 60,000 x 60,000 at every depth is printed first.
 #include <benchmark/benchmark.h>
 
@@ -110,6 +111,11 @@ double ThreadCpuSeconds()
     return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
 }
 
+double WallSeconds()
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
 // A grabbed region as the screen delivers it: 32-bit BGRX, top-down, with a map's flat colours
 // and edges (so the reduction to fewer bits finds exact palette entries, as on a real map).
 std::vector<std::uint8_t> MapGrab(int w, int h, const RGBQUAD* pal, int colours)
@@ -154,13 +160,14 @@ void BM_PasteAndLevels(benchmark::State& state)
 
     const int columns = (W + kKeptW - 1) / kKeptW, rows = (H + kKeptH - 1) / kKeptH;
     int n = 0;
-    double paste = 0, mix = 0, upkeep = 0;
+    double paste = 0, mix = 0, upkeep = 0, pasteWall = 0, upkeepWall = 0;
     for (auto _ : state) {
         const int col = n % columns, row = (n / columns) % rows;
         const std::int64_t x = std::int64_t(col) * kKeptW, y = std::int64_t(row) * kKeptH;
         ++n;
         // The document's paste: the tile from the grab, converted, cropped, mixed in.
         const double t0 = ThreadCpuSeconds();
+        const double w0 = WallSeconds();
         CxImage tile;
         tile.CreateFromBitmap(grab.data(), kRegionW, kRegionH, std::size_t(kRegionW) * 4, 32, true);
         if (bpp < 24)
@@ -169,8 +176,12 @@ void BM_PasteAndLevels(benchmark::State& state)
         const double t1 = ThreadCpuSeconds();
         mosaic.MixFrom(tile, x, H - kKeptH - y);
         const double t2 = ThreadCpuSeconds();
+        const double w2 = WallSeconds();
         levels.Update(mosaic, x, y, x + kKeptW, y + kKeptH);
         const double t3 = ThreadCpuSeconds();
+        const double w3 = WallSeconds();
+        pasteWall += w2 - w0;
+        upkeepWall += w3 - w2;
         paste += t2 - t0;
         mix += t2 - t1;
         upkeep += t3 - t2;
@@ -186,6 +197,9 @@ void BM_PasteAndLevels(benchmark::State& state)
     state.counters["levels_ms"] = benchmark::Counter(upkeep * 1e3 / n);
     state.counters["levels/paste"] = benchmark::Counter(upkeep / paste);
     state.counters["levels/mix"] = benchmark::Counter(upkeep / mix);
+    state.counters["paste_wall_ms"] = benchmark::Counter(pasteWall * 1e3 / n);
+    state.counters["levels_wall_ms"] = benchmark::Counter(upkeepWall * 1e3 / n);
+    state.counters["levels/paste_wall"] = benchmark::Counter(upkeepWall / pasteWall);
 }
 BENCHMARK(BM_PasteAndLevels)
     ->Arg(8)

@@ -1131,5 +1131,29 @@ What was captured stays and can be saved; start Tilmak again to capture more.</t
         <source>已用 %1，约剩 %2</source>
         <translation>Elapsed %1, about %2 left</translation>
     </message>
+    <message>
+        <source>现在请切换到目标地图软件，将地图窗口设置为拖动模式(通常是点击形状为一只手的图标)。本次抓图接着中断的抓图继续：地图应停在中断时的位置，即抓图区域的左上角对准整张地图中距左边 %1 像素、距上边 %2 像素处（中断后没有再拖动过地图时，地图就停在那里），然后用快捷键继续抓图。抓图期间请勿关闭本窗口
+
+可使用的快捷键:
+%3
+%4
+%5
+%6</source>
+        <translation>Now switch to the map program and set its map window to drag mode (usually the icon shaped like a hand). This capture continues the one that was interrupted: the map must stand where it stopped, with the top left corner of the capture region on the whole map&apos;s pixel %1 from the left and %2 from the top (it is there if the map has not been dragged since), then continue the capture with the hotkeys. Do not close this window while capturing.
+
+Hotkeys you can use:
+%3
+%4
+%5
+%6</translation>
+    </message>
+    <message>
+        <source>内存不足，最后一幅没能抓入拼图，抓图已停止。
+
+此前抓到的部分都还在拼图中，可以保存。请关闭其他程序释放内存后再继续抓图。</source>
+        <translation>Not enough memory: the last tile could not go into the mosaic, and the capture has stopped.
+
+Everything captured before is still in the mosaic and can be saved. Close other programs to free memory, then go on with the capture.</translation>
+    </message>
 </context>
 </TS>

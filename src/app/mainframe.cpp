@@ -1,6 +1,8 @@
 #include "app/mainframe.h"
 #include "framework/uilanguage.h"
 
+#include <utility>
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QLabel>
@@ -15,6 +17,7 @@
 #include "capture/tilmakdoc.h"
 #include "framework/commandbars.h"
 #include "framework/doctemplate.h"
+#include "framework/messagebox.h"
 #include "view/tilmakview.h"
 
 namespace {
@@ -67,6 +70,7 @@ bool CMainFrame::Create(CCmdTarget* pAppTarget, std::unique_ptr<CSingleDocTempla
     };
 
     m_pDoc->onCaptureProgress = [this](CaptureEvent event) { OnCaptureProgress(event); };
+    m_pDoc->onTileLost = [this] { OnTileLost(); };
 
     m_pView = new CTilmakView(this);
     m_pView->SetDocument(m_pDoc.get());
@@ -206,6 +210,20 @@ void CMainFrame::OnCaptureProgress(CaptureEvent event)
     }
     // The map program is in front: the user learns of the end from the desktop, or hears it.
     NotifyCaptureEnded(QDBusConnection::sessionBus(), Tr::tr("抓图完成"), summary, [] { QApplication::beep(); });
+}
+
+void CMainFrame::OnTileLost()
+{
+    // Not inside the step that lost it: a modal box there would let the next tick step meanwhile.
+    // Tiles lost while it is on screen need no box of their own.
+    if (std::exchange(m_bTileLostShown, true))
+        return;
+    QTimer::singleShot(0, this, [this] {
+        AfxMessageBox(Tr::tr("内存不足，最后一幅没能抓入拼图，抓图已停止。\n\n"
+                             "此前抓到的部分都还在拼图中，可以保存。请关闭其他程序释放内存后再继续抓图。"),
+                      MB_OK | MB_ICONSTOP, this);
+        m_bTileLostShown = false;
+    });
 }
 
 void CMainFrame::closeEvent(QCloseEvent* pEvent)

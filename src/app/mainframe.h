@@ -62,6 +62,8 @@ public:
     // desktop would put the panel where it likes, over the region or beside the map program.
     void EnableProgressPanel(std::function<QString()> stopKeyText);
     CProgressPanel* GetProgressPanel() const { return m_pPanel.get(); }
+    // A tile lost for want of memory: the user is told, once the capture's step has returned.
+    void OnTileLost();
 
     // Called once the window has closed for good (the document is closed by then): the
     // program ends with its main window.
@@ -88,7 +90,8 @@ private:
     std::function<LockState()> m_lockSource;
     QTimer* m_pLockTimer = nullptr;
     bool m_bDocumentClosed = false;
-    QString m_strProgress; // "k/N" while a capture runs
+    QString m_strProgress;         // "k/N" while a capture runs
+    bool m_bTileLostShown = false; // its message is on screen (or about to be)
     std::unique_ptr<CProgressPanel> m_pPanel;
     std::function<QString()> m_stopKeyText;
 };

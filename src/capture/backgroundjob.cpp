@@ -1,5 +1,7 @@
 #include "capture/backgroundjob.h"
 
+#include <system_error>
+
 CBackgroundJob::~CBackgroundJob()
 {
     {
@@ -12,14 +14,29 @@ CBackgroundJob::~CBackgroundJob()
         m_thread.join();
 }
 
-void CBackgroundJob::Run(std::function<void()> job)
+void CBackgroundJob::Run(std::function<bool()> job)
 {
     {
         std::unique_lock lock(m_mutex);
         m_changed.wait(lock, [this] { return !m_job; });
+        if (!m_thread.joinable()) {
+            try {
+                m_thread = std::thread([this] { Loop(); });
+            } catch (const std::system_error&) {
+                // No thread to be had (no memory for its stack): the job runs here instead,
+                // rather than wait for a thread that never comes.
+                lock.unlock();
+                bool failed = true;
+                try {
+                    failed = !job();
+                } catch (...) {
+                }
+                lock.lock();
+                m_failed = m_failed || failed;
+                return;
+            }
+        }
         m_job = std::move(job);
-        if (!m_thread.joinable())
-            m_thread = std::thread([this] { Loop(); });
     }
     m_changed.notify_all();
 }
@@ -49,7 +66,7 @@ void CBackgroundJob::Loop()
         lock.unlock();
         bool failed = false;
         try {
-            m_job();
+            failed = !m_job();
         } catch (...) {
             failed = true;
         }

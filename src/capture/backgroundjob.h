@@ -3,8 +3,9 @@
 // it, so jobs never overlap and run in the order given; Wait returns once no job runs. Whatever a
 // job writes is the caller's to read only after Wait (or the next Run) has returned.
 //
-// The thread starts with the first job and ends with the object, after the last job has run. A job
-// that throws ends there, and TakeFailure tells so once.
+// The thread starts with the first job and ends with the object, after the last job has run; where
+// no thread can be started, a job runs on the caller's. A job that returns false or throws has
+// failed (one that throws ends there), and TakeFailure tells so once.
 #pragma once
 
 #include <condition_variable>
@@ -19,9 +20,9 @@ public:
     CBackgroundJob(const CBackgroundJob&) = delete;
     CBackgroundJob& operator=(const CBackgroundJob&) = delete;
 
-    void Run(std::function<void()> job);
+    void Run(std::function<bool()> job);
     void Wait() const;
-    // True when a job has thrown since the last call; waits for the running job first.
+    // True when a job has failed since the last call; waits for the running job first.
     bool TakeFailure();
 
 private:
@@ -29,7 +30,7 @@ private:
 
     mutable std::mutex m_mutex;
     mutable std::condition_variable m_changed;
-    std::function<void()> m_job; // set while a job waits or runs
+    std::function<bool()> m_job; // set while a job waits or runs
     bool m_quit = false;
     bool m_failed = false;
     std::thread m_thread;

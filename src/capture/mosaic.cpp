@@ -5,6 +5,8 @@
 // The mosaic is stored bottom-up, as every image is (its row 0 is the picture's bottom row); the
 // document reasons top-down and converts where it hands coordinates to the image.
 #include <algorithm>
+#include <new>
+#include <utility>
 
 #include "capture/geometry.h"
 #include "capture/mosaicmemory.h"
@@ -115,26 +117,40 @@ const CMosaicLevels& CTilmakDoc::GetLevels() const
 
 void CTilmakDoc::FinishPaste()
 {
-    if (m_paster.TakeFailure())
+    const bool failed = m_paster.TakeFailure();
+    if (failed || std::exchange(m_bPasteFailed, false)) {
         m_report.MarkLastFailed();
+        LoseTile();
+    }
+}
+
+void CTilmakDoc::LoseTile()
+{
+    m_nAutoState = AutoCaptureState::Stopped; // every further tile would want the same memory
+    m_bTileLost = true;
+    if (onTileLost)
+        onTileLost();
 }
 
 void CTilmakDoc::PasteTile(const CScreenBitmap* pBitmap)
 {
     FinishPaste();
     const auto job = PlanPaste(pBitmap);
-    if (job)
-        job();
+    try {
+        m_bPasteFailed = job && !job();
+    } catch (const std::bad_alloc&) {
+        m_bPasteFailed = true;
+    }
 }
 
 void CTilmakDoc::PasteTileInBackground(std::shared_ptr<const CScreenBitmap> pBitmap)
 {
     FinishPaste();
     if (auto job = PlanPaste(pBitmap.get()))
-        m_paster.Run([job = std::move(job), keep = std::move(pBitmap)] { job(); });
+        m_paster.Run([job = std::move(job), keep = std::move(pBitmap)] { return job(); });
 }
 
-std::function<void()> CTilmakDoc::PlanPaste(const CScreenBitmap* pBitmap)
+std::function<bool()> CTilmakDoc::PlanPaste(const CScreenBitmap* pBitmap)
 {
     SetModifiedFlag(true);
 
@@ -174,11 +190,12 @@ std::function<void()> CTilmakDoc::PlanPaste(const CScreenBitmap* pBitmap)
     return [this, pBitmap, nbit = GetSettingsBpp(), cols, rows, fitW, fitH] {
         std::int64_t w = 0, h = 0;
         if (!PasteInto(m_image, *pBitmap, nbit, cols, rows, w, h))
-            return;
+            return false; // no memory for the tile
         if (!m_levels.Matches(m_image))
             FollowMosaicWithin(fitW, fitH);
         else
             m_levels.Update(m_image, cols.dst, rows.dst, cols.dst + w, rows.dst + h);
+        return true;
     };
 }
 

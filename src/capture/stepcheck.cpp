@@ -262,7 +262,8 @@ void CTilmakDoc::CheckAndPaste(std::unique_ptr<CScreenBitmap> grab)
     // In an automatic capture the next drag and the wait for the map come next: the tile goes in
     // meanwhile.
     std::shared_ptr<const CScreenBitmap> tile = std::move(grab);
-    if (m_nAutoState == AutoCaptureState::Running)
+    const bool background = m_nAutoState == AutoCaptureState::Running;
+    if (background)
         PasteTileInBackground(tile);
     else
         PasteTile(tile.get());
@@ -277,6 +278,8 @@ void CTilmakDoc::CheckAndPaste(std::unique_ptr<CScreenBitmap> grab)
     const bool again = !stepped && tile && c.previous;
     if (!again)
         m_report.Add(rec);
+    if (!background)
+        FinishPaste(); // a tile that could not be pasted is marked now
     Notify(CaptureEvent::Tile);
     c.redrags = 0;
     c.missedDrags = 0;

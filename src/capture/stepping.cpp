@@ -6,6 +6,9 @@
 // With settling on, `delay` is only the least wait: the region is then grabbed every
 // kSettleIntervalMs until it has looked the same for a quiet period and its overlap with the tile
 // before agrees (or it has looked the same for longer still), at most kSettleCapMs.
+#include <new>
+#include <utility>
+
 #include "capture/tilmakdoc.h"
 #include "platform/mainwindowtimer.h"
 
@@ -32,6 +35,16 @@ void CTilmakDoc::StopAutoCapture()
 
 void CTilmakDoc::Step()
 {
+    try {
+        StepOnce();
+    } catch (const std::bad_alloc&) {
+        LoseTile(); // no memory for the grab: the mosaic stays as it is
+    }
+}
+
+void CTilmakDoc::StepOnce()
+{
+    m_bTileLost = false;
     // Waiting for the map is for the automatic capture; a step by hand grabs at once, as the user
     // has waited already.
     if (m_nMode == CaptureMode::Capturing && m_nAutoState == AutoCaptureState::Running && m_check.dragPending &&
@@ -44,9 +57,12 @@ void CTilmakDoc::Step()
             return;
         }
         CheckAndPaste(std::move(m_check.latest));
-    } else {
-        Snap();
+    } else if (m_nMode == CaptureMode::Capturing) {
+        CheckAndPaste(GrabRegion()); // kept for recovery by the drag that follows
     }
+    // A tile that could not be pasted here and now is grabbed again where it is by the next step.
+    if (std::exchange(m_bTileLost, false))
+        return;
     Move(m_nDirection);
 }
 
@@ -54,7 +70,14 @@ void CTilmakDoc::Snap()
 {
     if (m_nMode != CaptureMode::Capturing)
         return;
-    CheckAndPaste(GrabRegion());
+    try {
+        CheckAndPaste(GrabRegion());
+    } catch (const std::bad_alloc&) {
+        LoseTile();
+        return;
+    }
+    // No drag follows a snap: a crash before the next one must not lose its tile.
+    KeepForRecovery();
 }
 
 std::unique_ptr<CScreenBitmap> CTilmakDoc::GrabRegion()

@@ -59,6 +59,7 @@ void CTilmakDoc::BeginCapture()
     m_nMode = CaptureMode::Capturing;
     const bool resume = std::exchange(m_bResume, false) && m_rcRegion == m_rcResume && m_nMapWidth == m_nResumeWidth &&
                         m_nMapHeight == m_nResumeHeight;
+    m_bContinuing = resume;
     if (!resume) {
         m_nPosX = 0;
         m_nPosY = 0;

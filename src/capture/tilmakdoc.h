@@ -128,11 +128,12 @@ public:
     std::unique_ptr<CScreenBitmap> GrabScreen(const CRect& rc) const;
     // Pastes a grabbed tile into the mosaic at the current grid position, without the margins
     // it shares with its neighbours. Sets the modified flag even when there is nothing to paste.
+    // A tile that cannot be pasted (no memory for it) is marked failed in the report, and the
+    // capture stops (onTileLost); the mosaic keeps every tile pasted before.
     void PasteTile(const CScreenBitmap* pBitmap);
     // The same, with the reduction and the copy on a thread of their own: the automatic capture
     // drags on while the tile goes in. Everything that reads or changes the mosaic waits for it
-    // first (GetImage and GetLevels included); a paste that fails there marks its tile failed in
-    // the report.
+    // first (GetImage and GetLevels included); a paste that fails there is found then, as above.
     void PasteTileInBackground(std::shared_ptr<const CScreenBitmap> pBitmap);
     // The mosaic's reduced levels, kept up to date by every paste, for drawing it at any zoom.
     // They do not belong to the mosaic (Matches is false) when their memory could not be had.
@@ -184,6 +185,10 @@ public:
     CaptureProgress GetProgress() const;
     // An automatic capture is running and has not reached its last tile.
     bool IsAutoCapturing() const;
+    // Called when a tile was lost for want of memory (its grab or its paste): the automatic
+    // capture has stopped, the mosaic holds the tiles before. Never called from inside a paste's
+    // thread.
+    std::function<void()> onTileLost;
 
     // --- View commands the document answers ---
     void OnViewZoomIn();  // doubles the zoom up to 16
@@ -194,6 +199,9 @@ public:
     // The start page opens: capture mode from the top-left tile, moving right, automatic capture
     // off, and a tick left armed by an earlier automatic capture stopped.
     void BeginCapture();
+    // The last BeginCapture continued a recovered capture from where it stopped (GetPosX/Y)
+    // instead of starting at the top-left tile.
+    bool IsContinuingCapture() const { return m_bContinuing; }
     // The start page closes: idle, back at the top-left tile. The row turn and the automatic
     // state stay: a tick still armed finds the mode idle.
     void EndCapture();
@@ -244,9 +252,13 @@ private:
     std::uint32_t GetSettingsBpp() const;
     // The placement of a tile at the current grid position, as a job that reduces and copies it
     // (none when there is nothing to paste); makes the mosaic first when there is none.
-    std::function<void()> PlanPaste(const CScreenBitmap* pBitmap);
-    // Waits for a paste under way; a paste that failed marks its tile failed.
+    std::function<bool()> PlanPaste(const CScreenBitmap* pBitmap);
+    // Waits for a paste under way; a paste that failed marks its tile failed and stops the capture.
     void FinishPaste();
+    // A tile lost for want of memory: the automatic capture stops and the window hears of it.
+    void LoseTile();
+    // Step's work; Step itself turns a grab or tile refused for want of memory into a lost tile.
+    void StepOnce();
     void ResetNewFields();
     int& MapTotal(MapAxis axis) { return axis == MapAxis::Width ? m_nMapWidth : m_nMapHeight; }
     // The end of a serpentine capture: brings the main window to the front; returns 0.
@@ -281,6 +293,8 @@ private:
     std::uint64_t m_autoStartMs = 0; // when the automatic capture began
     int m_nAutoStartTiles = 0;       // and the tiles grabbed before it
     mutable CBackgroundJob m_paster;
+    bool m_bPasteFailed = false; // the last paste on this thread failed, not yet reported
+    bool m_bTileLost = false;    // LoseTile was called (during the current step)
 
     CapturePlatform m_platform;
     CMosaicLevels m_levels;
@@ -290,6 +304,7 @@ private:
     CRect m_rcResume;       // ... for this region and these map totals
     int m_nResumeWidth = 0;
     int m_nResumeHeight = 0;
+    bool m_bContinuing = false; // the last BeginCapture resumed
 };
 
 // The hint that tells the views of a new measured total along axis.

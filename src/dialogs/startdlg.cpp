@@ -20,6 +20,15 @@ constexpr char kInstructions[] =
                             "，先用鼠标将地图拖动到整张地图的左上角，"
                             "然后用快捷键开始抓图。抓图期间请勿关闭本窗口\n\n可使用的快捷键:\n%1\n%2\n%3\n%4");
 
+// A recovered capture goes on from where it stopped, which is where the map program still shows
+// the map unless it was dragged since: %1 and %2 are the map pixel under the region's top-left
+// corner.
+constexpr char kContinueInstructions[] =
+    QT_TRANSLATE_NOOP("Tr", "现在请切换到目标地图软件，将地图窗口设置为拖动模式(通常是点击形状为一只手的图标)。"
+                            "本次抓图接着中断的抓图继续：地图应停在中断时的位置，即抓图区域的左上角对准整张地图中"
+                            "距左边 %1 像素、距上边 %2 像素处（中断后没有再拖动过地图时，地图就停在那里），"
+                            "然后用快捷键继续抓图。抓图期间请勿关闭本窗口\n\n可使用的快捷键:\n%3\n%4\n%5\n%6");
+
 } // namespace
 
 CStartDlg::CStartDlg() : CPropertyPage(IDD_START_PAGE)
@@ -108,6 +117,8 @@ void CStartDlg::Prepare()
         }
     }
     QString text = Tr::tr(kInstructions);
+    if (m_pDoc && m_pDoc->IsContinuingCapture())
+        text = Tr::tr(kContinueInstructions).arg(m_pDoc->GetPosX()).arg(m_pDoc->GetPosY());
     for (HotKeyId id : kCaptureBindings)
         text = text.arg(m_pApp ? HotKeyLineText(m_pApp->GetHotKey(id), m_refused) : QString());
     if (!m_refused.empty())

@@ -1,9 +1,9 @@
 // CStartDlg: the page during whose life the capture runs (page 132, "开始抓图"), the last page of
 // the capture wizard and the only one of the start-capture sheet. On opening it puts the document
-// in capture mode from the top-left tile, registers the four capture hotkeys, has the mosaic
-// prepared once its waiting text is on screen, and then tells the user what to do with the
-// current key combinations. Leaving it ends the capture; the wizard's Finish asks first when the
-// capture is unfinished.
+// in capture mode from the top-left tile (or where a recovered capture stopped), registers the
+// four capture hotkeys, has the mosaic prepared once its waiting text is on screen, and then
+// tells the user what to do with the current key combinations. Leaving it ends the capture; the wizard's Finish asks
+// first when the capture is unfinished.
 #pragma once
 
 #include <vector>

@@ -1,8 +1,6 @@
 #include "imaging/mosaiclevels.h"
 
 #include <immintrin.h>
-#include <sys/mman.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
@@ -174,11 +172,11 @@ bool CMosaicLevels::Allocate(const CxImage& image, std::int64_t fitWidth, std::i
         bytes += kSlack;
         if (!AllocatePixels(bytes, m_block))
             return false;
+        // Ordinary pages, not large ones: a tile writes a narrow band across a level, and a large
+        // page would have its first tile clear the band's whole width (2 MiB a page) for the few
+        // kilobytes it writes there; on some machines clearing large pages is also several times
+        // slower per byte. Small pages cost a tile only the level pixels it writes.
         m_bits = m_block.pBits;
-#ifdef MADV_HUGEPAGE
-        if (m_block.backing == PixelBacking::Anonymous)
-            madvise(m_bits, m_block.nBytes, MADV_HUGEPAGE);
-#endif
     }
     m_bytes = bytes;
     m_levels = std::move(levels);

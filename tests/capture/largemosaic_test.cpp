@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <new>
 #include <string>
@@ -34,6 +35,11 @@ enum ChildResult : int {
     PixelsDiffer,
     AnonymousAllowed,
     OutOfMemory,
+    TileNotLost,
+    StillRunning,
+    MosaicChanged,
+    Dragged,
+    NotContinued,
 };
 
 std::size_t VmDataBytes()
@@ -138,6 +144,83 @@ TEST(LargeMosaic, ACaptureUnderAMemoryLimitBelowTheMosaicComesOutExactFromAScrat
         rmdir(scratch.c_str());
         rmdir((std::string(folder) + "/cache").c_str());
         rmdir(folder);
+    }
+}
+
+// Runs in the child: two tiles by hand, then the next step (by hand, or the automatic capture's
+// first) under a data limit that leaves 64 KiB: its grab or the tile made from it finds no memory.
+// The step must come back, the capture stop and the window hear of it, and the mosaic stay as it
+// was. By hand the map also stays where it was, and with the limit lifted the capture goes on
+// from that tile; the automatic capture learns of a tile lost on the paste's thread only at its
+// next step, after the drag.
+int LoseATileUnderLimit(bool automatic)
+{
+    constexpr int W = 4000, H = 3000;
+    CaptureRig rig(std::make_unique<CPatternMapPicture>(W, H, MapColours(8), 11), CRect(40, 30, 840, 630), 8);
+    CTestDoc& doc = rig.doc;
+    doc.m_nMapWidth = W;
+    doc.m_nMapHeight = H;
+    if (rig.OpenStartPage() != MosaicState::Ready)
+        return NotReady;
+    int lost = 0;
+    doc.onTileLost = [&lost] { ++lost; };
+    rig.desktop->SetOffset(0, 0);
+    rig.Hotkey(STEP);
+    rig.Hotkey(STEP);
+    const CxImage before = doc.GetImage();
+    const int x = doc.GetPosX(), mapX = rig.desktop->GetOffsetX();
+
+    const rlimit tight{VmDataBytes() + (64 << 10), RLIM_INFINITY}, loose{RLIM_INFINITY, RLIM_INFINITY};
+    if (setrlimit(RLIMIT_DATA, &tight) != 0)
+        return NotReady;
+    rig.Hotkey(automatic ? AUTOSTART : STEP);
+    rig.timer.RunUntilIdle(100);
+    setrlimit(RLIMIT_DATA, &loose);
+
+    if (lost != 1)
+        return TileNotLost;
+    if (doc.GetAutoState() != AutoCaptureState::Stopped)
+        return StillRunning;
+    if (before.GetSize() != doc.GetImage().GetSize() ||
+        std::memcmp(before.GetBits(0), doc.GetImage().GetBits(0), before.GetSize()) != 0)
+        return MosaicChanged;
+    if (automatic)
+        return Exact;
+    if (doc.GetPosX() != x || rig.desktop->GetOffsetX() != mapX)
+        return Dragged;
+    rig.Hotkey(AUTOSTART);
+    rig.timer.RunUntilIdle(100000);
+    if (!doc.IsCaptureComplete())
+        return NotContinued;
+    std::vector<std::uint32_t> row(static_cast<std::size_t>(W));
+    for (int y = 0; y < H; ++y) {
+        rig.picture->ReadRow(0, y, W, row.data());
+        for (int i = 0; i < W; ++i)
+            if (MosaicPixel(doc.m_image, i, y) != row[std::size_t(i)])
+                return PixelsDiffer;
+    }
+    return Exact;
+}
+
+// Out of memory for a tile ends neither the program nor the capture's mosaic.
+TEST(LargeMosaic, ATileWithoutMemoryStopsTheCaptureAndKeepsTheMosaic)
+{
+    for (const bool automatic : {false, true}) {
+        SCOPED_TRACE(automatic ? "the automatic capture's first step" : "a step by hand");
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            int result = OutOfMemory;
+            try {
+                result = LoseATileUnderLimit(automatic);
+            } catch (const std::bad_alloc&) {
+            }
+            _exit(result);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFEXITED(status)) << "the child died of signal " << WTERMSIG(status);
+        EXPECT_EQ(WEXITSTATUS(status), Exact);
     }
 }
 

@@ -168,6 +168,43 @@ TEST(Recovery, ACaptureKilledHalfWayComesBackWithItsTilesAndFinishesAsIfNeverSto
     }
 }
 
+// A snap drags nothing, so no drag that follows records it: it is kept at once.
+TEST(Recovery, ATileSnappedJustBeforeAKillIsKept)
+{
+    Folder folder;
+    ASSERT_FALSE(folder.path.empty());
+    const std::string state = folder.path + "/state";
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        auto rig = MakeRig(8);
+        if (!rig->doc.SetRecoveryFolder(state) || rig->OpenStartPage() != MosaicState::Ready)
+            _exit(1);
+        rig->Hotkey(SNAP);
+        kill(getpid(), SIGKILL);
+        _exit(2);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the child did not get as far";
+
+    auto snapped = MakeRig(8);
+    ASSERT_EQ(snapped->OpenStartPage(), MosaicState::Ready);
+    snapped->Hotkey(SNAP);
+    ASSERT_TRUE(snapped->doc.IsModified());
+
+    auto rig = MakeRig(8);
+    ASSERT_TRUE(rig->doc.SetRecoveryFolder(state));
+    RecoveryState kept;
+    ASSERT_TRUE(rig->doc.FindRecoverableCapture(kept)) << "the snap was not kept";
+    EXPECT_EQ(kept.tiles, 1);
+    ASSERT_TRUE(rig->doc.RecoverCapture());
+    EXPECT_TRUE(SameMosaic(rig->doc.m_image, snapped->doc.m_image));
+    EXPECT_EQ(rig->doc.GetPosX(), 0);
+    EXPECT_EQ(rig->doc.GetPosY(), 0);
+    rig->doc.OnNewDocument();
+}
+
 TEST(Recovery, OneProgramOwnsTheFolderAndARecordCutShortIsNone)
 {
     char name[] = "/tmp/tilmak-recovery-XXXXXX";

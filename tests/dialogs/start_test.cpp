@@ -312,3 +312,69 @@ TEST(StartPage, AutomaticStartWorksOnTheNextPageAfterACaptureThatEndedByItself)
     }
     EXPECT_EQ(grabsOnSecondPage, 1) << "the automatic-start hotkey grabs the first tile";
 }
+
+// A capture taken back after a kill goes on from where it stopped: the page says where the map
+// must stand for that, not to drag it to the top-left corner; a new capture says that again.
+TEST(StartPage, ARecoveredCaptureSaysWhereItContinues)
+{
+    CaptureDialogRig rig;
+    SetUpCapture(rig);
+    char name[] = "/tmp/tilmak-start-XXXXXX";
+    ASSERT_NE(mkdtemp(name), nullptr);
+    const std::string folder = name;
+    ASSERT_TRUE(rig.doc.SetRecoveryFolder(folder));
+    const auto ready = [] {
+        return SheetOn<CStartDlg>() && StartText(ActivePage<CStartDlg>()) != QString::fromUtf8(kStartWaitingText);
+    };
+    const QString keys = QStringLiteral("\n\n可使用的快捷键:\nF9 : 自动截屏+拖曳 开启\nF10 : 自动截屏+拖曳 关闭\n"
+                                        "F11 : 截屏+拖曳\nF8 : 截屏");
+    // The capture that was killed: two steps, the record kept after each drag.
+    QString texts[2];
+    int x = -1, y = -1;
+    for (int page = 0; page < 2; ++page) {
+        SCOPED_TRACE(page);
+        CModalScript script;
+        script.Then(ready, [&] {
+            texts[page] = StartText(ActivePage<CStartDlg>());
+            x = rig.doc.GetPosX();
+            y = rig.doc.GetPosY();
+            if (page == 0) {
+                rig.Hotkey(STEP);
+                rig.Hotkey(STEP);
+            }
+            ActiveSheet()->PressButton(PSBTN_OK);
+        });
+        script.Start();
+        RunStartSheet(rig.pView, rig.app);
+        ASSERT_TRUE(script.Finished());
+        if (page == 0)
+            ASSERT_TRUE(rig.doc.RecoverCapture());
+    }
+    EXPECT_GT(x, 0) << "the continued capture's page is not where the kept one stopped";
+    EXPECT_EQ(texts[0],
+              QStringLiteral("现在请切换到目标地图软件，将地图窗口设置为拖动模式(通常是点击形状为一只手的图标)，"
+                             "先用鼠标将地图拖动到整张地图的左上角，然后用快捷键开始抓图。"
+                             "抓图期间请勿关闭本窗口") +
+                  keys);
+    EXPECT_EQ(texts[1],
+              QStringLiteral("现在请切换到目标地图软件，将地图窗口设置为拖动模式(通常是点击形状为一只手的图标)。"
+                             "本次抓图接着中断的抓图继续：地图应停在中断时的位置，即抓图区域的左上角对准整张地图中"
+                             "距左边 %1 像素、距上边 %2 像素处（中断后没有再拖动过地图时，地图就停在那里），"
+                             "然后用快捷键继续抓图。抓图期间请勿关闭本窗口")
+                      .arg(x)
+                      .arg(y) +
+                  keys);
+    // Opened again, the page starts a new capture from the top-left tile and says so.
+    CModalScript script;
+    script.Then(ready, [&] {
+        EXPECT_EQ(StartText(ActivePage<CStartDlg>()), texts[0]);
+        ActiveSheet()->PressButton(PSBTN_OK);
+    });
+    script.Start();
+    RunStartSheet(rig.pView, rig.app);
+    EXPECT_TRUE(script.Finished());
+    rig.doc.DiscardKeptCapture();
+    for (const char* f : {"/capture.lock", "/capture.state", "/capture.pixels"})
+        std::remove((folder + f).c_str());
+    rmdir(folder.c_str());
+}

@@ -30,6 +30,7 @@ Outcome Start(const std::vector<std::string>& env)
     all.push_back("HOME=/tmp");
     all.push_back("LANG=zh_CN.UTF-8");
     all.push_back("XDG_RUNTIME_DIR=/tmp/tilmak-start-" + std::to_string(getpid()));
+    all.push_back("XDG_STATE_HOME=/tmp/tilmak-start-" + std::to_string(getpid()) + "/state"); // never the user's
     std::vector<char*> envp;
     for (std::string& e : all)
         envp.push_back(e.data());

@@ -49,6 +49,12 @@ inline bool UseTestSession(const char* fileVariable = "TILMAK_TEST_SWAY")
         return false;
     }
     unsetenv("DISPLAY");
+    // A running capture of a program a test starts is kept in the session's folder (gone with
+    // the session), never offered to the user's own program.
+    std::string state =
+        std::string(std::getenv("XDG_RUNTIME_DIR") ? std::getenv("XDG_RUNTIME_DIR") : "/tmp") + "/tilmak-state-XXXXXX";
+    if (mkdtemp(state.data()))
+        setenv("XDG_STATE_HOME", state.c_str(), 1);
     return true;
 }
 
