@@ -126,8 +126,11 @@ void CTilmakDoc::FinishPaste()
 
 void CTilmakDoc::LoseTile()
 {
+    const bool wasRunning = IsAutoCapturing();
     m_nAutoState = AutoCaptureState::Stopped; // every further tile would want the same memory
     m_bTileLost = true;
+    if (wasRunning)
+        Notify(CaptureEvent::AutoStopped);
     if (onTileLost)
         onTileLost();
 }
