@@ -5,7 +5,7 @@
 //                                     BM_Step: one step of a capture (grab, convert, crop, paste,
 //                                     drag), over whole captures in serpentine order;
 //                                     BM_StepStages: the same work, each part timed apart.
-//   bench_capture --whole [--no-advice] [--save PATH] [--map WxH] [--scratch DIR] [--recovery DIR]
+//   bench_capture --whole [--advice] [--save PATH] [--map WxH] [--scratch DIR] [--recovery DIR]
 //                                     one whole automatic capture through the message filter in
 //                                     a fresh process: time, peak memory against the mosaic's
 //                                     size, and a pixel-for-pixel check of the mosaic. --map
@@ -16,7 +16,7 @@
 //
 // The simulated screen draws the map on demand; the time it takes for a grab is the stand-in for
 // the window system's copy and is reported apart (sim_grab_ms), so what remains is the program's
-// own work. --no-advice leaves the mosaic's memory to ordinary pages, to show what the large-page
+// own work. --advice asks for large pages for the mosaic (the program does not), to show what that
 // advice is worth.
 #include <benchmark/benchmark.h>
 
@@ -165,7 +165,7 @@ void BM_Step(benchmark::State& state)
         }
     }
     state.counters["sim_grab_ms"] = benchmark::Counter(simGrab * 1e3 / tiles);
-    SetMosaicMemoryAdvice(true);
+    SetMosaicMemoryAdvice(false);
     if (keep) {
         rig.doc.DiscardKeptCapture();
         for (const char* f : {"/capture.lock", "/capture.pixels.new"})
@@ -175,9 +175,9 @@ void BM_Step(benchmark::State& state)
 }
 BENCHMARK(BM_Step)
     ->ArgNames({"advice", "recovery"})
-    ->Args({1, 0})
-    ->Args({1, 1})
     ->Args({0, 0})
+    ->Args({0, 1})
+    ->Args({1, 0})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(kTiles)
     ->Repetitions(2)
@@ -340,7 +340,7 @@ int WholeCapture(bool advice, const char* savePath, const char* scratch, const c
 
 int main(int argc, char** argv)
 {
-    bool whole = false, advice = true;
+    bool whole = false, advice = false;
     const char* savePath = nullptr;
     const char* scratch = nullptr;
     const char* recovery = nullptr;
@@ -349,6 +349,8 @@ int main(int argc, char** argv)
             whole = true;
         else if (std::strcmp(argv[i], "--no-advice") == 0)
             advice = false;
+        else if (std::strcmp(argv[i], "--advice") == 0)
+            advice = true;
         else if (std::strcmp(argv[i], "--save") == 0 && i + 1 < argc)
             savePath = argv[++i];
         else if (std::strcmp(argv[i], "--recovery") == 0 && i + 1 < argc)

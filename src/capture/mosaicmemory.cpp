@@ -6,7 +6,7 @@
 #include <cstdint>
 
 namespace {
-bool g_bAdvice = true;
+bool g_bAdvice = false;
 }
 
 void SetMosaicMemoryAdvice(bool bEnabled)

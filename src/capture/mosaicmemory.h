@@ -1,7 +1,10 @@
 // How the mosaic's memory is used: a capture writes it one tile at a time, a band of a thousand
 // rows each thousands of bytes apart, so every tile touches a new page for nearly every row it
-// writes. Asking for large pages lets the system hand out the mosaic in 2 MiB pieces, a few
-// hundred times fewer page faults for the same bytes, which decides how long a paste takes.
+// writes. Large pages (2 MiB) would mean a few hundred times fewer page faults for the same bytes,
+// but the faults are a small share of a paste, the first tile of every band would clear the
+// band's whole width, and where the system clears large pages slowly (virtual machines that hand
+// free memory back to their host: ten times slower per byte on the machine we measure on) a
+// capture took half as long again per tile. So the advice is off unless asked for.
 #pragma once
 
 #include "imaging/ximage.h"
@@ -10,5 +13,5 @@
 // Harmless where large pages are not available.
 void AdviseMosaicMemory(CxImage& image);
 
-// On by default; the benchmark turns it off to show what it is worth.
+// Off by default; the benchmark turns it on to show what it is worth.
 void SetMosaicMemoryAdvice(bool bEnabled);
