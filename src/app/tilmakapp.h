@@ -81,6 +81,9 @@ private:
     void TellHotKeysByCommandLine(const QString& why);
     // The portal's token from the last run (settings key), empty when there is none.
     std::string ReadPortalRestoreToken() const;
+    // The hotkeys through the portal's global shortcuts where the desktop binds them; else the
+    // command line's way.
+    void StartPortalShortcuts();
     std::unique_ptr<CHotKeyForwardServer> m_pForward;
     std::unique_ptr<CQtSocketPump> m_pForwardPump;
     std::function<void(CMainFrame*)> m_frameCreated;
