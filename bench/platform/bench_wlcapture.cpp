@@ -6,8 +6,8 @@
 // 1,200 x 720 region, 24 bits, from the map's top-left corner, in these modes:
 //   settle-0   delay 0, waiting for the map to settle and checking each step by its overlap
 //   blind-1    the fixed delay of 1 s alone (the default)
-// For each: tiles, seconds, tiles per second, wrong mosaic pixels. run-wlcapture starts the three
-// sessions as the tests' fixtures do and runs this once in each, in one go.
+// For each: tiles, seconds, tiles per second, wrong mosaic pixels, and what the checks reported. run-wlcapture starts
+// the three sessions as the tests' fixtures do and runs this once in each, in one go.
 //
 //   bench_wlcapture x11|sway|gnome [modes...]   modes by name, all without any
 #include <chrono>
@@ -174,6 +174,7 @@ bool RunMode(const char* desktop, const Mode& mode, const IMapPicture& picture, 
     const int tiles = static_cast<int>(doc.GetReport().GetTiles().size());
     std::printf("%-6s %-9s tiles %3d  %7.2f s  %6.2f tiles/s  wrong pixels %lld%s\n", desktop, mode.name, tiles,
                 seconds, tiles / seconds, static_cast<long long>(wrong), bTimedOut ? "  TIMED OUT" : "");
+    std::printf("                 %s\n", doc.GetReport().Summary(kMapW, kMapH).c_str());
     std::fflush(stdout);
     return !bTimedOut;
 }
