@@ -1155,5 +1155,13 @@ Hotkeys you can use:
 
 Everything captured before is still in the mosaic and can be saved. Close other programs to free memory, then go on with the capture.</translation>
     </message>
+    <message>
+        <source>在这个桌面上，热键由桌面门户的全局快捷键送达：按哪个键由桌面决定，可在桌面的设置中更改（鼠标停在一行上可看到它的按键）。</source>
+        <translation>On this desktop the hotkeys come through the desktop portal&apos;s global shortcuts: the desktop decides which key to press, and you can change it in the desktop&apos;s settings (hover over a row to see its key).</translation>
+    </message>
+    <message>
+        <source>桌面门户的全局快捷键：%1</source>
+        <translation>Desktop portal global shortcut: %1</translation>
+    </message>
 </context>
 </TS>

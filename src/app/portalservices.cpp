@@ -32,6 +32,7 @@ CPortalServices::~CPortalServices()
 {
     // The pointer and the screen use the stream and the session: they go first, the session last.
     streamWatch.reset();
+    shortcuts.reset();
     pointer.reset();
     screen.reset();
     frames.reset();
@@ -130,4 +131,11 @@ void CPortalServices::WatchStream(std::function<void(const std::string& text)> e
                       error));
     });
     pTimer->start(500);
+}
+
+bool CPortalServices::StartShortcuts(const std::vector<CPortalShortcuts::Key>& keys, int timeoutMs,
+                                     std::string* pDetail)
+{
+    shortcuts = CPortalShortcuts::Create(keys, timeoutMs, pDetail);
+    return shortcuts != nullptr;
 }

@@ -1,13 +1,17 @@
 // CPortalServices: the services of the running program through the desktop portal (GNOME and
 // other desktops that keep their compositor's own interfaces to themselves): one remote-desktop
 // session with a screen cast of one monitor, asked of the user in the desktop's dialog at start.
-// Grabs come from the stream's newest frame, drags go to the session. The portal offers no
-// hotkeys we could use: keys come from `tilmak --hotkey NAME` bound in the desktop's settings.
+// Grabs come from the stream's newest frame, drags go to the session. Hotkeys come through the
+// portal's global shortcuts where the desktop has a backend for them, else (and for the keys it
+// did not bind) from `tilmak --hotkey NAME` bound in the desktop's settings.
 #pragma once
 
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
+
+#include "platform/portal/portalshortcuts.h"
 
 class CPipeWireFrames;
 class CPortalSession;
@@ -36,6 +40,9 @@ struct CPortalServices {
     // stopped the sharing in the desktop's menu, PipeWire went away): from then on nothing can be
     // grabbed.
     void WatchStream(std::function<void(const std::string& text)> ended);
+    // Binds keys through the portal's global shortcuts; false with a technical detail where the
+    // desktop offers none (no interface, no backend) or bound none of them.
+    bool StartShortcuts(const std::vector<CPortalShortcuts::Key>& keys, int timeoutMs, std::string* pDetail);
 
     std::unique_ptr<CPortalSession> session;
     std::shared_ptr<CPipeWireFrames> frames;
@@ -44,4 +51,5 @@ struct CPortalServices {
     std::unique_ptr<CQtMainWindowTimer> timer;
     std::unique_ptr<CQtMainWindow> mainWindow;
     std::unique_ptr<QTimer> streamWatch;
+    std::unique_ptr<CPortalShortcuts> shortcuts;
 };

@@ -256,7 +256,7 @@ bool CTilmakApp::InitPlatform()
         const std::string token = m_pPortal->GetRestoreToken();
         if (!token.empty() && token != ReadPortalRestoreToken())
             m_iniFile.WriteString(kPortalSection, kPortalRestoreTokenKey, token.c_str());
-        hotKeyDelivery = HotKeyDelivery::CommandLine;
+        StartPortalShortcuts();
         m_pPortal->WatchStream([this](const std::string& said) {
             // The automatic capture stops rather than paste failed grabs; what was captured stays.
             PreTranslateMessage(TilmakMessage::HotKey(AUTOSTOP));
@@ -325,6 +325,27 @@ void CTilmakApp::TellHotKeysByCommandLine(const QString& why)
                                  .toStdString();
     Complain(text);
     QTimer::singleShot(0, [text] { AfxMessageBox(QString::fromStdString(text), MB_OK | MB_ICONINFORMATION); });
+}
+
+void CTilmakApp::StartPortalShortcuts()
+{
+    hotKeyDelivery = HotKeyDelivery::CommandLine;
+    hotKeyTriggers.clear();
+    std::vector<CPortalShortcuts::Key> keys;
+    for (int id = 1; id <= kHotKeyCount; ++id) {
+        const CHotKey& binding = GetHotKey(static_cast<HotKeyId>(id));
+        keys.push_back({id, HotKeyForwardName(id), TrText(binding.description.c_str()), binding.modifiers, binding.vk});
+    }
+    // Where the desktop has no backend for them (GNOME 43) the command line is the way, as the
+    // options page says; nothing to complain of.
+    std::string detail;
+    if (!m_pPortal->StartShortcuts(keys, kPortalDialogTimeoutMs, &detail))
+        return;
+    hotKeyDelivery = HotKeyDelivery::PortalShortcuts;
+    for (int id = 1; id <= kHotKeyCount; ++id)
+        if (const std::string trigger = m_pPortal->shortcuts->GetTrigger(id); !trigger.empty())
+            hotKeyTriggers[id] = trigger;
+    SetHotKeyService(m_pPortal->shortcuts.get());
 }
 
 std::string CTilmakApp::ReadPortalRestoreToken() const

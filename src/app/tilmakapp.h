@@ -82,6 +82,9 @@ private:
     bool m_bXWayland = false; // m_pX11's server is a Wayland compositor's
     // The portal's token from the last run (settings key), empty when there is none.
     std::string ReadPortalRestoreToken() const;
+    // The hotkeys through the portal's global shortcuts where the desktop binds them; else the
+    // command line's way.
+    void StartPortalShortcuts();
     std::unique_ptr<CHotKeyForwardServer> m_pForward;
     std::unique_ptr<CQtSocketPump> m_pForwardPump;
     std::function<void(CMainFrame*)> m_frameCreated;

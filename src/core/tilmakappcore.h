@@ -6,6 +6,7 @@
 // needs the application is given it.
 #pragma once
 
+#include <map>
 #include <memory>
 #include <span>
 #include <vector>
@@ -64,6 +65,9 @@ public:
     // How the hotkeys reach the program on this desktop, for the options page; set with the
     // platform's services.
     HotKeyDelivery hotKeyDelivery = HotKeyDelivery::X11Grab;
+    // Where the desktop chose the keys (the portal's global shortcuts): how each binding's key is
+    // pressed, by id; a binding without an entry was not bound by the desktop.
+    std::map<int, std::string> hotKeyTriggers;
 
     // The map-size pages while their sheet runs, not owned. They hear of measured totals as views
     // of the document; these only say that they are open.

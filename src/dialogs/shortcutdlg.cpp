@@ -126,7 +126,10 @@ bool CShortCutDlg::OnInitDialog()
     // How each key reaches the program here: on the row, and for the page below the rows.
     SetDlgItemText(IDC_SHORTCUT_DELIVERY, QString::fromStdString(HotKeyDeliverySummary(pApp->hotKeyDelivery)));
     for (const ShortCutRow& row : kRows) {
-        const QString how = QString::fromStdString(HotKeyDeliveryText(pApp->hotKeyDelivery, row.binding));
+        const auto trigger = pApp->hotKeyTriggers.find(row.binding);
+        const QString how = QString::fromStdString(
+            HotKeyDeliveryText(pApp->hotKeyDelivery, row.binding,
+                               trigger == pApp->hotKeyTriggers.end() ? std::string() : trigger->second));
         GetDlgItem(row.nLabel)->setToolTip(how);
         GetDlgItem(row.nEdit)->setToolTip(how);
     }

@@ -13,6 +13,9 @@ std::string HotKeyDeliverySummary(HotKeyDelivery delivery)
     case HotKeyDelivery::KGlobalAccel:
         return TrText(QT_TRANSLATE_NOOP("Tr", "在这个桌面上，热键由 KDE 的全局快捷键服务（kglobalaccel）送达，"
                                               "系统设置的“快捷键”中也列出它们。"));
+    case HotKeyDelivery::PortalShortcuts:
+        return TrText(QT_TRANSLATE_NOOP("Tr", "在这个桌面上，热键由桌面门户的全局快捷键送达：按哪个键由桌面决定，"
+                                              "可在桌面的设置中更改（鼠标停在一行上可看到它的按键）。"));
     case HotKeyDelivery::CommandLine:
         break;
     }
@@ -20,7 +23,7 @@ std::string HotKeyDeliverySummary(HotKeyDelivery delivery)
                                           "“tilmak --hotkey 名称”（鼠标停在一行上可看到它的命令）。"));
 }
 
-std::string HotKeyDeliveryText(HotKeyDelivery delivery, int id)
+std::string HotKeyDeliveryText(HotKeyDelivery delivery, int id, const std::string& trigger)
 {
     switch (delivery) {
     case HotKeyDelivery::X11Grab:
@@ -29,6 +32,10 @@ std::string HotKeyDeliveryText(HotKeyDelivery delivery, int id)
         return TrText(QT_TRANSLATE_NOOP("Tr", "sway 的 IPC 按键绑定"));
     case HotKeyDelivery::KGlobalAccel:
         return TrText(QT_TRANSLATE_NOOP("Tr", "KDE 全局快捷键（kglobalaccel）"));
+    case HotKeyDelivery::PortalShortcuts:
+        if (!trigger.empty())
+            return ArgText(TrText(QT_TRANSLATE_NOOP("Tr", "桌面门户的全局快捷键：%1")), trigger);
+        break;
     case HotKeyDelivery::CommandLine:
         break;
     }

@@ -6,13 +6,16 @@
 #include <string>
 
 enum class HotKeyDelivery {
-    X11Grab,      // grabbed on the X server's root window
-    SwayBinding,  // bound in sway over its IPC, heard as binding events
-    KGlobalAccel, // actions of the desktop's shortcut daemon (KDE Plasma), heard as its signals
-    CommandLine,  // bound by the user in the desktop's settings to `tilmak --hotkey NAME`
+    X11Grab,         // grabbed on the X server's root window
+    SwayBinding,     // bound in sway over its IPC, heard as binding events
+    KGlobalAccel,    // actions of the desktop's shortcut daemon (KDE Plasma), heard as its signals
+    CommandLine,     // bound by the user in the desktop's settings to `tilmak --hotkey NAME`
+    PortalShortcuts, // the desktop portal's global shortcuts: the desktop chose each key's trigger
 };
 
 // One sentence for the page, in the interface's language.
 std::string HotKeyDeliverySummary(HotKeyDelivery delivery);
-// The way the binding with id (1..12) is delivered, in the interface's language.
-std::string HotKeyDeliveryText(HotKeyDelivery delivery, int id);
+// The way the binding with id (1..12) is delivered, in the interface's language. trigger: how the
+// desktop says the key is pressed, where it chose (the portal's global shortcuts); empty when it
+// did not bind the key, which then needs the command line.
+std::string HotKeyDeliveryText(HotKeyDelivery delivery, int id, const std::string& trigger = {});

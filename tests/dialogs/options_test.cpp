@@ -587,10 +587,16 @@ TEST_F(OptionsTest, ShortcutPageSaysHowEachKeyReachesTheProgramOnThisDesktop)
         {HotKeyDelivery::KGlobalAccel, "全局快捷键服务（kglobalaccel）", "KDE 全局快捷键", "KDE 全局快捷键"},
         {HotKeyDelivery::CommandLine, "tilmak --hotkey 名称", "绑定命令：tilmak --hotkey autostart",
          "绑定命令：tilmak --hotkey up10"},
+        // The desktop bound the start key only: the other keys still need the command line.
+        {HotKeyDelivery::PortalShortcuts, "桌面门户的全局快捷键", "桌面门户的全局快捷键：Ctrl+Alt+S",
+         "绑定命令：tilmak --hotkey up10"},
     };
     for (const DeliveryCase& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.delivery));
         app->hotKeyDelivery = c.delivery;
+        app->hotKeyTriggers.clear();
+        if (c.delivery == HotKeyDelivery::PortalShortcuts)
+            app->hotKeyTriggers[AUTOSTART] = "Ctrl+Alt+S";
         RunOptions([&c](CPropertySheet& sheet) {
             CShortCutDlg& page = ShortCutPage(sheet);
             auto* pLine = qobject_cast<QLabel*>(page.GetDlgItem(IDC_SHORTCUT_DELIVERY));

@@ -7,16 +7,9 @@
 #include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QDBusUnixFileDescriptor>
-#include <QDBusVariant>
-#include <QEventLoop>
-#include <QObject>
-#include <QTimer>
-#include <QVariantMap>
 
 namespace {
 
-const QString kService = QStringLiteral("org.freedesktop.portal.Desktop");
-const QString kPath = QStringLiteral("/org/freedesktop/portal/desktop");
 const QString kRemoteDesktop = QStringLiteral("org.freedesktop.portal.RemoteDesktop");
 const QString kScreenCast = QStringLiteral("org.freedesktop.portal.ScreenCast");
 
@@ -27,17 +20,6 @@ constexpr uint kCursorHidden = 1;
 constexpr uint kPersistUntilRevoked = 2;
 // A request the portal answers without asking anybody.
 constexpr int kQuickTimeoutMs = 30000;
-
-QVariant GetProperty(QDBusConnection& bus, const QString& iface, const QString& name)
-{
-    QDBusMessage message = QDBusMessage::createMethodCall(
-        kService, kPath, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
-    message << iface << name;
-    const QDBusMessage reply = bus.call(message, QDBus::Block, kQuickTimeoutMs);
-    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
-        return {};
-    return reply.arguments().front().value<QDBusVariant>().variant();
-}
 
 // A pair of integers, as the portal gives a stream's position and size.
 bool ReadPair(const QVariant& value, int& a, int& b)
@@ -51,91 +33,25 @@ bool ReadPair(const QVariant& value, int& a, int& b)
     return true;
 }
 
-QString ObjectPathText(const QVariant& value)
-{
-    if (value.canConvert<QDBusObjectPath>() && value.userType() == qMetaTypeId<QDBusObjectPath>())
-        return value.value<QDBusObjectPath>().path();
-    return value.toString();
-}
-
 } // namespace
-
-// Receives one request's answer, the Response signal of its request object.
-class CPortalResponse : public QObject {
-    Q_OBJECT
-public:
-    QEventLoop loop;
-    bool answered = false;
-    uint code = 2;
-    QVariantMap results;
-
-public Q_SLOTS:
-    void OnResponse(uint responseCode, const QVariantMap& responseResults)
-    {
-        answered = true;
-        code = responseCode;
-        results = responseResults;
-        loop.quit();
-    }
-};
 
 struct CPortalSession::Impl {
     QDBusConnection bus = QDBusConnection::sessionBus();
     QDBusObjectPath session;
     int counter = 0;
 
-    struct Answer {
-        PortalOutcome outcome = PortalOutcome::Failed;
-        std::string detail;
-        QVariantMap results;
-    };
-
     // Makes a portal request and waits for its answer.
-    Answer Request(const QString& iface, const QString& method, QList<QVariant> args, QVariantMap options,
-                   int timeoutMs)
+    PortalAnswer Request(const QString& iface, const QString& method, QList<QVariant> args, QVariantMap options,
+                         int timeoutMs)
     {
-        const QString token = QStringLiteral("tilmak%1_%2").arg(::getpid()).arg(++counter);
-        options.insert(QStringLiteral("handle_token"), token);
-        QString sender = bus.baseService().mid(1);
-        sender.replace(QLatin1Char('.'), QLatin1Char('_'));
-        const QString path = QStringLiteral("/org/freedesktop/portal/desktop/request/%1/%2").arg(sender, token);
-        CPortalResponse response;
-        const QString requestIface = QStringLiteral("org.freedesktop.portal.Request");
-        const QString signal = QStringLiteral("Response");
-        // Subscribed before the call, so that an answer given at once is not missed.
-        bus.connect(kService, path, requestIface, signal, &response, SLOT(OnResponse(uint, QVariantMap)));
-        QDBusMessage message = QDBusMessage::createMethodCall(kService, kPath, iface, method);
-        args << options;
-        message.setArguments(args);
-        const QDBusMessage reply = bus.call(message, QDBus::Block, kQuickTimeoutMs);
-        Answer answer;
-        if (reply.type() != QDBusMessage::ReplyMessage) {
-            answer.detail = (method + QStringLiteral(": ") + reply.errorMessage()).toStdString();
-        } else {
-            if (!response.answered) {
-                QTimer::singleShot(timeoutMs, &response.loop, &QEventLoop::quit);
-                response.loop.exec();
-            }
-            if (!response.answered) {
-                answer.outcome = PortalOutcome::NoAnswer;
-                answer.detail = (method + QStringLiteral(": no answer")).toStdString();
-            } else if (response.code == 0) {
-                answer.outcome = PortalOutcome::Started;
-                answer.results = response.results;
-            } else {
-                answer.outcome = response.code == 1 ? PortalOutcome::Refused : PortalOutcome::Failed;
-                answer.detail = (method + QStringLiteral(": response %1").arg(response.code)).toStdString();
-            }
-        }
-        bus.disconnect(kService, path, requestIface, signal, &response, SLOT(OnResponse(uint, QVariantMap)));
-        return answer;
+        return PortalRequest(bus, iface, method, std::move(args), std::move(options), timeoutMs, counter);
     }
 
     bool Call(const QString& method, const QList<QVariant>& args)
     {
         if (session.path().isEmpty())
             return false;
-        QDBusMessage message = QDBusMessage::createMethodCall(kService, kPath, kRemoteDesktop, method);
+        QDBusMessage message = QDBusMessage::createMethodCall(kPortalService, kPortalPath, kRemoteDesktop, method);
         message.setArguments(args);
         return bus.call(message, QDBus::Block, kQuickTimeoutMs).type() == QDBusMessage::ReplyMessage;
     }
@@ -143,7 +59,7 @@ struct CPortalSession::Impl {
     void Close()
     {
         if (!session.path().isEmpty())
-            bus.call(QDBusMessage::createMethodCall(kService, session.path(),
+            bus.call(QDBusMessage::createMethodCall(kPortalService, session.path(),
                                                     QStringLiteral("org.freedesktop.portal.Session"),
                                                     QStringLiteral("Close")),
                      QDBus::Block, 2000);
@@ -162,8 +78,8 @@ bool CPortalSession::PortalOffersRemoteDesktop(std::string* pDetail)
         if (!bus.isConnected()) {
             *pDetail = "no session bus";
         } else {
-            const uint devices = GetProperty(bus, kRemoteDesktop, QStringLiteral("AvailableDeviceTypes")).toUInt();
-            const uint sources = GetProperty(bus, kScreenCast, QStringLiteral("AvailableSourceTypes")).toUInt();
+            const uint devices = PortalProperty(bus, kRemoteDesktop, QStringLiteral("AvailableDeviceTypes")).toUInt();
+            const uint sources = PortalProperty(bus, kScreenCast, QStringLiteral("AvailableSourceTypes")).toUInt();
             bOffers = (devices & kDevicePointer) && (sources & kSourceMonitor);
             if (!bOffers)
                 *pDetail = "device types " + std::to_string(devices) + ", source types " + std::to_string(sources);
@@ -186,23 +102,23 @@ std::unique_ptr<CPortalSession> CPortalSession::Start(const std::string& restore
         *pDetail = "no session bus";
         return nullptr;
     }
-    const uint version = GetProperty(impl->bus, kRemoteDesktop, QStringLiteral("version")).toUInt();
+    const uint version = PortalProperty(impl->bus, kRemoteDesktop, QStringLiteral("version")).toUInt();
     if (version == 0) {
         *pDetail = "the portal has no remote desktop";
         return nullptr;
     }
-    auto fail = [&](const Impl::Answer& answer) {
+    auto fail = [&](const PortalAnswer& answer) {
         *pOutcome = answer.outcome;
         *pDetail = answer.detail;
         return nullptr;
     };
 
-    Impl::Answer answer = impl->Request(
+    PortalAnswer answer = impl->Request(
         kRemoteDesktop, QStringLiteral("CreateSession"), {},
         {{QStringLiteral("session_handle_token"), QStringLiteral("tilmak%1").arg(::getpid())}}, kQuickTimeoutMs);
     if (answer.outcome != PortalOutcome::Started)
         return fail(answer);
-    impl->session = QDBusObjectPath(ObjectPathText(answer.results.value(QStringLiteral("session_handle"))));
+    impl->session = QDBusObjectPath(PortalObjectPathText(answer.results.value(QStringLiteral("session_handle"))));
     const QVariant session = QVariant::fromValue(impl->session);
 
     QVariantMap devices{{QStringLiteral("types"), QVariant::fromValue<uint>(kDevicePointer)}};
@@ -271,7 +187,7 @@ void CPortalSession::Close()
 int CPortalSession::OpenPipeWireRemote()
 {
     QDBusMessage message =
-        QDBusMessage::createMethodCall(kService, kPath, kScreenCast, QStringLiteral("OpenPipeWireRemote"));
+        QDBusMessage::createMethodCall(kPortalService, kPortalPath, kScreenCast, QStringLiteral("OpenPipeWireRemote"));
     message.setArguments({QVariant::fromValue(m_impl->session), QVariantMap()});
     const QDBusMessage reply = m_impl->bus.call(message, QDBus::Block, kQuickTimeoutMs);
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
@@ -292,5 +208,3 @@ bool CPortalSession::PointerButton(int button, bool bPressed)
     return m_impl->Call(QStringLiteral("NotifyPointerButton"), {QVariant::fromValue(m_impl->session), QVariantMap(),
                                                                 button, QVariant::fromValue<uint>(bPressed ? 1 : 0)});
 }
-
-#include "portalsession.moc"

@@ -11,9 +11,8 @@
 #include <memory>
 #include <string>
 
+#include "platform/portal/portalrequest.h"
 #include "platform/portal/remoteinput.h"
-
-class QDBusConnection;
 
 // The monitor the session shares: its PipeWire node and where it lies in the compositor's space.
 struct PortalStream {
@@ -22,15 +21,6 @@ struct PortalStream {
     int y = 0;
     int width = 0;
     int height = 0;
-};
-
-enum class PortalOutcome {
-    Started,
-    NoPortal,  // no portal, or it lacks the remote desktop or the monitor screen cast
-    Refused,   // the user declined in the dialog
-    NoPointer, // shared the screen but not the pointer
-    Failed,    // the portal or desktop failed; see the error
-    NoAnswer,  // the dialog was not answered in time
 };
 
 class CPortalSession : public IRemoteInput {

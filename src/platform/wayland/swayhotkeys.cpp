@@ -3,26 +3,8 @@
 #include <cstdlib>
 
 #include <unistd.h>
-#include <xkbcommon/xkbcommon.h>
 
-#include "platform/x11/vkkeysym.h"
-#include "settings/hotkey.h"
-
-std::string SwayKeyCombo(int modifiers, int vk)
-{
-    const unsigned long keysym = VirtualKeyToKeysym(vk);
-    char name[64];
-    if (!keysym || xkb_keysym_get_name(static_cast<xkb_keysym_t>(keysym), name, sizeof name) <= 0)
-        return {};
-    std::string combo;
-    if (modifiers & MOD_CONTROL)
-        combo += "Ctrl+";
-    if (modifiers & MOD_ALT)
-        combo += "Alt+";
-    if (modifiers & MOD_SHIFT)
-        combo += "Shift+";
-    return combo + name;
-}
+#include "platform/wayland/keycombo.h"
 
 std::unique_ptr<CSwayHotKeyService> CSwayHotKeyService::Create(const std::string& socketPath)
 {

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "platform/hotkeyservice.h"
+#include "platform/wayland/keycombo.h"
 #include "platform/wayland/swayipc.h"
 
 class CSwayHotKeyService : public IHotKeyService {
@@ -46,7 +47,3 @@ private:
     Handler m_handler;
     long m_pid = 0;
 };
-
-// Sway's name of a combination of modifiers (1 Alt, 2 Ctrl, 4 Shift) and Windows virtual-key
-// code ("Ctrl+Shift+Right", "F9"); empty when the key has no name on this system.
-std::string SwayKeyCombo(int modifiers, int vk);

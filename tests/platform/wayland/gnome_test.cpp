@@ -89,51 +89,16 @@ bool SamePixels(const CScreenBitmap& a, const CScreenBitmap& b)
     return true;
 }
 
-// How the user answers the dialog.
-enum class Answer { Share, ShareWithoutPointer, Cancel };
-
-// The portal's dialog stands in the middle of the screen; its buttons and the switch for the
-// remote interaction lie at fixed offsets from there.
-struct DialogPoints {
-    int cx, cy;
-    QPoint Cancel() const { return {cx - 210, cy - 128}; }
-    QPoint Share() const { return {cx + 212, cy - 127}; }
-    QPoint PointerSwitch() const { return {cx + 190, cy + 72}; }
-    QPoint PointerSwitchTrack() const { return {cx + 172, cy + 72}; }
-    QPoint ShareBackground() const { return {cx + 185, cy - 135}; }
-};
-
-// Whether the pixel is the desktop's accent blue (the default button, a switch that is on).
-bool IsAccent(IScreen& screen, QPoint p)
-{
-    auto bitmap = screen.Grab(CRect(p.x(), p.y(), p.x() + 1, p.y() + 1));
-    if (!bitmap)
-        return false;
-    const std::uint8_t* px = bitmap->GetBits(); // blue, green, red
-    return px[2] < 90 && px[1] > 100 && px[1] < 160 && px[0] > 190;
-}
+using Answer = DialogAnswer;
 
 // Waits for the dialog, then answers it.
 void AnswerDialog(CMutterControl& hands, Answer answer)
 {
-    const ScreenSize size = hands.GetScreen().GetScreenSize();
-    const DialogPoints dialog{size.cx / 2, size.cy / 2};
-    if (!WaitFor([&] { return IsAccent(hands.GetScreen(), dialog.ShareBackground()); }, std::chrono::seconds(30))) {
-        swaytest::SaveScreen(hands.GetScreen(), swaytest::TempPath("no-dialog.png"));
-        ADD_FAILURE() << "no dialog; the screen is in " << swaytest::TempPath("no-dialog.png");
+    const std::string failure = hands.AnswerPortalDialog(answer);
+    if (failure.empty())
         return;
-    }
-    if (answer == Answer::Cancel) {
-        hands.Click(dialog.Cancel().x(), dialog.Cancel().y());
-        return;
-    }
-    if (answer == Answer::Share) {
-        hands.Click(dialog.PointerSwitch().x(), dialog.PointerSwitch().y());
-        EXPECT_TRUE(WaitFor([&] { return IsAccent(hands.GetScreen(), dialog.PointerSwitchTrack()); }))
-            << "the remote interaction is not on";
-        std::this_thread::sleep_for(std::chrono::milliseconds(300)); // the switch's animation
-    }
-    hands.Click(dialog.Share().x(), dialog.Share().y());
+    swaytest::SaveScreen(hands.GetScreen(), swaytest::TempPath("no-dialog.png"));
+    ADD_FAILURE() << failure << "; the screen is in " << swaytest::TempPath("no-dialog.png");
 }
 
 // Starts the services, the dialog answered as asked: by a thread of its own, as the start waits for

@@ -1,5 +1,6 @@
 #include "muttercontrol.h"
 
+#include <functional>
 #include <thread>
 
 #include <linux/input-event-codes.h>
@@ -8,6 +9,7 @@
 #include <QDBusMessage>
 #include <QDBusVariant>
 #include <QEventLoop>
+#include <QPoint>
 #include <QTimer>
 
 #include "platform/portal/pipewireframes.h"
@@ -24,6 +26,39 @@ QDBusMessage Call(const QString& service, const QString& path, const QString& if
     QDBusMessage message = QDBusMessage::createMethodCall(service, path, iface, method);
     message.setArguments(args);
     return QDBusConnection::sessionBus().call(message, QDBus::Block, 10000);
+}
+
+// The portal's dialog stands in the middle of the screen; its buttons and the switch for the
+// remote interaction lie at fixed offsets from there.
+struct DialogPoints {
+    int cx, cy;
+    QPoint Cancel() const { return {cx - 210, cy - 128}; }
+    QPoint Share() const { return {cx + 212, cy - 127}; }
+    QPoint PointerSwitch() const { return {cx + 190, cy + 72}; }
+    QPoint PointerSwitchTrack() const { return {cx + 172, cy + 72}; }
+    QPoint ShareBackground() const { return {cx + 185, cy - 135}; }
+};
+
+// Polls cond (with a grab of the screen, say) until it holds or timeout passes.
+bool WaitFor(const std::function<bool()>& cond, std::chrono::milliseconds timeout)
+{
+    const auto until = std::chrono::steady_clock::now() + timeout;
+    while (!cond()) {
+        if (std::chrono::steady_clock::now() > until)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
+// Whether the pixel is the desktop's accent blue (the default button, a switch that is on).
+bool IsAccent(IScreen& screen, QPoint p)
+{
+    auto bitmap = screen.Grab(CRect(p.x(), p.y(), p.x() + 1, p.y() + 1));
+    if (!bitmap)
+        return false;
+    const std::uint8_t* px = bitmap->GetBits(); // blue, green, red
+    return px[2] < 90 && px[1] > 100 && px[1] < 160 && px[0] > 190;
 }
 
 } // namespace
@@ -108,4 +143,25 @@ void CMutterControl::PressKey(unsigned keysym)
              {QVariant::fromValue<uint>(keysym), bDown});
         std::this_thread::sleep_for(std::chrono::milliseconds(60));
     }
+}
+
+std::string CMutterControl::AnswerPortalDialog(DialogAnswer answer)
+{
+    const ScreenSize size = GetScreen().GetScreenSize();
+    const DialogPoints dialog{size.cx / 2, size.cy / 2};
+    if (!WaitFor([&] { return IsAccent(GetScreen(), dialog.ShareBackground()); }, std::chrono::seconds(30)))
+        return "no dialog";
+    if (answer == DialogAnswer::Cancel) {
+        Click(dialog.Cancel().x(), dialog.Cancel().y());
+        return {};
+    }
+    std::string failure;
+    if (answer == DialogAnswer::Share) {
+        Click(dialog.PointerSwitch().x(), dialog.PointerSwitch().y());
+        if (!WaitFor([&] { return IsAccent(GetScreen(), dialog.PointerSwitchTrack()); }, std::chrono::seconds(10)))
+            failure = "the remote interaction is not on";
+        std::this_thread::sleep_for(std::chrono::milliseconds(300)); // the switch's animation
+    }
+    Click(dialog.Share().x(), dialog.Share().y());
+    return failure;
 }

@@ -14,6 +14,9 @@
 
 class CPipeWireFrames;
 
+// How the user answers the portal's dialog.
+enum class DialogAnswer { Share, ShareWithoutPointer, Cancel };
+
 class CMutterControl : public QObject {
     Q_OBJECT
 public:
@@ -27,6 +30,9 @@ public:
     void Click(int x, int y);
     // Presses and releases a key (an X keysym) on the keyboard.
     void PressKey(unsigned keysym);
+    // Waits for the portal's screen-sharing dialog, then answers it (Share also turns on the
+    // remote interaction). Empty when done, else what went wrong.
+    std::string AnswerPortalDialog(DialogAnswer answer);
 
 public Q_SLOTS:
     void OnStreamAdded(uint node);

@@ -135,8 +135,11 @@ inline void SaveScreen(IScreen& screen, const std::string& path)
 // stopping at its edges.
 class Imv {
 public:
-    // extra: more options for imv (-f: full screen, where the compositor does not tile).
-    explicit Imv(const IMapPicture& picture, std::vector<std::string> extra = {}) : m_path(TempPath("map.png"))
+    // extra: more options for imv (-f: full screen, where the compositor does not tile); program:
+    // imv's build for the window system (imv-x11 on an X server).
+    explicit Imv(const IMapPicture& picture, std::vector<std::string> extra = {},
+                 const std::string& program = "imv-wayland")
+        : m_path(TempPath("map.png"))
     {
         QImage image(int(picture.GetWidth()), int(picture.GetHeight()), QImage::Format_RGB32);
         for (int y = 0; y < image.height(); ++y) {
@@ -149,11 +152,11 @@ public:
             ADD_FAILURE() << "cannot write " << m_path;
             return;
         }
-        std::vector<std::string> args{"imv-wayland", "-s", "none"};
+        std::vector<std::string> args{program, "-s", "none"};
         args.insert(args.end(), extra.begin(), extra.end());
         args.push_back(m_path);
         m_pid = Spawn(args);
-        EXPECT_GT(m_pid, 0) << "imv-wayland did not start";
+        EXPECT_GT(m_pid, 0) << program << " did not start";
     }
     ~Imv()
     {

@@ -1,0 +1,250 @@
+// Whole automatic captures of one map in imv on three desktops, each the program's own chain of
+// grab, drag and paste there: X11 (imv-x11 on an Xvfb with openbox; grabs with MIT-SHM, drags with XTest),
+// sway (imv-wayland in a headless sway; screencopy and the virtual pointer) and GNOME (imv-wayland
+// in a headless mutter; the portal's screen-cast stream and remote pointer, the dialog answered by
+// the bench's own hands). The same 3,000 x 2,000 map at 100 % on a 1,280 x 800 screen, through a
+// 1,200 x 720 region, 24 bits, from the map's top-left corner, in these modes:
+//   settle-0   delay 0, waiting for the map to settle and checking each step by its overlap
+//   blind-1    the fixed delay of 1 s alone (the default)
+// For each: tiles, seconds, tiles per second, wrong mosaic pixels, and what the checks reported. run-wlcapture starts
+// the three sessions as the tests' fixtures do and runs this once in each, in one go.
+//
+//   bench_wlcapture x11|sway|gnome [modes...]   modes by name, all without any
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QTimer>
+
+#include "app/portalservices.h"
+#include "capture/tilmakdoc.h"
+#include "core/tilmakappcore.h"
+#include "muttercontrol.h"
+#include "platform/clock.h"
+#include "platform/portal/remotepointer.h"
+#include "platform/portal/streamscreen.h"
+#include "platform/wayland/waylandconnection.h"
+#include "platform/wayland/wlrpointer.h"
+#include "platform/wayland/wlrscreen.h"
+#include "platform/x11/qtmainwindowtimer.h"
+#include "platform/x11/x11connection.h"
+#include "platform/x11/x11pointer.h"
+#include "platform/x11/x11screen.h"
+#include "swaytesting.h"
+
+namespace {
+
+constexpr int kMapW = 3000, kMapH = 2000;
+const CRect kRegion(40, 60, 1240, 780);
+
+struct Mode {
+    const char* name;
+    float delay;
+    bool settle;
+};
+constexpr Mode kModes[] = {{"settle-0", 0.0f, true}, {"blind-1", 1.0f, false}};
+
+std::vector<RGBQUAD> Colours()
+{
+    std::vector<RGBQUAD> colours;
+    for (int i = 1; i < 64; ++i)
+        colours.push_back(MakeRGB(std::uint8_t(i * 4), std::uint8_t(255 - i * 3), std::uint8_t((i * 37) % 256)));
+    return colours;
+}
+
+class CEndOfCapture : public IMainWindow {
+public:
+    explicit CEndOfCapture(QEventLoop& loop) : m_loop(loop) {}
+    void BringToFront() override { m_loop.quit(); }
+
+private:
+    QEventLoop& m_loop;
+};
+
+// Drags the map's top-left corner into the region's, once imv shows the map at rest (a window that
+// goes full screen, or is placed anew, shows it elsewhere first).
+bool ToCorner(IScreen& screen, IPointer& pointer, const IMapPicture& picture, const swaytest::Imv& imv)
+{
+    const ScreenSize size = screen.GetScreenSize();
+    std::int64_t ox = 0, oy = 0, lastX = -1, lastY = -1;
+    auto steady = std::chrono::steady_clock::now();
+    const bool bAtRest = swaytest::WaitFor(
+        [&] {
+            if (!imv.Locate(screen, picture, size, ox, oy))
+                return false;
+            if (ox != lastX || oy != lastY) {
+                lastX = ox;
+                lastY = oy;
+                steady = std::chrono::steady_clock::now();
+            }
+            return std::chrono::steady_clock::now() - steady > std::chrono::seconds(1);
+        },
+        std::chrono::seconds(20));
+    if (!bAtRest) {
+        std::printf("imv does not show the map at rest\n");
+        return false;
+    }
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        pointer.MoveTo(100, 100);
+        pointer.LeftButtonDown();
+        pointer.MoveTo(int(100 + kRegion.left - ox), int(100 + kRegion.top - oy));
+        pointer.LeftButtonUp();
+        pointer.MoveTo(0, 0);
+        pointer.Flush();
+        if (swaytest::WaitFor([&] { return swaytest::Shows(screen, kRegion, picture, 0, 0); }, std::chrono::seconds(3)))
+            return true;
+        // A drag the desktop lost: again from where the map stands now.
+        if (!imv.Locate(screen, picture, size, ox, oy))
+            return false;
+        std::printf("a drag was lost; the map stands at %lld,%lld\n", static_cast<long long>(ox),
+                    static_cast<long long>(oy));
+    }
+    return false;
+}
+
+// How imv is started on the desktop.
+struct ImvStart {
+    std::vector<std::string> options;
+    std::string program = "imv-wayland";
+};
+
+bool RunMode(const char* desktop, const Mode& mode, const IMapPicture& picture, const ImvStart& imvStart,
+             IScreen& screen, IPointer& pointer)
+{
+    // A new imv for each mode, the map in the middle of the screen as it starts. Now and then imv
+    // on GNOME comes up where no drag moves its map (centred for a smaller window than it got): a
+    // new one then.
+    std::unique_ptr<swaytest::Imv> imv;
+    CQtMainWindowTimer timer;
+    QEventLoop loop;
+    CEndOfCapture mainWindow(loop);
+    CSteadyClock clock;
+    CTilmakAppCore app;
+    app.BPP = 24;
+    app.delay = mode.delay;
+    app.settle = mode.settle;
+    app.SetMainWindowTimer(&timer);
+    timer.SetHandler([&](int id) { app.PreTranslateMessage(TilmakMessage::Timer(id)); });
+    CTilmakDoc doc;
+    doc.SetCaptureSettings(app.GetCaptureSettings());
+    doc.SetPlatform(CapturePlatform{
+        .pScreen = &screen, .pPointer = &pointer, .pMainWindow = &mainWindow, .pClock = &clock, .pTimer = &timer});
+    doc.OnNewDocument();
+    app.SetActiveDoc(&doc);
+    doc.SetRegion(kRegion);
+    doc.SetMapTotal(MapAxis::Width, kMapW);
+    doc.SetMapTotal(MapAxis::Height, kMapH);
+    doc.BeginCapture();
+    MosaicState state = MosaicState::NoMapSize;
+    bool bAtCorner = false;
+    for (int start = 0; start < 3 && !bAtCorner; ++start) {
+        imv.reset();
+        imv = std::make_unique<swaytest::Imv>(picture, imvStart.options, imvStart.program);
+        bAtCorner = ToCorner(screen, pointer, picture, *imv);
+    }
+    if (!doc.PrepareMosaic(&state) || state != MosaicState::Ready || !bAtCorner) {
+        const std::string shot = swaytest::TempPath(std::string("no-corner-") + desktop + ".png");
+        swaytest::SaveScreen(screen, shot);
+        std::printf("%-6s %-9s the map could not be brought to the region's corner; the screen is in %s\n", desktop,
+                    mode.name, shot.c_str());
+        return false;
+    }
+
+    const auto start = std::chrono::steady_clock::now();
+    QTimer::singleShot(0, [&] { app.PreTranslateMessage(TilmakMessage::HotKey(AUTOSTART)); });
+    bool bTimedOut = false;
+    QTimer::singleShot(300000, [&] {
+        bTimedOut = true;
+        loop.quit();
+    });
+    loop.exec();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+
+    std::int64_t wrong = 0;
+    for (std::int64_t y = 0; y < kMapH; ++y)
+        for (std::int64_t x = 0; x < kMapW; ++x)
+            wrong += PackColor(doc.GetImage().GetPixelColor(x, kMapH - 1 - y)) != picture.GetPixel(x, y);
+    const int tiles = static_cast<int>(doc.GetReport().GetTiles().size());
+    std::printf("%-6s %-9s tiles %3d  %7.2f s  %6.2f tiles/s  wrong pixels %lld%s\n", desktop, mode.name, tiles,
+                seconds, tiles / seconds, static_cast<long long>(wrong), bTimedOut ? "  TIMED OUT" : "");
+    std::printf("                 %s\n", doc.GetReport().Summary(kMapW, kMapH).c_str());
+    std::fflush(stdout);
+    return !bTimedOut;
+}
+
+// Runs the chosen modes with the desktop's screen and pointer.
+bool RunModes(const char* desktop, const std::vector<const char*>& names, const IMapPicture& picture,
+              const ImvStart& imv, IScreen& screen, IPointer& pointer)
+{
+    bool ok = true;
+    for (const Mode& mode : kModes) {
+        bool chosen = names.empty();
+        for (const char* name : names)
+            chosen = chosen || std::strcmp(name, mode.name) == 0;
+        if (chosen)
+            ok = RunMode(desktop, mode, picture, imv, screen, pointer) && ok;
+    }
+    return ok;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication qapp(argc, argv);
+    const std::string desktop = argc > 1 ? argv[1] : "";
+    const std::vector<const char*> names(argv + std::min(argc, 2), argv + argc);
+    const CPatternMapPicture picture(kMapW, kMapH, Colours(), 5, 16);
+
+    if (desktop == "x11") {
+        X11Diagnosis diag;
+        auto connection = CX11Connection::Open(true, &diag);
+        if (!connection) {
+            std::fprintf(stderr, "bench_wlcapture: no X server: %s\n", GetX11ProblemText(diag).c_str());
+            return 1;
+        }
+        CX11Screen screen(connection);
+        CX11Pointer pointer(connection);
+        // Full screen, under the window manager.
+        return RunModes("X11", names, picture, ImvStart{{"-f"}, "imv-x11"}, screen, pointer) ? 0 : 1;
+    }
+    if (desktop == "sway") {
+        std::string error;
+        auto connection = CWaylandConnection::Open(&error);
+        if (!connection) {
+            std::fprintf(stderr, "bench_wlcapture: no wlroots compositor: %s\n", error.c_str());
+            return 1;
+        }
+        CWlrScreen screen(connection);
+        CWlrPointer pointer(connection);
+        return RunModes("sway", names, picture, ImvStart{}, screen, pointer) ? 0 : 1;
+    }
+    if (desktop == "gnome") {
+        CMutterControl hands;
+        if (!hands.IsReady()) {
+            std::fprintf(stderr, "bench_wlcapture: mutter's own screen cast does not run\n");
+            return 1;
+        }
+        CPortalServices services;
+        std::string text;
+        std::string unanswered;
+        std::thread user([&] { unanswered = hands.AnswerPortalDialog(DialogAnswer::Share); });
+        const bool bStarted = services.Start("", 60000, &text);
+        user.join();
+        if (!bStarted) {
+            std::fprintf(stderr, "bench_wlcapture: the portal did not start: %s %s\n", text.c_str(),
+                         unanswered.c_str());
+            return 1;
+        }
+        return RunModes("GNOME", names, picture, ImvStart{{"-f"}}, *services.screen, *services.pointer) ? 0 : 1;
+    }
+    std::fprintf(stderr, "usage: bench_wlcapture x11|sway|gnome [modes...]\n");
+    return 2;
+}
