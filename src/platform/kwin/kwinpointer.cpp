@@ -15,8 +15,8 @@ CKWinPointer::CKWinPointer(std::shared_ptr<CKWinFakeInput> input, std::chrono::m
 void CKWinPointer::MoveTo(int x, int y)
 {
     const CWaylandConnection& connection = *m_input->GetConnection();
-    m_input->MoveTo(std::clamp(x, 0, std::max(1, connection.GetOutputWidth()) - 1),
-                    std::clamp(y, 0, std::max(1, connection.GetOutputHeight()) - 1));
+    m_input->MoveTo(connection.GetOutputX() + std::clamp(x, 0, std::max(1, connection.GetOutputWidth()) - 1),
+                    connection.GetOutputY() + std::clamp(y, 0, std::max(1, connection.GetOutputHeight()) - 1));
 }
 
 void CKWinPointer::Settle()

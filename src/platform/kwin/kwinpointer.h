@@ -4,7 +4,7 @@
 // has taken the events and then a moment more, so that the map program never folds the move to
 // the press point and the dragging move into one; and so does the release, since Wayland programs
 // commonly move their picture only when they next draw, while the button is still held. Points
-// are pixels of the first output, which stands at KWin's origin.
+// are pixels of the first output, wherever it stands among the others.
 #pragma once
 
 #include <chrono>

@@ -167,7 +167,8 @@ std::unique_ptr<CScreenBitmap> CKWinScreen::Grab(const CRect& rcAsked, KWinGrabE
         QVariantMap options;
         options.insert(QStringLiteral("include-cursor"), false);
         options.insert(QStringLiteral("native-resolution"), true);
-        call << int(rc.left) << int(rc.top) << uint(rc.Width()) << uint(rc.Height()) << options
+        call << int(rc.left + m_connection->GetOutputX()) << int(rc.top + m_connection->GetOutputY())
+             << uint(rc.Width()) << uint(rc.Height()) << options
              << QVariant::fromValue(QDBusUnixFileDescriptor(fds[1]));
         close(fds[1]);
         reply = bus.call(call, QDBus::Block, kCallTimeoutMs);

@@ -6,8 +6,8 @@
 // KWIN_SCREENSHOT_NO_PERMISSION_CHECKS=1). A picture that does not come back at the asked size
 // (a scaled output) or in a 32-bit layout we know is refused rather than pasted wrongly.
 //
-// Rectangles are in KWin's global coordinates, which are the first output's pixels while it
-// stands at the origin unscaled. Works before the application exists (a D-Bus connection of its
+// Rectangles are in the first output's pixels (KWin's coordinates from the output's corner, while
+// it is unscaled). Works before the application exists (a D-Bus connection of its
 // own, used with blocking calls only).
 #pragma once
 

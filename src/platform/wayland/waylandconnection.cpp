@@ -35,10 +35,13 @@ struct CWaylandConnection::Listener {
     }
     static void GlobalRemove(void*, wl_registry*, std::uint32_t) {}
 
-    static void Geometry(void* data, wl_output*, std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t,
-                         const char*, const char*, std::int32_t transform)
+    static void Geometry(void* data, wl_output*, std::int32_t x, std::int32_t y, std::int32_t, std::int32_t,
+                         std::int32_t, const char*, const char*, std::int32_t transform)
     {
-        static_cast<CWaylandConnection*>(data)->m_transform = transform;
+        auto* self = static_cast<CWaylandConnection*>(data);
+        self->m_x = x;
+        self->m_y = y;
+        self->m_transform = transform;
     }
     static void Mode(void* data, wl_output*, std::uint32_t flags, std::int32_t width, std::int32_t height, std::int32_t)
     {

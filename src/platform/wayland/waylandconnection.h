@@ -39,6 +39,9 @@ public:
     // the space in which grabs and pointer positions are given.
     std::int32_t GetOutputWidth() const;
     std::int32_t GetOutputHeight() const;
+    // Where the first output stands in the compositor's space of all outputs.
+    std::int32_t GetOutputX() const { return m_x; }
+    std::int32_t GetOutputY() const { return m_y; }
 
     // Sends what is queued and waits until the compositor has handled it and its answers have
     // been dispatched. False when the connection has broken.
@@ -61,4 +64,6 @@ private:
     std::int32_t m_modeHeight = 0;
     std::int32_t m_scale = 1;
     std::int32_t m_transform = 0;
+    std::int32_t m_x = 0;
+    std::int32_t m_y = 0;
 };
