@@ -42,6 +42,7 @@
 #include "platform/x11/x11pointer.h"
 #include "platform/x11/x11screen.h"
 #include "platform/x11/x11windowrects.h"
+#include "text/uitext.h"
 #include "view/tilmakview.h"
 
 namespace {
@@ -216,6 +217,11 @@ int CTilmakApp::Run(int& argc, char** argv)
     QApplication::setQuitOnLastWindowClosed(false);
     // The locale at start chooses the language: zh_* Chinese, anything else English.
     InstallUiLanguage(UiLanguageFromEnvironment());
+    // A way tried before the one that started works here only with the user's help (KWin trusts
+    // only the installed program): whoever starts the program from a terminal learns why.
+    for (const PlatformFailure& failure : failures)
+        if (failure.kind == PlatformKind::KWin)
+            Complain(std::string(PlatformName(failure.kind)) + ": " + TrText(failure.reason.c_str()));
 
     QStringList arguments;
     if (!commandLine.fileName.empty())
