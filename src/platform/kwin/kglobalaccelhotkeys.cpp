@@ -108,6 +108,10 @@ std::unique_ptr<CKGlobalAccelHotKeys> CKGlobalAccelHotKeys::Create(NameOf nameOf
     QDBusConnectionInterface* pBus = QDBusConnection::sessionBus().interface();
     if (!pBus || !pBus->isServiceRegistered(QString::fromLatin1(kService)).value())
         return nullptr;
+    // A run that ended without releasing its keys (a crash, a kill) left its actions holding them,
+    // swallowing those keys in every program: they go now.
+    for (int id = 1; id <= 12; ++id)
+        Call("unregister", {QString::fromLatin1(kComponent), QString::fromLatin1(HotKeyForwardName(id))});
     return std::unique_ptr<CKGlobalAccelHotKeys>(new CKGlobalAccelHotKeys(std::move(nameOf)));
 }
 

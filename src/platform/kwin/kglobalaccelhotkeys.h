@@ -5,8 +5,9 @@
 // globalShortcutPressed signal. The program's own settings decide the keys: a key chosen in the
 // desktop's shortcut settings is overwritten at the next start. A combination another component
 // holds is refused, as another program's key is on X11. Releasing a combination removes its
-// action; so does the end of the service. The user also sees the actions, by their names, in the
-// desktop's shortcut settings.
+// action; so does the end of the service, and the start of the next one removes what a run that
+// crashed left. The user also sees the actions, by their names, in the desktop's shortcut
+// settings.
 //
 // Needs the Qt application: the presses arrive as D-Bus signals in its event loop.
 #pragma once

@@ -6,6 +6,8 @@
 // input), and the program runs where KWin trusts it and says what to do where it does not.
 #include <gtest/gtest.h>
 
+#include <QDBusConnection>
+#include <QDBusMessage>
 #include <QEventLoop>
 #include <QTimer>
 
@@ -87,6 +89,18 @@ void Type(CKWinFakeInput& input, std::vector<std::uint32_t> modifiers, std::uint
     for (auto it = modifiers.rbegin(); it != modifiers.rend(); ++it)
         input.Key(*it, false);
     input.Roundtrip();
+}
+
+// The actions the shortcut daemon holds for the program's component.
+QStringList ShortcutDaemonActions()
+{
+    const QDBusMessage call = QDBusMessage::createMethodCall(
+        QStringLiteral("org.kde.kglobalaccel"), QStringLiteral("/component/tilmak"),
+        QStringLiteral("org.kde.kglobalaccel.Component"), QStringLiteral("shortcutNames"));
+    const QDBusMessage reply = QDBusConnection::sessionBus().call(call);
+    return reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty()
+               ? reply.arguments().front().toStringList()
+               : QStringList();
 }
 
 class CEndOfCapture : public IMainWindow {
@@ -224,6 +238,15 @@ TEST(KWin, HotKeysAreShortcutActionsHeardWhileTheMapProgramHasTheFocus)
     EXPECT_TRUE(PumpUntil([&] { return !fired.empty(); }));
     PumpUntil([] { return false; }, 300);
     EXPECT_EQ(fired, std::vector<int>{CAPDIR_RIGHT});
+
+    // A run that ends without releasing its keys (a crash) leaves actions that hold them; the next
+    // run's service removes them.
+    EXPECT_TRUE(ShortcutDaemonActions().contains(QStringLiteral("right")));
+    service->SetHandler({});
+    static_cast<void>(service.release()); // the crash: no destructor runs
+    auto next = CKGlobalAccelHotKeys::Create({});
+    ASSERT_TRUE(next);
+    EXPECT_TRUE(ShortcutDaemonActions().isEmpty()) << ShortcutDaemonActions().join(u',').toStdString();
 }
 
 // The program itself: the trusted one picks KWin on this session and runs; a copy KWin does not
