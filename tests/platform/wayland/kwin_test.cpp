@@ -11,14 +11,12 @@
 #include <QEventLoop>
 #include <QTimer>
 
-#include <filesystem>
-#include <iterator>
-
 #include <linux/input-event-codes.h>
 
 #include "capture/tilmakdoc.h"
 #include "core/tilmakappcore.h"
 #include "imaging/palettes.h"
+#include "kwintesting.h"
 #include "platform/hotkeyids.h"
 #include "platform/kwin/kglobalaccelhotkeys.h"
 #include "platform/kwin/kwinfakeinput.h"
@@ -28,6 +26,8 @@
 #include "platform/x11/qtmainwindowtimer.h"
 #include "swaytesting.h"
 
+using kwintest::FakeInput;
+using kwintest::Type;
 using swaytest::Shows;
 using swaytest::WaitFor;
 
@@ -41,16 +41,6 @@ std::vector<RGBQUAD> Colours()
     for (int i = 1; i < 64; ++i)
         colours.push_back(MakeRGB(std::uint8_t(i * 4), std::uint8_t(255 - i * 3), std::uint8_t((i * 37) % 256)));
     return colours;
-}
-
-std::shared_ptr<CKWinFakeInput> FakeInput()
-{
-    std::string error;
-    auto connection = CWaylandConnection::Open(&error);
-    EXPECT_TRUE(connection) << error;
-    std::shared_ptr<CKWinFakeInput> input = CKWinFakeInput::Bind(connection);
-    EXPECT_TRUE(input) << "KWin offers no fake input to this test: its desktop entry did not make it trusted";
-    return input;
 }
 
 bool PumpUntil(const std::function<bool()>& cond, int timeoutMs = 5000)
@@ -77,18 +67,6 @@ void Drag(IPointer& pointer, int x0, int y0, int x1, int y1)
     pointer.LeftButtonUp();
     pointer.MoveTo(0, 0);
     pointer.Flush();
-}
-
-// Types a combination: the modifiers' keys held around the key.
-void Type(CKWinFakeInput& input, std::vector<std::uint32_t> modifiers, std::uint32_t key)
-{
-    for (std::uint32_t m : modifiers)
-        input.Key(m, true);
-    input.Key(key, true);
-    input.Key(key, false);
-    for (auto it = modifiers.rbegin(); it != modifiers.rend(); ++it)
-        input.Key(*it, false);
-    input.Roundtrip();
 }
 
 // The actions the shortcut daemon holds for the program's component.
@@ -255,55 +233,19 @@ TEST(KWin, TheProgramRunsWhereKWinTrustsItAndSaysWhatToDoWhereItDoesNot)
 {
     std::shared_ptr<CKWinFakeInput> input = FakeInput();
     ASSERT_TRUE(input);
-    const std::string folder = swaytest::TempPath("program");
-    std::filesystem::create_directories(folder);
-    const std::string copy = folder + "/tilmak";
-    std::filesystem::copy_file(TILMAK_EXE, copy, std::filesystem::copy_options::overwrite_existing);
-    const std::string errors = folder + "/stderr.txt";
-    auto start = [&](const std::string& exe, const char* platform) {
-        return swaytest::Spawn({"sh", "-c",
-                                "unset DISPLAY; export TILMAK_PLATFORM=\"$2\" XDG_CONFIG_HOME=\"$3\" "
-                                "XDG_STATE_HOME=\"$3\" LANG=zh_CN.UTF-8; [ -n \"$2\" ] || unset TILMAK_PLATFORM; "
-                                "exec \"$0\" 2>\"$1\"",
-                                exe, errors, platform, folder});
-    };
-    auto said = [&errors] {
-        std::ifstream in(errors);
-        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    };
-    auto ended = [](pid_t pid, int* pStatus) { return waitpid(pid, pStatus, WNOHANG) == pid; };
-
-    pid_t pid = start(copy, "kwin");
-    ASSERT_GT(pid, 0);
-    EXPECT_TRUE(WaitFor([&] { return said().find("KWin 不信任") != std::string::npos; }, std::chrono::seconds(20)))
-        << said();
-    EXPECT_NE(said().find("~/.local/share/applications"), std::string::npos) << said();
-    // The same text in a message box, which the user closes.
-    int status = 0;
-    const bool bEnded = WaitFor(
-        [&] {
-            Type(*input, {}, KEY_ENTER);
-            return ended(pid, &status);
-        },
-        std::chrono::seconds(20));
-    if (!bEnded) {
-        CKWinScreen screen(input->GetConnection());
-        swaytest::SaveScreen(screen, swaytest::TempPath("still-running.png"));
-        kill(pid, SIGKILL);
-        waitpid(pid, nullptr, 0);
-        FAIL() << "the program did not end; the screen is in " << swaytest::TempPath("still-running.png");
+    {
+        kwintest::CProgram program;
+        ASSERT_TRUE(program.Start(program.CopyOf(TILMAK_EXE), "kwin"));
+        program.ExpectMessageAndEnd(*input, "KWin 不信任");
+        EXPECT_NE(program.Said().find("~/.local/share/applications"), std::string::npos) << program.Said();
     }
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
-
     // The trusted program picks KWin by itself (no portal answers in this session) and runs: it
     // neither ends nor complains.
-    pid = start(TILMAK_EXE, "");
-    ASSERT_GT(pid, 0);
-    EXPECT_FALSE(WaitFor([&] { return ended(pid, &status); }, std::chrono::seconds(3))) << said();
-    kill(pid, SIGTERM);
-    waitpid(pid, nullptr, 0);
-    EXPECT_EQ(said().find("tilmak:"), std::string::npos) << said();
-    std::filesystem::remove_all(folder);
+    kwintest::CProgram program;
+    ASSERT_TRUE(program.Start(TILMAK_EXE, ""));
+    int status = 0;
+    EXPECT_FALSE(program.Ended(std::chrono::seconds(3), &status)) << program.Said();
+    EXPECT_EQ(program.Said().find("tilmak:"), std::string::npos) << program.Said();
 }
 
 // A whole automatic capture through KWin, started by the user's F9 with imv focused: every one of
