@@ -62,7 +62,10 @@ void CRegionPicker::paintEvent(QPaintEvent*)
     inside.addRect(sel);
     painter.fillPath(outside.subtracted(inside), QColor(0, 0, 0, 90));
     if (!m_rc.IsRectEmpty()) {
-        painter.setPen(QPen(QColor(255, 0, 0), 1));
+        // White under red dashes: seen on a map of any colour.
+        painter.setPen(QPen(Qt::white, 1));
+        painter.drawRect(sel.adjusted(0, 0, -1, -1));
+        painter.setPen(QPen(QColor(255, 0, 0), 1, Qt::DashLine));
         painter.drawRect(sel.adjusted(0, 0, -1, -1));
     }
     const QString text = Tr::tr("按住鼠标拖出抓图区域：左 %1  上 %2  右 %3  下 %4（屏幕像素）。回车确定，Esc 取消。")
