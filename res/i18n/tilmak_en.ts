@@ -1037,7 +1037,7 @@ What was captured stays and can be saved; start Tilmak again to capture more.</t
         <source>KWin 不信任这个抓图程序，不让它截屏（ScreenShot2）和模拟鼠标拖动地图（fake input）：KWin 只让桌面文件中声明了这些权限的程序使用它们。
   请用软件包安装抓图，从菜单或 /usr/bin/tilmak 启动（软件包的 tilmak.desktop 声明了权限）；若从别处运行抓图，把 tilmak.desktop 复制到 ~/.local/share/applications，将其中 Exec= 后的程序名改为这个抓图程序的完整路径，然后重新启动抓图。</source>
         <translation>KWin does not trust this copy of Tilmak: it lets it neither take screenshots (ScreenShot2) nor drag the map with a simulated mouse (fake input). KWin allows them only to programs whose desktop file declares them.
-  Install Tilmak from its package and start it from the menu or as /usr/bin/tilmak (the package's tilmak.desktop declares them); to run Tilmak from elsewhere, copy tilmak.desktop to ~/.local/share/applications, change the program after Exec= to this Tilmak's full path, and start Tilmak again.</translation>
+  Install Tilmak from its package and start it from the menu or as /usr/bin/tilmak (the package&apos;s tilmak.desktop declares them); to run Tilmak from elsewhere, copy tilmak.desktop to ~/.local/share/applications, change the program after Exec= to this Tilmak&apos;s full path, and start Tilmak again.</translation>
     </message>
     <message>
         <source>KWin 没有报告任何显示器。</source>
@@ -1049,27 +1049,27 @@ What was captured stays and can be saved; start Tilmak again to capture more.</t
     </message>
     <message>
         <source>KWin 截屏得到的画面与所要的区域大小不同：显示器设置了缩放。请在系统设置中把显示器的缩放设为 100%，然后重新启动抓图。</source>
-        <translation>KWin's screenshot came back at another size than the area asked for: the monitor is scaled. Set the monitor's scale to 100% in System Settings, then start Tilmak again.</translation>
+        <translation>KWin&apos;s screenshot came back at another size than the area asked for: the monitor is scaled. Set the monitor&apos;s scale to 100% in System Settings, then start Tilmak again.</translation>
     </message>
     <message>
         <source>KWin 的截屏接口（org.kde.KWin.ScreenShot2）没有送回画面。</source>
-        <translation>KWin's screenshot interface (org.kde.KWin.ScreenShot2) sent back no picture.</translation>
+        <translation>KWin&apos;s screenshot interface (org.kde.KWin.ScreenShot2) sent back no picture.</translation>
     </message>
     <message>
         <source>KDE 的全局快捷键服务（kglobalaccel）没有应答，抓图无法注册全局热键。</source>
-        <translation>KDE's global shortcut service (kglobalaccel) does not answer: Tilmak cannot register global hotkeys.</translation>
+        <translation>KDE&apos;s global shortcut service (kglobalaccel) does not answer: Tilmak cannot register global hotkeys.</translation>
     </message>
     <message>
         <source>这个合成器不让抓图注册全局热键（sway 的 IPC 没有应答）。</source>
-        <translation>This compositor does not let Tilmak register global hotkeys (sway's IPC does not answer).</translation>
+        <translation>This compositor does not let Tilmak register global hotkeys (sway&apos;s IPC does not answer).</translation>
     </message>
     <message>
         <source>请在桌面的键盘设置中把按键绑定到命令“tilmak --hotkey 名称”，名称为：%1。</source>
-        <translation>Bind keys to the command &quot;tilmak --hotkey NAME&quot; in the desktop's keyboard settings; the names are: %1.</translation>
+        <translation>Bind keys to the command &quot;tilmak --hotkey NAME&quot; in the desktop&apos;s keyboard settings; the names are: %1.</translation>
     </message>
     <message>
         <source>在这个桌面上，热键由 KDE 的全局快捷键服务（kglobalaccel）送达，系统设置的“快捷键”中也列出它们。</source>
-        <translation>On this desktop the hotkeys come through KDE's global shortcut service (kglobalaccel); System Settings also lists them under Shortcuts.</translation>
+        <translation>On this desktop the hotkeys come through KDE&apos;s global shortcut service (kglobalaccel); System Settings also lists them under Shortcuts.</translation>
     </message>
     <message>
         <source>KDE 全局快捷键（kglobalaccel）</source>
@@ -1162,6 +1162,22 @@ Everything captured before is still in the mosaic and can be saved. Close other 
     <message>
         <source>桌面门户的全局快捷键：%1</source>
         <translation>Desktop portal global shortcut: %1</translation>
+    </message>
+    <message>
+        <source>按住鼠标拖出抓图区域：左 %1  上 %2  右 %3  下 %4（屏幕像素）。回车确定，Esc 取消。</source>
+        <translation>Drag the capture region with the mouse: left %1  top %2  right %3  bottom %4 (screen pixels). Enter confirms, Esc cancels.</translation>
+    </message>
+    <message>
+        <source>无法截取屏幕，不能在屏幕图像上框选抓图区域。请直接填入抓图区域的四个数字。</source>
+        <translation>The screen cannot be grabbed, so the capture region cannot be framed on a picture of it. Type the region's four numbers instead.</translation>
+    </message>
+    <message>
+        <source>框选…</source>
+        <translation>Frame…</translation>
+    </message>
+    <message>
+        <source>在此桌面上移动本窗体不能设定抓图区域：请填入四个数字（屏幕像素），或按“框选”在屏幕图像上拖出区域。</source>
+        <translation>On this desktop moving this window cannot set the region: type the four numbers (screen pixels), or press Frame and drag the region on a picture of the screen.</translation>
     </message>
 </context>
 </TS>

@@ -51,9 +51,7 @@ void RegionSetup(CTilmakView* pView)
         // Hidden while the framing window is shown, then back where it stood: a window manager
         // would place it anew, perhaps over the map.
         CHiddenInPlace hidden(pView->window(), pDoc->GetPlatform().pWindowRects);
-        CSetRegionDlg dlg;
-        dlg.m_pDoc = pDoc;
-        dlg.DoModal();
+        RunFramingWindow(pDoc);
     }
     if (pDoc->IsModified() && pDoc->GetRegion() != rcOld) {
         // The tiles captured so far belong to the old region.

@@ -1,18 +1,23 @@
 #include "dialogs/setregiondlg.h"
 #include "framework/uilanguage.h"
 
+#include <QEventLoop>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMoveEvent>
 #include <QScreen>
+#include <QTimer>
 
 #include "capture/tilmakdoc.h"
+#include "dialogs/regionpicker.h"
 #include "dialogs/screenrect.h"
 #include "dialogs/windowplacer.h"
 #include "framework/dataexchange.h"
 #include "framework/messagebox.h"
 
 namespace {
+
+constexpr int kClosedBeforeGrabMs = 300;
 
 QMargins FrameMargins(const QWidget* pWindow)
 {
@@ -38,8 +43,9 @@ CSetRegionDlg::CSetRegionDlg()
     AddStatic(IDC_STATIC, Tr::tr("下"), 140, 7, 9, 8);
     AddEdit(IDC_REGION_BOTTOM, 152, 3, 27, 14);
     AddGroupBox(IDC_STATIC, Tr::tr("说明"), 10, 20, 170, 34);
-    AddStatic(IDC_STATIC, Tr::tr("拖动本窗体、改变窗体大小，使得窗体大小（包括顶端菜单栏）与抓图区域完全重合。"), 15,
-              33, 161, 17);
+    m_pExplanation =
+        AddStatic(IDC_STATIC, Tr::tr("拖动本窗体、改变窗体大小，使得窗体大小（包括顶端菜单栏）与抓图区域完全重合。"),
+                  15, 33, 161, 17);
     AddGroupBox(IDC_STATIC, Tr::tr("提示"), 10, 61, 170, 34);
     AddStatic(IDC_STATIC, Tr::tr("可以让窗体比抓图区域稍小，一定要避免将地图边框也包括在抓图区域内。"), 15, 74, 162,
               18);
@@ -47,6 +53,11 @@ CSetRegionDlg::CSetRegionDlg()
     AddButton(IDCANCEL, Tr::tr("取消"), 66, 103, 50, 14);
     AddButton(IDC_REGION_APPLY, Tr::tr("应用"), 121, 103, 50, 14);
     OnClicked(IDC_REGION_APPLY, [this] { OnApply(); });
+    AddButton(IDC_REGION_PICK, Tr::tr("框选…"), 121, 103, 50, 14);
+    OnClicked(IDC_REGION_PICK, [this] { OnPick(); });
+    // A Wayland client is never told where its window stands, nor can it place it.
+    m_bWindowPositionKnown =
+        s_bWindowPositionKnown.value_or(!QGuiApplication::platformName().startsWith(QLatin1String("wayland")));
     // The window frames the map: any size goes, also one smaller than its controls.
     setMinimumSize(1, 1);
 }
@@ -68,6 +79,25 @@ void CSetRegionDlg::DoDataExchange(CDataExchange* pDX)
 bool CSetRegionDlg::OnInitDialog()
 {
     CDialog::OnInitDialog();
+    GetDlgItem(IDC_REGION_APPLY)->setVisible(m_bWindowPositionKnown);
+    GetDlgItem(IDC_REGION_PICK)->setVisible(!m_bWindowPositionKnown);
+    if (!m_bWindowPositionKnown) {
+        // The window says where it is only by the numbers: the stored region, typed ones, or one
+        // framed on a picture of the screen.
+        m_pExplanation->setText(Tr::tr(
+            "在此桌面上移动本窗体不能设定抓图区域：请填入四个数字（屏幕像素），或按“框选”在屏幕图像上拖出区域。"));
+        resize(GetTemplateSize());
+        show();
+        if (m_pDoc) {
+            const CRect rc = m_rcShown.value_or(m_pDoc->GetRegion());
+            m_nLeft = rc.left;
+            m_nTop = rc.top;
+            m_nRight = rc.right;
+            m_nBottom = rc.bottom;
+        }
+        UpdateData(false);
+        return true;
+    }
     if (m_pDoc) {
         if (m_pDoc->GetRegion().IsRectEmpty()) {
             // No region yet: the window starts at its own size in the middle of the screen.
@@ -127,6 +157,8 @@ void CSetRegionDlg::FollowFrame()
 
 void CSetRegionDlg::ShowWindowRect()
 {
+    if (!m_bWindowPositionKnown)
+        return;
     // Here, once the window is on the screen and whenever it moves: the toolkit sets its size
     // steps again at times, and not before its own requests have reached the server.
     if (IWindowRects* pRects = GetWindowRects(); pRects && isVisible())
@@ -166,6 +198,15 @@ void CSetRegionDlg::OnApply()
     ShowWindowRect();
 }
 
+void CSetRegionDlg::OnPick()
+{
+    // Numbers the edits refuse start the framing from nothing rather than stopping it.
+    m_rcPick = UpdateData(true) ? CRect(m_nLeft, m_nTop, m_nRight, m_nBottom) : CRect();
+    // Closed, not hidden (hiding ends the modal run in some versions of the toolkit): the screen
+    // is grabbed without this window, and the window comes back afterwards.
+    EndDialog(IDC_REGION_PICK);
+}
+
 void CSetRegionDlg::OnOK()
 {
     if (!UpdateData(true))
@@ -173,4 +214,25 @@ void CSetRegionDlg::OnOK()
     if (m_pDoc)
         m_pDoc->SetRegion(CRect(m_nLeft, m_nTop, m_nRight, m_nBottom));
     EndDialog(IDOK);
+}
+
+void RunFramingWindow(CTilmakDoc* pDoc)
+{
+    std::optional<CRect> rcShown;
+    for (;;) {
+        CRect rcPick;
+        {
+            CSetRegionDlg dlg;
+            dlg.m_pDoc = pDoc;
+            dlg.m_rcShown = rcShown;
+            if (dlg.DoModal() != IDC_REGION_PICK)
+                return;
+            rcPick = dlg.m_rcPick;
+        }
+        // The compositor takes a moment to show the screen without the closed window.
+        QEventLoop wait;
+        QTimer::singleShot(kClosedBeforeGrabMs, &wait, &QEventLoop::quit);
+        wait.exec();
+        rcShown = CRegionPicker::Pick(pDoc ? pDoc->GetPlatform().pScreen : nullptr, rcPick).value_or(rcPick);
+    }
 }

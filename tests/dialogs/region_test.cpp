@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "dialogrig.h"
+#include "dialogs/regionpicker.h"
 #include "dialogs/screenrect.h"
 
 namespace {
@@ -215,4 +216,143 @@ TEST(RegionSetup, ApplyMovesTheWindowToTheTypedRectangle)
         QTest::keyClick(EditOf(pDlg, IDC_REGION_TOP), Qt::Key_Return);
     });
     EXPECT_EQ(rig.doc.m_rcRegion, CRect(300, 300, 340, 320));
+}
+
+// Where the window system does not tell a window's position (Wayland), the framing window cannot
+// be the region: its edits keep the stored region while it moves, numbers are typed, or the region
+// is dragged on a full-screen picture of the screen whose pixels are the grab's.
+class WaylandFraming : public testing::Test {
+protected:
+    void SetUp() override { CSetRegionDlg::s_bWindowPositionKnown = false; }
+    void TearDown() override { CSetRegionDlg::s_bWindowPositionKnown.reset(); }
+};
+
+TEST_F(WaylandFraming, MovingTheWindowChangesNothingAndTypedNumbersAreTheRegion)
+{
+    CaptureDialogRig rig;
+    rig.doc.m_rcRegion = CRect(200, 100, 600, 400);
+    RegionSetupWith(rig, [&](CSetRegionDlg* pDlg) {
+        EXPECT_EQ(EditsOf(pDlg), CRect(200, 100, 600, 400)) << "the stored region, not the window's place";
+        EXPECT_FALSE(ButtonOf(pDlg, IDC_REGION_APPLY)->isVisible()) << "the window cannot be placed";
+        EXPECT_TRUE(ButtonOf(pDlg, IDC_REGION_PICK)->isVisible());
+        bool bSaysSo = false;
+        for (const QLabel* pLabel : pDlg->findChildren<QLabel*>())
+            bSaysSo |= pLabel->text().contains(QStringLiteral("移动本窗体不能设定抓图区域"));
+        EXPECT_TRUE(bSaysSo);
+        pDlg->move(pDlg->pos() + QPoint(37, 11));
+        pDlg->resize(pDlg->size() + QSize(20, 5));
+        EXPECT_EQ(EditsOf(pDlg), CRect(200, 100, 600, 400));
+        TypeRegion(pDlg, "10", "20", "810", "620");
+        QTest::keyClick(EditOf(pDlg, IDC_REGION_TOP), Qt::Key_Return);
+    });
+    EXPECT_EQ(rig.doc.m_rcRegion, CRect(10, 20, 810, 620));
+}
+
+TEST_F(WaylandFraming, TheRegionDraggedOnThePictureIsInTheGrabsPixels)
+{
+    struct Case {
+        const char* name;
+        CRect before;
+        // In screen pixels; empty: no drag. Multiples of 15 pixels, which are whole window points
+        // on the test screen (640 x 480 points over the simulated screen's 1920 x 1200 pixels).
+        CRect dragged;
+        Qt::Key key;
+        CRect after;
+    };
+    const Case cases[] = {
+        {"dragged over a region and confirmed", CRect(200, 100, 600, 400), CRect(315, 240, 1485, 1035), Qt::Key_Return,
+         CRect(315, 240, 1485, 1035)},
+        {"dragged with no region before", CRect(), CRect(15, 15, 645, 480), Qt::Key_Enter, CRect(15, 15, 645, 480)},
+        {"dragged and cancelled", CRect(200, 100, 600, 400), CRect(315, 240, 1485, 1035), Qt::Key_Escape,
+         CRect(200, 100, 600, 400)},
+        {"the stored region confirmed as shown", CRect(200, 100, 600, 400), CRect(), Qt::Key_Return,
+         CRect(200, 100, 600, 400)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CaptureDialogRig rig;
+        rig.doc.m_rcRegion = c.before;
+        CMessageBoxWatcher boxes;
+        CModalScript script;
+        QPixmap shown;
+        script.When<CSetRegionDlg>([](CSetRegionDlg* pDlg) { ButtonOf(pDlg, IDC_REGION_PICK)->click(); });
+        script.When<CRegionPicker>([&](CRegionPicker* pPicker) {
+            EXPECT_TRUE(pPicker->windowState() & Qt::WindowFullScreen);
+            EXPECT_EQ(pPicker->GetRegion(), c.before) << "the stored region is shown first";
+            if (!c.dragged.IsRectEmpty()) {
+                // Window points of the screen pixels, as the toolkit gives them on this screen.
+                const ScreenSize screen = rig.desktop.GetScreenSize();
+                const double sx = pPicker->width() / double(screen.cx);
+                const double sy = pPicker->height() / double(screen.cy);
+                const QPoint from(int(c.dragged.left * sx), int(c.dragged.top * sy));
+                const QPoint to(int(c.dragged.right * sx), int(c.dragged.bottom * sy));
+                QTest::mousePress(pPicker, Qt::LeftButton, {}, to);
+                QTest::mouseMove(pPicker, (from + to) / 2);
+                QTest::mouseMove(pPicker, from);
+                QTest::mouseRelease(pPicker, Qt::LeftButton, {}, from);
+                EXPECT_EQ(pPicker->GetRegion(), c.dragged) << pPicker->width() << "x" << pPicker->height();
+            }
+            shown = pPicker->grab();
+            QTest::keyClick(pPicker, c.key);
+        });
+        script.When<CSetRegionDlg>([&](CSetRegionDlg* pDlg) {
+            EXPECT_EQ(EditsOf(pDlg), c.after) << "the framed region in the edits";
+            ButtonOf(pDlg, IDOK)->click();
+        });
+        script.Start();
+        RegionSetup(rig.pView);
+        EXPECT_TRUE(script.Finished()) << script.StepsDone();
+        EXPECT_EQ(rig.doc.m_rcRegion, c.after);
+        EXPECT_TRUE(boxes.texts.empty());
+        // The picture is the screen: the map's pixels, not an empty window.
+        EXPECT_FALSE(shown.isNull());
+    }
+}
+
+TEST(RegionPicker, WindowPointsToPicturePixels)
+{
+    struct Case {
+        QPointF pos;
+        QSizeF window;
+        QSize picture;
+        QPoint pixel;
+    };
+    const Case cases[] = {
+        {QPointF(300, 200), QSizeF(1920, 1080), QSize(1920, 1080), QPoint(300, 200)},
+        // A scaled output: the window has half the picture's size, a point covers two pixels.
+        {QPointF(150, 100), QSizeF(960, 540), QSize(1920, 1080), QPoint(300, 200)},
+        {QPointF(100.5, 33.25), QSizeF(960, 540), QSize(1920, 1080), QPoint(201, 67)},
+        // 125 %: the window 1536 x 864 over 1920 x 1080 pixels.
+        {QPointF(1536, 864), QSizeF(1536, 864), QSize(1920, 1080), QPoint(1920, 1080)},
+        {QPointF(401, 3), QSizeF(1536, 864), QSize(1920, 1080), QPoint(501, 4)},
+        // Outside the window: the picture's edge.
+        {QPointF(-5, 2000), QSizeF(1920, 1080), QSize(1920, 1080), QPoint(0, 1080)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.pos.x() << "," << c.pos.y());
+        EXPECT_EQ(CRegionPicker::PixelAt(c.pos, c.window, c.picture), c.pixel);
+    }
+}
+
+TEST_F(WaylandFraming, ARefusedGrabSaysToTypeTheNumbers)
+{
+    CaptureDialogRig rig;
+    rig.doc.m_rcRegion = CRect(200, 100, 600, 400);
+    rig.doc.SetPlatform(CapturePlatform{});
+    CMessageBoxWatcher boxes;
+    CModalScript script;
+    script.When<CSetRegionDlg>([](CSetRegionDlg* pDlg) {
+        TypeRegion(pDlg, "210", "110", "610", "410");
+        ButtonOf(pDlg, IDC_REGION_PICK)->click();
+    });
+    script.When<CSetRegionDlg>([](CSetRegionDlg* pDlg) {
+        EXPECT_EQ(EditsOf(pDlg), CRect(210, 110, 610, 410)) << "back with the numbers typed";
+        pDlg->reject();
+    });
+    script.Start();
+    RegionSetup(rig.pView);
+    EXPECT_TRUE(script.Finished());
+    ASSERT_EQ(boxes.texts.size(), 1u);
+    EXPECT_TRUE(boxes.texts[0].contains(QStringLiteral("请直接填入")));
+    EXPECT_EQ(rig.doc.m_rcRegion, CRect(200, 100, 600, 400));
 }
