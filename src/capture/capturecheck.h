@@ -92,3 +92,17 @@ struct CaptureCheck {
     int knownBottom = -1;
     bool walkEnded = false; // the walk reached its last tile
 };
+
+// A measuring drag waiting to be measured: the region before it, what it should have added to the
+// total, and the map settling after it (grabbed every kSettleIntervalMs, as in a capture).
+struct MeasureCheck {
+    bool pending = false;
+    bool alongX = true;
+    std::int64_t planned = 0; // what the drag added to the total as planned
+    std::shared_ptr<const CScreenBitmap> before;
+    std::unique_ptr<CScreenBitmap> latest;
+    std::uint64_t dragTime = 0;
+    std::uint64_t stillSince = 0;
+};
+// The longest wait for the map after a measuring drag; then the last grab is measured.
+inline constexpr std::uint64_t kMeasureCapMs = 3000;

@@ -19,6 +19,9 @@ public:
     virtual void Snap() = 0;
     // Drag in direction nDirection (1..8, the ids CAPDIR_RIGHT ... CAPDIR_UP10).
     virtual void Move(int nDirection) = 0;
+    // A tick of the measuring timer: after a measuring drag, the grabs that find how far the map
+    // really moved.
+    virtual void OnMeasureTick() {}
 };
 
 // Whoever knows the main frame's active document: the application.
@@ -32,3 +35,5 @@ public:
 // The automatic-capture timer, armed by the document after each drag while automatic capture
 // runs; its ticks come back through the application's message filter.
 constexpr int kAutoCaptureTimerId = 3482;
+// The measuring timer, armed by the document after each measuring drag until the map has settled.
+constexpr int kMeasureTimerId = 3483;

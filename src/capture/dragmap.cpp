@@ -1,7 +1,7 @@
 // Dragging the map program's map: one left-button drag inside the capture region, with the grid
 // position kept in step. In capture mode the drags walk the grid in serpentine order (right along
 // a row, down, left along the next, ...) and the walk ends at the end of the bottom row; in the
-// measuring modes the distance dragged becomes the measured map total.
+// measuring modes the distance the map moved becomes the measured map total (measuring.cpp).
 #include <algorithm>
 #include <cstdlib>
 
@@ -155,6 +155,10 @@ int CTilmakDoc::DragMap(int nDirection)
         }
     }
 
+    const bool measured = (measuringWidth && newX != x) || (measuringHeight && newY != y);
+    if (measured)
+        BeginMeasuredDrag();
+
     // Press, drag, release, then park the pointer in the screen's corner, out of the next grab.
     if (IPointer* pPointer = m_platform.pPointer) {
         pPointer->SetPressPause(capturing ? m_check.pressPause : kSafePressPause);
@@ -176,6 +180,8 @@ int CTilmakDoc::DragMap(int nDirection)
         m_nMapHeight = static_cast<int>(std::int64_t(m_nPosY) + rh);
         UpdateAllViews(nullptr, kHintMapHeightMeasured);
     }
+    if (measured)
+        EndMeasuredDrag(measuringWidth, measuringWidth ? newX - x : newY - y);
     return 1;
 }
 

@@ -89,6 +89,7 @@ void CTilmakDoc::EndCapture()
 
 void CTilmakDoc::BeginMeasuring(MapAxis axis)
 {
+    DropMeasure();
     const bool bWidth = axis == MapAxis::Width;
     m_nMode = bWidth ? CaptureMode::MeasuringWidth : CaptureMode::MeasuringHeight;
     (bWidth ? m_nPosX : m_nPosY) = 0;
@@ -97,6 +98,7 @@ void CTilmakDoc::BeginMeasuring(MapAxis axis)
 
 void CTilmakDoc::ResetMeasuring(MapAxis axis)
 {
+    DropMeasure();
     MapTotal(axis) = 0;
     m_nPosY = 0;
     m_nPosX = 0;
@@ -106,6 +108,8 @@ void CTilmakDoc::ResetMeasuring(MapAxis axis)
 
 void CTilmakDoc::EndMeasuring()
 {
+    // The total the page takes stands: a drag not measured yet keeps its planned length.
+    DropMeasure();
     m_nMode = CaptureMode::Idle;
     m_nPosX = 0;
     m_nDirection = CAPDIR_RIGHT;

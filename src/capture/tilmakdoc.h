@@ -166,6 +166,9 @@ public:
     void Step() override;
     void Snap() override;
     void Move(int nDirection) override;
+    // Measuring: a grab while the map settles after a measuring drag; once it has, the total is
+    // corrected by what the map really moved.
+    void OnMeasureTick() override;
     // The interval the automatic-capture timer is armed with: delay seconds in milliseconds,
     // truncated, kept within 0 .. kMaxAutoCaptureIntervalMs.
     unsigned GetAutoCaptureInterval() const;
@@ -288,7 +291,17 @@ private:
     // During a capture: the mosaic in the recovery folder and the record of where the walk stands.
     void KeepForRecovery();
 
+    // Measuring drags: the region grabbed before each, then measured against the region once the
+    // map has settled after it. A measured total is what the map really moved; where the grabs
+    // cannot tell (a featureless map), the drag's planned length.
+    void BeginMeasuredDrag();
+    void EndMeasuredDrag(bool alongX, std::int64_t planned);
+    void FinishMeasure(const CScreenBitmap* after);
+    // Forgets a measurement still waiting, and its timer.
+    void DropMeasure();
+
     CaptureCheck m_check;
+    MeasureCheck m_measure;
     CaptureReport m_report;
     std::uint64_t m_autoStartMs = 0; // when the automatic capture began
     int m_nAutoStartTiles = 0;       // and the tiles grabbed before it

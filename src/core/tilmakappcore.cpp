@@ -97,6 +97,14 @@ int CTilmakAppCore::PreTranslateMessage(const TilmakMessage& msg)
         }
     }
 
+    if (msg.kind == TilmakMessage::Kind::Timer && msg.id == kMeasureTimerId) {
+        if (m_pTimer)
+            m_pTimer->KillTimer(kMeasureTimerId);
+        ICaptureTarget* pDoc = GetActiveDoc();
+        if (pDoc && pDoc->GetCaptureMode() != 0)
+            pDoc->OnMeasureTick();
+        return 1;
+    }
     if (msg.kind == TilmakMessage::Kind::Timer && msg.id == kAutoCaptureTimerId) {
         // The timer is one-shot by use: stopped at its first tick, re-armed by the step that
         // follows. It is stopped even when nothing is captured any more, so a tick left over from

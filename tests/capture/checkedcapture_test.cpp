@@ -274,4 +274,80 @@ TEST(CheckedCapture, ProgressIsReportedFromTheStartToTheEndOrTheStop)
     EXPECT_FALSE(rig.doc.IsAutoCapturing());
 }
 
+// The width measured with the direction hotkeys while the map program misbehaves: each drag adds
+// what the map really moved, found by the overlap of the region before and after it; a drag the
+// map program missed adds nothing; where nothing can be measured (a featureless map), the drags'
+// planned lengths count. Drags made one after another without a pause are measured too, each
+// from the start of the next.
+TEST(CheckedCapture, MeasuredTotalsAreWhatTheMapReallyMoved)
+{
+    struct MeasureCase {
+        const char* name;
+        std::function<std::unique_ptr<IMapPicture>()> picture;
+        std::function<void(CSimDesktop&)> faults;
+        int total;
+        bool measurable = true; // the total is where the map really stands
+    };
+    static std::unique_ptr<IMapPicture> inner;
+    const auto wide = [] { return Map(4000, kH); };
+    const auto featureless = [] {
+        inner = Map(4000, kH);
+        return std::make_unique<CFlatPatchPicture>(inner.get(), 0, 0, 4000, kH, PackColor(MapColours(8)[40]));
+    };
+    const auto none = [](CSimDesktop&) {};
+    // Planned: the region's 800, then 640, 640, 80 and 80.
+    const MeasureCase cases[] = {
+        {"exact drags", wide, none, 2240},
+        {"the first 5 too far", wide,
+         [](CSimDesktop& d) {
+             d.SetDragFault(0, {5, false});
+         },
+         2245},
+        {"the second 50 short", wide,
+         [](CSimDesktop& d) {
+             d.SetDragFault(1, {-50, false});
+         },
+         2190},
+        {"a tenth 1 short, 3 across", wide,
+         [](CSimDesktop& d) {
+             d.SetDragFault(2, {-1, false, 0, 3});
+         },
+         2239},
+        {"the second lost", wide,
+         [](CSimDesktop& d) {
+             d.SetDragFault(1, {0, true});
+         },
+         1600},
+        {"a map that ends at 2000", [] { return Map(2000, kH); }, none, 2000},
+        {"a featureless map, a drag 5 too far", featureless,
+         [](CSimDesktop& d) {
+             d.SetDragFault(0, {5, false});
+         },
+         2240, false},
+    };
+    for (bool pause : {true, false}) {
+        for (const MeasureCase& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.name << (pause ? ", a pause after each drag" : ", without pauses"));
+            CaptureRig rig(c.picture(), kWindow, 8);
+            rig.SettleOn();
+            rig.doc.m_nMode = CaptureMode::MeasuringWidth;
+            rig.doc.m_nPosX = 0;
+            rig.doc.m_nDirection = CAPDIR_RIGHT;
+            rig.desktop->SetOffset(0, 0);
+            c.faults(*rig.desktop);
+            for (int code : {CAPDIR_RIGHT, CAPDIR_RIGHT, CAPDIR_RIGHT10, CAPDIR_RIGHT10}) {
+                rig.Hotkey(code);
+                if (pause)
+                    rig.timer.RunUntilIdle(1000);
+            }
+            // The last drag is measured once the map has settled.
+            rig.timer.RunUntilIdle(1000);
+            EXPECT_EQ(rig.doc.m_nMapWidth, c.total);
+            if (c.measurable)
+                EXPECT_EQ(rig.doc.m_nMapWidth, rig.desktop->GetOffsetX() + kWindow.Width())
+                    << "the total is where the region's right edge stands on the map";
+        }
+    }
+}
+
 } // namespace

@@ -28,6 +28,16 @@ std::vector<Ev> DragEvents(int pressX, int pressY, int releaseX, int releaseY)
             Ev{Ev::Up, releaseX, releaseY}, Ev{Ev::Move, 0, 0}};
 }
 
+// The pointer's events of a drag, without the grab a measuring drag makes before it.
+std::vector<Ev> PointerEvents(const std::vector<Ev>& events)
+{
+    std::vector<Ev> out;
+    for (const Ev& e : events)
+        if (e.kind != Ev::Grab && e.kind != Ev::Hide && e.kind != Ev::Show)
+            out.push_back(e);
+    return out;
+}
+
 struct WalkStep {
     int x, y;      // grid position after the call
     int direction; // m_nDirection after the call
@@ -190,7 +200,7 @@ TEST(DragMap, MeasuringWidthAddsAlongTheWidthAndSteersAcross)
         EXPECT_EQ(doc.m_nMapWidth, s.total);
         ASSERT_FALSE(page.shown.empty());
         EXPECT_EQ(page.shown.back(), s.total);
-        EXPECT_EQ(desktop.GetEvents(), DragEvents(s.pressX, s.pressY, s.releaseX, s.releaseY));
+        EXPECT_EQ(PointerEvents(desktop.GetEvents()), DragEvents(s.pressX, s.pressY, s.releaseX, s.releaseY));
         EXPECT_GE(desktop.GetPressPause(), kSafePressPause);
     }
     EXPECT_EQ(page.shown.size(), std::size(steps));
@@ -221,7 +231,7 @@ TEST(DragMap, MeasuringHeightAddsAlongTheHeightOnly)
         EXPECT_EQ(doc.m_nPosY, s.y);
         EXPECT_EQ(doc.m_nMapHeight, s.total);
         EXPECT_EQ(heightPage.shown.back(), s.total);
-        EXPECT_EQ(desktop.GetEvents(), DragEvents(s.pressX, s.pressY, s.releaseX, s.releaseY));
+        EXPECT_EQ(PointerEvents(desktop.GetEvents()), DragEvents(s.pressX, s.pressY, s.releaseX, s.releaseY));
     }
     EXPECT_TRUE(widthPage.shown.empty());
     EXPECT_EQ(doc.m_nMapWidth, 1234);

@@ -173,6 +173,13 @@ struct MeasuringRig {
         rig.doc.m_nDirection = 1;
         rig.desktop->SetOffset(0, 0);
     }
+    // The next tick of the automatic dragging, after the grabs that measure the drag before it.
+    bool FireDragTick()
+    {
+        while (rig.timer.IsArmed(kMeasureTimerId))
+            rig.timer.FireNext();
+        return rig.timer.FireNext();
+    }
 };
 
 TEST(MeasuringByHotkeys, DirectionHotkeysDragAndShowTheTotal)
@@ -187,10 +194,11 @@ TEST(MeasuringByHotkeys, DirectionHotkeysDragAndShowTheTotal)
     // The map program moved exactly as far as the document counted.
     EXPECT_EQ(m.rig.desktop->GetOffsetX(), 1360);
     EXPECT_EQ(m.rig.desktop->GetOffsetY(), 480);
-    // No grab in measuring modes: SNAP does nothing, STEP only drags.
+    // No tile in measuring modes: SNAP does nothing, STEP only drags (across: nothing to measure).
+    const int grabs = m.rig.desktop->GetGrabCount();
     m.rig.Hotkey(SNAP);
     m.rig.Hotkey(STEP);
-    EXPECT_EQ(m.rig.desktop->GetGrabCount(), 0);
+    EXPECT_EQ(m.rig.desktop->GetGrabCount(), grabs);
     EXPECT_EQ(m.rig.doc.m_nMapWidth, 2160); // STEP dragged down, the current direction
     EXPECT_EQ(m.rig.desktop->GetOffsetY(), 960);
     EXPECT_FALSE(m.rig.doc.m_image.IsValid());
@@ -202,34 +210,33 @@ TEST(MeasuringByHotkeys, AutomaticDraggingRunsUntilStoppedAndFollowsHotkeys)
     m.rig.SetDelay(0.5f);
     m.rig.Hotkey(AUTOSTART);
     for (int i = 0; i < 3; ++i)
-        ASSERT_TRUE(m.rig.timer.FireNext());
+        ASSERT_TRUE(m.FireDragTick());
     EXPECT_EQ(m.rig.doc.m_nMapWidth, 4 * 640 + 800);
     EXPECT_EQ(m.rig.timer.GetNow(), 1500u);
 
     // The current direction's hotkey drags at once and restarts the wait.
     m.rig.Hotkey(CAPDIR_RIGHT);
     EXPECT_EQ(m.rig.doc.m_nMapWidth, 5 * 640 + 800);
-    EXPECT_EQ(m.rig.timer.GetPendingCount(), 1);
+    EXPECT_TRUE(m.rig.timer.IsArmed(kAutoCaptureTimerId));
 
     // Another direction only steers the drags to come.
     const int drags = m.rig.desktop->GetDragCount();
     m.rig.Hotkey(CAPDIR_LEFT10);
     EXPECT_EQ(m.rig.desktop->GetDragCount(), drags);
     EXPECT_EQ(m.rig.doc.m_nDirection, CAPDIR_LEFT10);
-    ASSERT_TRUE(m.rig.timer.FireNext());
+    ASSERT_TRUE(m.FireDragTick());
     EXPECT_EQ(m.rig.doc.m_nMapWidth, 5 * 640 + 800 - 80);
 
     m.rig.Hotkey(AUTOSTOP);
-    ASSERT_TRUE(m.rig.timer.FireNext()); // the tick armed before the stop
+    ASSERT_TRUE(m.FireDragTick()); // the tick armed before the stop
     EXPECT_EQ(m.rig.doc.m_nMapWidth, 5 * 640 + 800 - 160);
-    EXPECT_FALSE(m.rig.timer.FireNext());
+    EXPECT_FALSE(m.FireDragTick());
     EXPECT_EQ(m.rig.desktop->GetOffsetX(), 5 * 640 - 160);
 
     // Stopped: a direction hotkey drags without a timer.
     m.rig.Hotkey(CAPDIR_RIGHT);
     EXPECT_EQ(m.rig.doc.m_nMapWidth, 6 * 640 + 800 - 160);
     EXPECT_FALSE(m.rig.timer.IsArmed(kAutoCaptureTimerId));
-    EXPECT_EQ(m.rig.desktop->GetGrabCount(), 0);
 }
 
 } // namespace

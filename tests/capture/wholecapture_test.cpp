@@ -143,15 +143,17 @@ TEST(WholeCapture, MeasuredTotalsThenCapture)
     doc.m_nMode = CaptureMode::Idle;
     EXPECT_EQ(doc.m_nMapWidth, W);
 
-    // Height page: 480 + 420 = 900, partly by automatic dragging.
+    // Height page: 480 + 420 = 900, by automatic dragging.
     doc.m_nMode = CaptureMode::MeasuringHeight;
     doc.m_nPosY = 0;
     doc.m_nDirection = 3;
     rig.desktop->SetOffset(0, 0);
     rig.Hotkey(AUTOSTART);
     rig.Hotkey(AUTOSTOP);
-    ASSERT_TRUE(rig.timer.FireNext()); // one more drag: 960, too far
-    rig.Hotkey(CAPDIR_UP10);
+    // The tick armed before the stop drags once more, 480 planned, but the map stops at its
+    // bottom edge after 420: the total is where the map really stands.
+    rig.timer.RunUntilIdle(100);
+    EXPECT_EQ(rig.desktop->GetDragCount(), 10);
     EXPECT_EQ(doc.m_nMapHeight, 1500);
     doc.m_nMode = CaptureMode::Idle;
     doc.m_nPosX = 0;

@@ -61,6 +61,8 @@ TEST(MapSizePage, ANewPageShowsTheTotalAndMeasuresFromPositionZero)
         rig.doc.*side.total = 1234;
         rig.doc.*side.pos = 777; // left over from an earlier measurement
         rig.doc.*side.across = 55;
+        // Drags measure what the map moved: here it follows them past its edges.
+        rig.desktop.SetClamping(false);
         RunSheet(rig, side, [&](CMapSizeDlg* pPage, CPropertySheet* pSheet) {
             const MapSizePageInfo& info = *side.info;
             EXPECT_EQ(pSheet->windowTitle(), Caption(side));
