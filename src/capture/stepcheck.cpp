@@ -85,6 +85,8 @@ bool CTilmakDoc::Settle()
         // A drag the map program missed shows nothing of how the map redraws: the next drag waits
         // the long first quiet again.
         c.learned = c.learned || c.sawChange;
+        if (c.sawChange)
+            c.longestAnswer = std::max(c.longestAnswer, c.changeSeenAt - c.dragTime);
         return true;
     };
     if (!grab) {
@@ -99,6 +101,7 @@ bool CTilmakDoc::Settle()
         c.stillSince = now;
         c.stretchChanged = changedSincePrevious(*grab);
         c.sawChange = c.stretchChanged;
+        c.changeSeenAt = now;
         c.haveResult = false;
         c.unsettled = false;
     } else if (!GrabsAgree(*c.latest, *grab)) {
@@ -109,6 +112,8 @@ bool CTilmakDoc::Settle()
             c.longestPause = std::max(c.longestPause, now - c.stillSince);
         c.stillSince = now;
         c.stretchChanged = changedSincePrevious(*grab);
+        if (!c.sawChange)
+            c.changeSeenAt = now;
         c.sawChange = c.sawChange || c.stretchChanged;
         c.haveResult = false;
     }
@@ -133,6 +138,12 @@ bool CTilmakDoc::Settle()
     if (c.result.verdict == OverlapVerdict::Verified || c.result.verdict == OverlapVerdict::Moved)
         return done();
     if (still >= std::max(kSettleLongQuietMs, quiet))
+        return done();
+    // A map that has shown how soon it answers a drag, and has shown nothing new since this one:
+    // the drag was missed once the map has kept still several times longer than its slowest
+    // answer so far, without the long quiet.
+    if (c.result.verdict == OverlapVerdict::NoMovement && c.learned && !c.sawChange &&
+        now - c.dragTime >= std::max(kMissedDragLeastMs, c.longestAnswer * kMissedDragAnswers))
         return done();
     return false;
 }

@@ -158,6 +158,35 @@ TEST(CheckedCapture, EachFaultEndsInTheMapAndAReportOfIt)
     }
 }
 
+// A drag the map program missed holds the capture up until it is decided: before the map has
+// answered any drag, for the long quiet (a slow map gets its time); once it has answered at once,
+// for a few times its slowest answer only, so that a capture where the map program misses a drag
+// now and then is not held up a second for each.
+TEST(CheckedCapture, AMissedDragIsDecidedSoonerOnceTheMapHasAnsweredDrags)
+{
+    const auto captureTime = [](int missedDrag) -> std::uint64_t {
+        CaptureRig rig(Map(), kWindow, 8);
+        rig.SettleOn();
+        rig.doc.m_nMapWidth = kW;
+        rig.doc.m_nMapHeight = kH;
+        EXPECT_EQ(rig.OpenStartPage(), MosaicState::Ready);
+        if (missedDrag >= 0)
+            rig.desktop->SetDragFault(missedDrag, {0, true});
+        const std::uint64_t start = rig.timer.GetNow();
+        rig.AutoCapture();
+        EXPECT_TRUE(rig.doc.IsCaptureComplete());
+        EXPECT_EQ(rig.doc.GetReport().CountRedrags(), missedDrag >= 0 ? 1 : 0);
+        EXPECT_EQ(rig.doc.GetReport().Count(SeamCheck::Verified), 8);
+        return rig.timer.GetNow() - start;
+    };
+    const std::uint64_t clean = captureTime(-1);
+    const std::uint64_t first = captureTime(0) - clean;
+    const std::uint64_t later = captureTime(4) - clean;
+    EXPECT_GE(first, kSettleLongQuietMs);
+    EXPECT_GE(later, kMissedDragLeastMs);
+    EXPECT_LT(later, kSettleLongQuietMs / 2);
+}
+
 // Tiles go into the mosaic on a thread of their own while the capture drags on. Whoever reads the
 // mosaic (the view, a save, the user stopping the capture) finds every tile the report names in it,
 // and nothing beyond them.
