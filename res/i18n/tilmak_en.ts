@@ -824,18 +824,6 @@ Check that the map&apos;s total width and height are right, and that the program
         <translation>Try &apos;tilmak --help&apos; for more information.</translation>
     </message>
     <message>
-        <source>这个版本还不能通过这种方式截屏和拖动地图。</source>
-        <translation>This version cannot grab the screen and drag the map this way yet.</translation>
-    </message>
-    <message>
-        <source>这个合成器不让抓图注册全局热键（sway 的 IPC 没有应答）。
-
-请在桌面的键盘设置中把按键绑定到命令“tilmak --hotkey 名称”，名称为：%1。</source>
-        <translation>This compositor does not let Tilmak register system-wide hotkeys (sway&apos;s IPC does not answer).
-
-In the desktop&apos;s keyboard settings, bind keys to the command &quot;tilmak --hotkey NAME&quot;, where NAME is one of: %1.</translation>
-    </message>
-    <message>
         <source>合成器不提供 wlroots 的屏幕复制接口（zwlr_screencopy_manager_v1）。</source>
         <translation>The compositor does not offer the wlroots screen-copy interface (zwlr_screencopy_manager_v1).</translation>
     </message>
@@ -1036,6 +1024,56 @@ Hotkeys you can use (* not registered: change it under Capture &gt; Options):</t
     <message>
         <source>在桌面的键盘设置中绑定命令：%1</source>
         <translation>Bind in the desktop&apos;s keyboard settings: %1</translation>
+    </message>
+    <message>
+        <source>桌面结束了屏幕共享（%1），抓图不能再截屏和拖动地图。
+
+已截取的图像仍在，可以保存；请重新启动抓图以继续截取。</source>
+        <translation>The desktop ended the screen sharing (%1): Tilmak can no longer grab the screen or drag the map.
+
+What was captured stays and can be saved; start Tilmak again to capture more.</translation>
+    </message>
+    <message>
+        <source>KWin 不信任这个抓图程序，不让它截屏（ScreenShot2）和模拟鼠标拖动地图（fake input）：KWin 只让桌面文件中声明了这些权限的程序使用它们。
+  请用软件包安装抓图，从菜单或 /usr/bin/tilmak 启动（软件包的 tilmak.desktop 声明了权限）；若从别处运行抓图，把 tilmak.desktop 复制到 ~/.local/share/applications，将其中 Exec= 后的程序名改为这个抓图程序的完整路径，然后重新启动抓图。</source>
+        <translation>KWin does not trust this copy of Tilmak: it lets it neither take screenshots (ScreenShot2) nor drag the map with a simulated mouse (fake input). KWin allows them only to programs whose desktop file declares them.
+  Install Tilmak from its package and start it from the menu or as /usr/bin/tilmak (the package's tilmak.desktop declares them); to run Tilmak from elsewhere, copy tilmak.desktop to ~/.local/share/applications, change the program after Exec= to this Tilmak's full path, and start Tilmak again.</translation>
+    </message>
+    <message>
+        <source>KWin 没有报告任何显示器。</source>
+        <translation>KWin reports no monitor.</translation>
+    </message>
+    <message>
+        <source>KWin 没有在会话总线上提供截屏接口（org.kde.KWin.ScreenShot2）。</source>
+        <translation>KWin offers no screenshot interface (org.kde.KWin.ScreenShot2) on the session bus.</translation>
+    </message>
+    <message>
+        <source>KWin 截屏得到的画面与所要的区域大小不同：显示器设置了缩放。请在系统设置中把显示器的缩放设为 100%，然后重新启动抓图。</source>
+        <translation>KWin's screenshot came back at another size than the area asked for: the monitor is scaled. Set the monitor's scale to 100% in System Settings, then start Tilmak again.</translation>
+    </message>
+    <message>
+        <source>KWin 的截屏接口（org.kde.KWin.ScreenShot2）没有送回画面。</source>
+        <translation>KWin's screenshot interface (org.kde.KWin.ScreenShot2) sent back no picture.</translation>
+    </message>
+    <message>
+        <source>KDE 的全局快捷键服务（kglobalaccel）没有应答，抓图无法注册全局热键。</source>
+        <translation>KDE's global shortcut service (kglobalaccel) does not answer: Tilmak cannot register global hotkeys.</translation>
+    </message>
+    <message>
+        <source>这个合成器不让抓图注册全局热键（sway 的 IPC 没有应答）。</source>
+        <translation>This compositor does not let Tilmak register global hotkeys (sway's IPC does not answer).</translation>
+    </message>
+    <message>
+        <source>请在桌面的键盘设置中把按键绑定到命令“tilmak --hotkey 名称”，名称为：%1。</source>
+        <translation>Bind keys to the command &quot;tilmak --hotkey NAME&quot; in the desktop's keyboard settings; the names are: %1.</translation>
+    </message>
+    <message>
+        <source>在这个桌面上，热键由 KDE 的全局快捷键服务（kglobalaccel）送达，系统设置的“快捷键”中也列出它们。</source>
+        <translation>On this desktop the hotkeys come through KDE's global shortcut service (kglobalaccel); System Settings also lists them under Shortcuts.</translation>
+    </message>
+    <message>
+        <source>KDE 全局快捷键（kglobalaccel）</source>
+        <translation>KDE global shortcut (kglobalaccel)</translation>
     </message>
 </context>
 </TS>

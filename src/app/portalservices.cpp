@@ -1,5 +1,7 @@
 #include "app/portalservices.h"
 
+#include <QTimer>
+
 #include "platform/portal/pipewireframes.h"
 #include "platform/portal/portalsession.h"
 #include "platform/portal/remotepointer.h"
@@ -29,6 +31,7 @@ CPortalServices::CPortalServices() = default;
 CPortalServices::~CPortalServices()
 {
     // The pointer and the screen use the stream and the session: they go first, the session last.
+    streamWatch.reset();
     pointer.reset();
     screen.reset();
     frames.reset();
@@ -109,4 +112,22 @@ std::string CPortalServices::GetRestoreToken() const
 void CPortalServices::AttachMainWindow(QWidget* pWindow)
 {
     mainWindow = std::make_unique<CQtMainWindow>(pWindow);
+}
+
+void CPortalServices::WatchStream(std::function<void(const std::string& text)> ended)
+{
+    if (!frames)
+        return;
+    streamWatch = std::make_unique<QTimer>();
+    QTimer* pTimer = streamWatch.get();
+    QObject::connect(pTimer, &QTimer::timeout, pTimer, [this, pTimer, ended] {
+        const std::string error = frames->GetStreamError();
+        if (error.empty())
+            return;
+        pTimer->stop();
+        ended(ArgText(TrText(QT_TRANSLATE_NOOP("Tr", "桌面结束了屏幕共享（%1），抓图不能再截屏和拖动地图。\n\n"
+                                                     "已截取的图像仍在，可以保存；请重新启动抓图以继续截取。")),
+                      error));
+    });
+    pTimer->start(500);
 }

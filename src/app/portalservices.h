@@ -5,6 +5,7 @@
 // hotkeys we could use: keys come from `tilmak --hotkey NAME` bound in the desktop's settings.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -14,6 +15,7 @@ class CQtMainWindow;
 class CQtMainWindowTimer;
 class CRemotePointer;
 class CStreamScreen;
+class QTimer;
 class QWidget;
 
 struct CPortalServices {
@@ -30,6 +32,10 @@ struct CPortalServices {
     // The token to keep for the next start; empty where the portal does not remember.
     std::string GetRestoreToken() const;
     void AttachMainWindow(QWidget* pWindow);
+    // Calls ended once, with what the user is told, when the desktop ends the stream (the user
+    // stopped the sharing in the desktop's menu, PipeWire went away): from then on nothing can be
+    // grabbed.
+    void WatchStream(std::function<void(const std::string& text)> ended);
 
     std::unique_ptr<CPortalSession> session;
     std::shared_ptr<CPipeWireFrames> frames;
@@ -37,4 +43,5 @@ struct CPortalServices {
     std::unique_ptr<CRemotePointer> pointer;
     std::unique_ptr<CQtMainWindowTimer> timer;
     std::unique_ptr<CQtMainWindow> mainWindow;
+    std::unique_ptr<QTimer> streamWatch;
 };

@@ -14,6 +14,7 @@
 #include "app/commandtable.h"
 #include "app/helpwindow.h"
 #include "app/hotkeycommand.h"
+#include "app/kwinservices.h"
 #include "app/mainframe.h"
 #include "app/portalservices.h"
 #include "app/sessionfacts.h"
@@ -25,6 +26,9 @@
 #include "framework/uilanguage.h"
 #include "imaging/pixelmemory.h"
 #include "platform/hotkeyforward.h"
+#include "platform/kwin/kglobalaccelhotkeys.h"
+#include "platform/kwin/kwinpointer.h"
+#include "platform/kwin/kwinscreen.h"
 #include "platform/portal/remotepointer.h"
 #include "platform/portal/streamscreen.h"
 #include "platform/wayland/qtsocketpump.h"
@@ -145,11 +149,17 @@ int CTilmakApp::Run(int& argc, char** argv)
                 break;
             }
             failures.push_back({kind, reason});
-        } else {
-            failures.push_back({kind, QT_TRANSLATE_NOOP("Tr", "这个版本还不能通过这种方式截屏和拖动地图。")});
+        } else if (kind == PlatformKind::KWin) {
+            auto services = std::make_unique<CKWinServices>();
+            std::string reason;
+            if (services->Create(&reason)) {
+                m_pKWin = std::move(services);
+                break;
+            }
+            failures.push_back({kind, reason});
         }
     }
-    if (!m_pX11 && !m_pWayland && !m_pPortal) {
+    if (!m_pX11 && !m_pWayland && !m_pPortal && !m_pKWin) {
         const bool bOnlyX11 = choice.candidates == std::vector<PlatformKind>{PlatformKind::X11};
         // Where a window can be shown, the user sees the message where they started the program.
         const char* pBoxPlatform = nullptr;
@@ -188,7 +198,7 @@ int CTilmakApp::Run(int& argc, char** argv)
     const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
     if (m_pX11 && (platform.isEmpty() || platform.contains("wayland")))
         qputenv("QT_QPA_PLATFORM", "xcb");
-    else if ((m_pWayland || m_pPortal) && platform.isEmpty())
+    else if ((m_pWayland || m_pPortal || m_pKWin) && platform.isEmpty())
         qputenv("QT_QPA_PLATFORM", qEnvironmentVariableIsEmpty("DISPLAY") ? "wayland" : "xcb");
 
     // Only the toolkit's own options reach it.
@@ -240,8 +250,30 @@ bool CTilmakApp::InitPlatform()
         if (!token.empty() && token != ReadPortalRestoreToken())
             m_iniFile.WriteString(kPortalSection, kPortalRestoreTokenKey, token.c_str());
         hotKeyDelivery = HotKeyDelivery::CommandLine;
+        m_pPortal->WatchStream([this](const std::string& said) {
+            // The automatic capture stops rather than paste failed grabs; what was captured stays.
+            PreTranslateMessage(TilmakMessage::HotKey(AUTOSTOP));
+            Complain(said);
+            AfxMessageBox(QString::fromStdString(said), MB_OK | MB_ICONSTOP);
+        });
         m_pPortal->timer->SetHandler([this](int nId) { PreTranslateMessage(TilmakMessage::Timer(nId)); });
         SetMainWindowTimer(m_pPortal->timer.get());
+        StartHotKeyForwarding();
+        return true;
+    }
+    if (m_pKWin) {
+        hotKeyDelivery = HotKeyDelivery::KGlobalAccel;
+        const bool bHotKeys = m_pKWin->CreateHotKeys([this](int id) {
+            const CHotKey* pKey = FindHotKey(id);
+            return pKey ? Tr::tr(pKey->description.c_str()).toStdString() : std::string();
+        });
+        if (!bHotKeys) {
+            hotKeyDelivery = HotKeyDelivery::CommandLine;
+            TellHotKeysByCommandLine(Tr::tr("KDE 的全局快捷键服务（kglobalaccel）没有应答，抓图无法注册全局热键。"));
+        }
+        m_pKWin->timer->SetHandler([this](int nId) { PreTranslateMessage(TilmakMessage::Timer(nId)); });
+        SetMainWindowTimer(m_pKWin->timer.get());
+        SetHotKeyService(m_pKWin->hotKeys.get());
         StartHotKeyForwarding();
         return true;
     }
@@ -249,16 +281,7 @@ bool CTilmakApp::InitPlatform()
         hotKeyDelivery = HotKeyDelivery::SwayBinding;
         if (!m_pWayland->CreateHotKeys()) {
             hotKeyDelivery = HotKeyDelivery::CommandLine;
-            // The capture still works with hotkeys bound in the desktop's own settings.
-            std::string names;
-            for (int id = 1; id <= kHotKeyCount; ++id)
-                names += std::string(id > 1 ? ", " : "") + HotKeyForwardName(id);
-            const std::string text = Tr::tr("这个合成器不让抓图注册全局热键（sway 的 IPC 没有应答）。\n\n"
-                                            "请在桌面的键盘设置中把按键绑定到命令“tilmak --hotkey 名称”，名称为：%1。")
-                                         .arg(QString::fromStdString(names))
-                                         .toStdString();
-            Complain(text);
-            QTimer::singleShot(0, [text] { AfxMessageBox(QString::fromStdString(text), MB_OK | MB_ICONINFORMATION); });
+            TellHotKeysByCommandLine(Tr::tr("这个合成器不让抓图注册全局热键（sway 的 IPC 没有应答）。"));
         }
         m_pWayland->timer->SetHandler([this](int nId) { PreTranslateMessage(TilmakMessage::Timer(nId)); });
         SetMainWindowTimer(m_pWayland->timer.get());
@@ -281,6 +304,20 @@ bool CTilmakApp::InitPlatform()
     SetHotKeyService(m_pX11->hotKeys.get());
     StartHotKeyForwarding();
     return true;
+}
+
+void CTilmakApp::TellHotKeysByCommandLine(const QString& why)
+{
+    // The capture still works with hotkeys bound in the desktop's own settings.
+    std::string names;
+    for (int id = 1; id <= kHotKeyCount; ++id)
+        names += std::string(id > 1 ? ", " : "") + HotKeyForwardName(id);
+    const std::string text = (why + QStringLiteral("\n\n") +
+                              Tr::tr("请在桌面的键盘设置中把按键绑定到命令“tilmak --hotkey 名称”，名称为：%1。")
+                                  .arg(QString::fromStdString(names)))
+                                 .toStdString();
+    Complain(text);
+    QTimer::singleShot(0, [text] { AfxMessageBox(QString::fromStdString(text), MB_OK | MB_ICONINFORMATION); });
 }
 
 std::string CTilmakApp::ReadPortalRestoreToken() const
@@ -315,6 +352,14 @@ void CTilmakApp::ConnectPlatform(CMainFrame* pFrame)
         platform.pScreen = m_pPortal->screen.get();
         platform.pPointer = m_pPortal->pointer.get();
         platform.pMainWindow = m_pPortal->mainWindow.get();
+        pFrame->GetActiveDocument()->SetPlatform(platform);
+        return;
+    }
+    if (m_pKWin) {
+        m_pKWin->AttachMainWindow(pFrame);
+        platform.pScreen = m_pKWin->screen.get();
+        platform.pPointer = m_pKWin->pointer.get();
+        platform.pMainWindow = m_pKWin->mainWindow.get();
         pFrame->GetActiveDocument()->SetPlatform(platform);
         return;
     }
@@ -416,6 +461,7 @@ int CTilmakApp::ExitInstance()
     m_pForward.reset();
     m_pWayland.reset();
     m_pPortal.reset();
+    m_pKWin.reset();
     m_pX11.reset();
     return 0;
 }

@@ -18,6 +18,7 @@ class CHelpWindow;
 class CHotKeyForwardServer;
 class CMainFrame;
 class CQtSocketPump;
+struct CKWinServices;
 struct CPortalServices;
 struct CWaylandServices;
 struct CX11Services;
@@ -75,6 +76,9 @@ private:
     std::unique_ptr<CX11Services> m_pX11;
     std::unique_ptr<CWaylandServices> m_pWayland; // instead of m_pX11 on a wlroots compositor
     std::unique_ptr<CPortalServices> m_pPortal;   // instead of both through the desktop portal
+    std::unique_ptr<CKWinServices> m_pKWin;       // instead of all three on KDE Plasma's KWin
+    // Where the desktop lets us register no hotkeys: why, and which commands to bind instead.
+    void TellHotKeysByCommandLine(const QString& why);
     // The portal's token from the last run (settings key), empty when there is none.
     std::string ReadPortalRestoreToken() const;
     std::unique_ptr<CHotKeyForwardServer> m_pForward;

@@ -10,6 +10,9 @@ std::string HotKeyDeliverySummary(HotKeyDelivery delivery)
         return TrText(QT_TRANSLATE_NOOP("Tr", "在这个桌面上，热键由 X11 全局抓取送达。"));
     case HotKeyDelivery::SwayBinding:
         return TrText(QT_TRANSLATE_NOOP("Tr", "在这个桌面上，热键作为 sway 的按键绑定（通过 IPC）送达。"));
+    case HotKeyDelivery::KGlobalAccel:
+        return TrText(QT_TRANSLATE_NOOP("Tr", "在这个桌面上，热键由 KDE 的全局快捷键服务（kglobalaccel）送达，"
+                                              "系统设置的“快捷键”中也列出它们。"));
     case HotKeyDelivery::CommandLine:
         break;
     }
@@ -24,6 +27,8 @@ std::string HotKeyDeliveryText(HotKeyDelivery delivery, int id)
         return TrText(QT_TRANSLATE_NOOP("Tr", "X11 全局抓取"));
     case HotKeyDelivery::SwayBinding:
         return TrText(QT_TRANSLATE_NOOP("Tr", "sway 的 IPC 按键绑定"));
+    case HotKeyDelivery::KGlobalAccel:
+        return TrText(QT_TRANSLATE_NOOP("Tr", "KDE 全局快捷键（kglobalaccel）"));
     case HotKeyDelivery::CommandLine:
         break;
     }

@@ -6,9 +6,10 @@
 #include <string>
 
 enum class HotKeyDelivery {
-    X11Grab,     // grabbed on the X server's root window
-    SwayBinding, // bound in sway over its IPC, heard as binding events
-    CommandLine, // bound by the user in the desktop's settings to `tilmak --hotkey NAME`
+    X11Grab,      // grabbed on the X server's root window
+    SwayBinding,  // bound in sway over its IPC, heard as binding events
+    KGlobalAccel, // actions of the desktop's shortcut daemon (KDE Plasma), heard as its signals
+    CommandLine,  // bound by the user in the desktop's settings to `tilmak --hotkey NAME`
 };
 
 // One sentence for the page, in the interface's language.

@@ -584,6 +584,7 @@ TEST_F(OptionsTest, ShortcutPageSaysHowEachKeyReachesTheProgramOnThisDesktop)
     const DeliveryCase cases[] = {
         {HotKeyDelivery::X11Grab, "X11 全局抓取", "X11 全局抓取", "X11 全局抓取"},
         {HotKeyDelivery::SwayBinding, "sway 的按键绑定", "sway 的 IPC 按键绑定", "sway 的 IPC 按键绑定"},
+        {HotKeyDelivery::KGlobalAccel, "全局快捷键服务（kglobalaccel）", "KDE 全局快捷键", "KDE 全局快捷键"},
         {HotKeyDelivery::CommandLine, "tilmak --hotkey 名称", "绑定命令：tilmak --hotkey autostart",
          "绑定命令：tilmak --hotkey up10"},
     };

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <new>
 #include <unistd.h>
+#include <vector>
 
 #include <pipewire/pipewire.h>
 #include <spa/param/video/format-utils.h>
@@ -11,23 +13,37 @@
 
 using Clock = std::chrono::steady_clock;
 
+namespace {
+
+// How long a grab waits for a paused stream to flow again.
+constexpr std::chrono::seconds kPauseWait{2};
+
+} // namespace
+
 struct CPipeWireFrames::Impl {
     pw_thread_loop* loop = nullptr;
     pw_context* context = nullptr;
     pw_core* core = nullptr;
     pw_stream* stream = nullptr;
+    pw_registry* registry = nullptr;
     spa_hook streamListener{};
     spa_hook coreListener{};
+    spa_hook registryListener{};
+    std::uint32_t node = PW_ID_ANY; // the screen cast's node, whose removal ends the sharing
 
     // Guarded by the loop's lock.
     spa_video_info_raw format{};
     pw_buffer* held = nullptr; // the newest complete frame, kept from the stream
+    // The newest frame's rows (BGRx, no gaps), copied when the stream took its buffer back while
+    // it paused: the screen still looks like that until a new frame says otherwise.
+    std::vector<std::uint8_t> kept;
     Clock::time_point heldAt{};
     std::uint64_t frames = 0;
     std::string error;
     Clock::time_point inputAt{};
     std::chrono::milliseconds inputWait{0};
     bool inputPending = false;
+    bool streaming = false; // frames flow; a paused stream brings none
 
     ~Impl()
     {
@@ -38,6 +54,8 @@ struct CPipeWireFrames::Impl {
                 pw_stream_queue_buffer(stream, held);
             pw_stream_destroy(stream);
         }
+        if (registry)
+            pw_proxy_destroy(reinterpret_cast<pw_proxy*>(registry));
         if (core)
             pw_core_disconnect(core);
         if (context)
@@ -73,6 +91,7 @@ struct CPipeWireFrames::Impl {
         if (held)
             pw_stream_queue_buffer(stream, held);
         held = newest;
+        kept = {};
         heldAt = Clock::now();
         ++frames;
         pw_thread_loop_signal(loop, false);
@@ -89,11 +108,15 @@ struct CPipeWireFrames::Impl {
         spa_video_info_raw raw{};
         if (spa_format_video_raw_parse(param, &raw) < 0)
             return;
+        // A frame of another size or layout must not be read with the new format.
+        const bool bSame =
+            raw.format == format.format && raw.size.width == format.size.width && raw.size.height == format.size.height;
         format = raw;
-        // A held frame of the old format must not be read with the new one.
-        if (held) {
-            pw_stream_queue_buffer(stream, held);
+        if (!bSame) {
+            if (held)
+                pw_stream_queue_buffer(stream, held);
             held = nullptr;
+            kept = {};
         }
         std::uint8_t buffer[256];
         spa_pod_builder b = SPA_POD_BUILDER_INIT(buffer, sizeof buffer);
@@ -105,14 +128,60 @@ struct CPipeWireFrames::Impl {
         pw_stream_update_params(stream, params, 1);
     }
 
+    // A stream that pauses has not ended: the desktop pauses it while it renegotiates the format
+    // or moves the graph, and a screen that does not change sends no frames anyway. The sharing
+    // has ended only when the stream fails or its source node goes away.
     void OnStateChanged(pw_stream_state state, const char* pError)
     {
+        streaming = state == PW_STREAM_STATE_STREAMING;
+        pw_thread_loop_signal(loop, false);
         if (state == PW_STREAM_STATE_ERROR)
             error = pError ? pError : "stream error";
         else if (state == PW_STREAM_STATE_UNCONNECTED && error.empty())
             error = "the stream was closed";
         if (!error.empty())
             pw_thread_loop_signal(loop, false);
+    }
+
+    void OnGlobalRemoved(std::uint32_t id)
+    {
+        if (id != node || node == PW_ID_ANY || !error.empty())
+            return;
+        error = "the sharing ended";
+        pw_thread_loop_signal(loop, false);
+    }
+
+    // The rows of the held frame in memory, and their stride; null when the buffer is too short
+    // for the frame it claims to be.
+    const std::uint8_t* HeldRows(std::size_t& stride) const
+    {
+        const spa_data& data = held->buffer->datas[0];
+        const std::size_t width = format.size.width, height = format.size.height;
+        stride = data.chunk->stride > 0 ? static_cast<std::size_t>(data.chunk->stride) : width * 4;
+        const std::size_t offset = data.chunk->offset % std::max<std::uint32_t>(data.maxsize, 1);
+        if (height == 0 || offset + stride * (height - 1) + width * 4 > data.maxsize)
+            return nullptr;
+        return static_cast<const std::uint8_t*>(data.data) + offset;
+    }
+
+    void OnRemoveBuffer(pw_buffer* b)
+    {
+        if (b != held)
+            return;
+        std::size_t stride = 0;
+        const std::uint8_t* rows = error.empty() ? HeldRows(stride) : nullptr;
+        held = nullptr;
+        kept = {};
+        if (!rows)
+            return;
+        const std::size_t rowBytes = std::size_t(format.size.width) * 4;
+        try {
+            kept.resize(rowBytes * format.size.height);
+        } catch (const std::bad_alloc&) {
+            return; // no picture until the next frame
+        }
+        for (std::size_t y = 0; y < format.size.height; ++y)
+            std::memcpy(kept.data() + y * rowBytes, rows + y * stride, rowBytes);
     }
 
     void OnCoreError(std::uint32_t id, int res, const char* message)
@@ -151,6 +220,9 @@ const pw_stream_events kStreamEvents = [] {
         static_cast<CPipeWireFrames::Impl*>(data)->OnParamChanged(id, param);
     };
     events.process = [](void* data) { static_cast<CPipeWireFrames::Impl*>(data)->OnProcess(); };
+    events.remove_buffer = [](void* data, pw_buffer* b) {
+        static_cast<CPipeWireFrames::Impl*>(data)->OnRemoveBuffer(b);
+    };
     return events;
 }();
 
@@ -159,6 +231,15 @@ const pw_core_events kCoreEvents = [] {
     events.version = PW_VERSION_CORE_EVENTS;
     events.error = [](void* data, std::uint32_t id, int, int res, const char* message) {
         static_cast<CPipeWireFrames::Impl*>(data)->OnCoreError(id, res, message);
+    };
+    return events;
+}();
+
+const pw_registry_events kRegistryEvents = [] {
+    pw_registry_events events{};
+    events.version = PW_VERSION_REGISTRY_EVENTS;
+    events.global_remove = [](void* data, std::uint32_t id) {
+        static_cast<CPipeWireFrames::Impl*>(data)->OnGlobalRemoved(id);
     };
     return events;
 }();
@@ -214,6 +295,10 @@ std::unique_ptr<CPipeWireFrames> CPipeWireFrames::Open(int fd, std::uint32_t nod
     if (!impl->core)
         return fail("cannot connect to the screen cast's PipeWire remote");
     pw_core_add_listener(impl->core, &impl->coreListener, &kCoreEvents, impl.get());
+    impl->node = node;
+    impl->registry = pw_core_get_registry(impl->core, PW_VERSION_REGISTRY, 0);
+    if (impl->registry)
+        pw_registry_add_listener(impl->registry, &impl->registryListener, &kRegistryEvents, impl.get());
     impl->stream = pw_stream_new(impl->core, "tilmak-screen",
                                  pw_properties_new(PW_KEY_MEDIA_TYPE, "Video", PW_KEY_MEDIA_CATEGORY, "Capture",
                                                    PW_KEY_MEDIA_ROLE, "Screen", nullptr));
@@ -251,7 +336,7 @@ bool CPipeWireFrames::WaitForFirstFrame(std::chrono::milliseconds timeout)
 ScreenSize CPipeWireFrames::GetFrameSize() const
 {
     CLoopLock lock(m_impl->loop);
-    if (!m_impl->held)
+    if (!m_impl->held && m_impl->kept.empty())
         return {};
     return {static_cast<std::int32_t>(m_impl->format.size.width),
             static_cast<std::int32_t>(m_impl->format.size.height)};
@@ -269,30 +354,32 @@ std::unique_ptr<CScreenBitmap> CPipeWireFrames::Copy(const CRect& rc)
 {
     Impl& d = *m_impl;
     CLoopLock lock(d.loop);
+    // While the stream pauses the screen may change unseen: the grab waits for it to flow again,
+    // and gives nothing when it does not (the sharing has not ended; the grab may be tried again).
+    if (!d.WaitUntil(Clock::now() + kPauseWait, [&d] { return d.streaming; }))
+        return nullptr;
     if (d.inputPending) {
         // Once only: a drag that changed nothing on the screen brings no new frame.
         d.inputPending = false;
         const Clock::time_point after = d.inputAt;
         d.WaitUntil(after + d.inputWait, [&d, after] { return d.held && d.heldAt > after; });
     }
-    if (!d.held)
+    // After the sharing ended the last frame is no picture of the screen any more.
+    if ((!d.held && d.kept.empty()) || !d.error.empty())
         return nullptr;
     const ScreenSize size{static_cast<std::int32_t>(d.format.size.width),
                           static_cast<std::int32_t>(d.format.size.height)};
     const CRect clipped = ClipGrabRect(rc, size);
     if (clipped.IsRectEmpty())
         return nullptr;
-    const spa_data& data = d.held->buffer->datas[0];
-    const std::size_t stride =
-        data.chunk->stride > 0 ? static_cast<std::size_t>(data.chunk->stride) : static_cast<std::size_t>(size.cx) * 4;
-    const std::size_t offset = data.chunk->offset % std::max<std::uint32_t>(data.maxsize, 1);
+    std::size_t stride = static_cast<std::size_t>(size.cx) * 4;
     // The frame must hold every row it claims; a short buffer is no picture to paste.
-    if (offset + stride * static_cast<std::size_t>(size.cy - 1) + static_cast<std::size_t>(size.cx) * 4 > data.maxsize)
+    const std::uint8_t* src = d.held ? d.HeldRows(stride) : d.kept.data();
+    if (!src)
         return nullptr;
     auto bitmap = CScreenBitmap::Allocate(clipped.Width(), clipped.Height());
     if (!bitmap)
         return nullptr;
-    const auto* src = static_cast<const std::uint8_t*>(data.data) + offset;
     const std::size_t rowBytes = static_cast<std::size_t>(clipped.Width()) * 4;
     for (std::int64_t y = 0; y < clipped.Height(); ++y)
         std::memcpy(bitmap->GetRow(y),

@@ -3,7 +3,8 @@
 // (a buffer held back from the stream until a newer one arrives) and copies rectangles out of it.
 // Frames come only when the screen changes; after the program's own input (a drag) the next grab
 // waits a while for a frame that arrived after it, so that a picture from before the drag is never
-// taken for one after it.
+// taken for one after it. The desktop pauses the stream now and then (a new agreement on the format,
+// its buffers replaced): the newest frame is kept through it, as the screen has not changed.
 #pragma once
 
 #include <chrono>
@@ -31,9 +32,10 @@ public:
     // after this moment, and takes the newest one it has when none comes.
     void NoteInput(std::chrono::milliseconds wait);
     // A copy of rc of the newest frame, clipped to it; null when rc is empty there, no frame is
-    // held or memory is short.
+    // held, the stream has ended, it pauses for more than two seconds, or memory is short.
     std::unique_ptr<CScreenBitmap> Copy(const CRect& rc);
-    // Why the stream stopped (the desktop ended the sharing, PipeWire went away); empty while it runs.
+    // Why the stream stopped (the desktop ended the sharing: the stream failed or its source node
+    // went away; PipeWire went away); empty while it runs, also while it pauses.
     std::string GetStreamError() const;
     // Frames taken so far (complete ones only).
     std::uint64_t GetFrameCount() const;

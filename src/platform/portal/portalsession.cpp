@@ -140,14 +140,17 @@ struct CPortalSession::Impl {
         return bus.call(message, QDBus::Block, kQuickTimeoutMs).type() == QDBusMessage::ReplyMessage;
     }
 
-    ~Impl()
+    void Close()
     {
         if (!session.path().isEmpty())
             bus.call(QDBusMessage::createMethodCall(kService, session.path(),
                                                     QStringLiteral("org.freedesktop.portal.Session"),
                                                     QStringLiteral("Close")),
                      QDBus::Block, 2000);
+        session = QDBusObjectPath();
     }
+
+    ~Impl() { Close(); }
 };
 
 bool CPortalSession::PortalOffersRemoteDesktop(std::string* pDetail)
@@ -258,6 +261,11 @@ std::unique_ptr<CPortalSession> CPortalSession::Start(const std::string& restore
     *pOutcome = PortalOutcome::Started;
     pDetail->clear();
     return result;
+}
+
+void CPortalSession::Close()
+{
+    m_impl->Close();
 }
 
 int CPortalSession::OpenPipeWireRemote()

@@ -54,6 +54,9 @@ public:
     // A connection to the PipeWire remote that carries the stream (the caller owns it); -1 on failure.
     int OpenPipeWireRemote();
 
+    // Ends the session (the desktop ends its stream); the destructor does it too.
+    void Close();
+
     bool PointerMotionAbsolute(double x, double y) override;
     bool PointerButton(int button, bool bPressed) override;
 

@@ -18,6 +18,7 @@
 #include "core/tilmakappcore.h"
 #include "imaging/palettes.h"
 #include "muttercontrol.h"
+#include "platform/portal/portalsession.h"
 #include "platform/portal/remotepointer.h"
 #include "platform/portal/streamscreen.h"
 #include "platform/x11/qtmainwindowtimer.h"
@@ -316,6 +317,24 @@ TEST(GnomePortal, GrabsFromTheStreamAreExactAndDragsMoveTheMapByTheDistanceDragg
             ox = x, oy = y;
         }
     }
+
+    // The desktop ends the sharing: the program hears of it, and grabs give nothing rather than
+    // the last picture.
+    std::string ended;
+    services.WatchStream([&ended](const std::string& said) { ended = said; });
+    services.session->Close();
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (!ended.empty())
+            loop.quit();
+    });
+    poll.start(50);
+    QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+    loop.exec();
+    EXPECT_NE(ended.find("桌面结束了屏幕共享"), std::string::npos) << ended;
+    EXPECT_NE(ended.find("可以保存"), std::string::npos) << ended;
+    EXPECT_FALSE(screen.Grab(CRect(0, 0, 100, 100)));
 }
 
 TEST(GnomePortal, AutomaticCaptureThroughThePortalGivesTheMap)

@@ -71,7 +71,7 @@ TEST(Startup, WithoutAWayToCaptureTheProgramSaysWhatWasTriedAndWhatToDo)
          {"WAYLAND_DISPLAY=tilmak-no-such-display", "XDG_SESSION_TYPE=wayland", "XDG_CURRENT_DESKTOP=sway"},
          {"wlroots: ", "无法连接 Wayland 合成器", "您可以", "TILMAK_PLATFORM=x11"}},
         {"a platform forced by a wrong name", {"TILMAK_PLATFORM=mir"}, {"TILMAK_PLATFORM", "“mir”", "wlroots"}},
-        {"a forced platform this version cannot use",
+        {"KWin forced where no compositor answers",
          {"TILMAK_PLATFORM=kwin", "WAYLAND_DISPLAY=tilmak-no-such-display"},
          {"kwin: ", "您可以"}},
         {"no display at all stays with the X11 diagnosis", {}, {"DISPLAY"}},

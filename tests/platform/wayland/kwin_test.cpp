@@ -1,0 +1,362 @@
+// KWin's own interfaces on a real KWin (headless, one virtual output) with imv-wayland as the map
+// program; the fixture makes KWin trust this test and the program as it trusts the installed
+// program, through the program's desktop entry. Grabs through ScreenShot2 come back exact to the
+// pixel, drags through fake input move imv's map by exactly the distance dragged, hotkeys
+// registered with the shortcut daemon fire while imv has the focus (keys typed through fake
+// input), and the program runs where KWin trusts it and says what to do where it does not.
+#include <gtest/gtest.h>
+
+#include <QEventLoop>
+#include <QTimer>
+
+#include <filesystem>
+#include <iterator>
+
+#include <linux/input-event-codes.h>
+
+#include "capture/tilmakdoc.h"
+#include "core/tilmakappcore.h"
+#include "imaging/palettes.h"
+#include "platform/hotkeyids.h"
+#include "platform/kwin/kglobalaccelhotkeys.h"
+#include "platform/kwin/kwinfakeinput.h"
+#include "platform/kwin/kwinpointer.h"
+#include "platform/kwin/kwinscreen.h"
+#include "platform/wayland/waylandconnection.h"
+#include "platform/x11/qtmainwindowtimer.h"
+#include "swaytesting.h"
+
+using swaytest::Shows;
+using swaytest::WaitFor;
+
+namespace {
+
+constexpr int kMapW = 3000, kMapH = 2000;
+
+std::vector<RGBQUAD> Colours()
+{
+    std::vector<RGBQUAD> colours;
+    for (int i = 1; i < 64; ++i)
+        colours.push_back(MakeRGB(std::uint8_t(i * 4), std::uint8_t(255 - i * 3), std::uint8_t((i * 37) % 256)));
+    return colours;
+}
+
+std::shared_ptr<CKWinFakeInput> FakeInput()
+{
+    std::string error;
+    auto connection = CWaylandConnection::Open(&error);
+    EXPECT_TRUE(connection) << error;
+    std::shared_ptr<CKWinFakeInput> input = CKWinFakeInput::Bind(connection);
+    EXPECT_TRUE(input) << "KWin offers no fake input to this test: its desktop entry did not make it trusted";
+    return input;
+}
+
+bool PumpUntil(const std::function<bool()>& cond, int timeoutMs = 5000)
+{
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (cond())
+            loop.quit();
+    });
+    poll.start(10);
+    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+    if (!cond())
+        loop.exec();
+    return cond();
+}
+
+// The drag the capture makes.
+void Drag(IPointer& pointer, int x0, int y0, int x1, int y1)
+{
+    pointer.MoveTo(x0, y0);
+    pointer.LeftButtonDown();
+    pointer.MoveTo(x1, y1);
+    pointer.LeftButtonUp();
+    pointer.MoveTo(0, 0);
+    pointer.Flush();
+}
+
+// Types a combination: the modifiers' keys held around the key.
+void Type(CKWinFakeInput& input, std::vector<std::uint32_t> modifiers, std::uint32_t key)
+{
+    for (std::uint32_t m : modifiers)
+        input.Key(m, true);
+    input.Key(key, true);
+    input.Key(key, false);
+    for (auto it = modifiers.rbegin(); it != modifiers.rend(); ++it)
+        input.Key(*it, false);
+    input.Roundtrip();
+}
+
+class CEndOfCapture : public IMainWindow {
+public:
+    explicit CEndOfCapture(QEventLoop& loop) : m_loop(loop) {}
+    void BringToFront() override
+    {
+        ++m_nCount;
+        m_loop.quit();
+    }
+    int m_nCount = 0;
+
+private:
+    QEventLoop& m_loop;
+};
+
+// The application core with the settings a new user has: no settings file.
+class CFreshAppCore : public CTilmakAppCore {
+public:
+    std::string GetSettingsPath() const override { return swaytest::TempPath("no-such-tilmak.ini"); }
+};
+
+} // namespace
+
+TEST(KWin, GrabsArePixelExactAndDragsMoveTheMapByTheDistanceDragged)
+{
+    std::shared_ptr<CKWinFakeInput> input = FakeInput();
+    ASSERT_TRUE(input);
+    CKWinScreen screen(input->GetConnection());
+    CKWinPointer pointer(input);
+    const ScreenSize size = screen.GetScreenSize();
+    EXPECT_EQ(size.cx, 1280);
+    EXPECT_EQ(size.cy, 800);
+    {
+        KWinGrabError error = KWinGrabError::Failed;
+        std::string detail;
+        ASSERT_TRUE(screen.Grab(CRect(0, 0, 1, 1), &error, &detail))
+            << "KWin refuses ScreenShot2 to this test (" << detail << "): its desktop entry did not make it trusted";
+    }
+
+    CPatternMapPicture picture(kMapW, kMapH, Colours(), 7, 16);
+    swaytest::Imv imv(picture, {"-f"});
+    std::int64_t ox = 0, oy = 0;
+    if (!WaitFor([&] { return imv.Locate(screen, picture, size, ox, oy); }, std::chrono::seconds(20))) {
+        swaytest::SaveScreen(screen, swaytest::TempPath("no-map.png"));
+        FAIL() << "imv does not show the map; the screen is in " << swaytest::TempPath("no-map.png");
+    }
+
+    // Rectangles of every shape, and ones the screen's edges clip.
+    struct GrabCase {
+        CRect asked;
+        CRect got;
+    };
+    const GrabCase grabs[] = {
+        {CRect(0, 0, 1280, 800), CRect(0, 0, 1280, 800)},           {CRect(101, 37, 102, 38), CRect(101, 37, 102, 38)},
+        {CRect(333, 211, 1031, 219), CRect(333, 211, 1031, 219)},   {CRect(-20, -30, 70, 40), CRect(0, 0, 70, 40)},
+        {CRect(1200, 700, 1400, 900), CRect(1200, 700, 1280, 800)},
+    };
+    for (const GrabCase& g : grabs) {
+        KWinGrabError error = KWinGrabError::Failed;
+        std::string detail;
+        auto bitmap = screen.Grab(g.asked, &error, &detail);
+        ASSERT_TRUE(bitmap) << g.asked.left << "," << g.asked.top << ": " << detail;
+        EXPECT_EQ(error, KWinGrabError::None);
+        EXPECT_EQ(bitmap->GetWidth(), g.got.Width());
+        EXPECT_EQ(bitmap->GetHeight(), g.got.Height());
+        EXPECT_TRUE(swaytest::BitmapShows(*bitmap, picture, g.got.left - ox, g.got.top - oy)) << g.asked.left;
+    }
+    EXPECT_FALSE(screen.Grab(CRect(1300, 0, 1400, 100))) << "wholly off the screen";
+    EXPECT_FALSE(screen.Grab(CRect(10, 10, 10, 50))) << "empty";
+
+    // Drags there and back, each moving the map by exactly its length.
+    const std::pair<int, int> moves[] = {{-300, -200}, {300, 200}, {-517, 3}, {1, -1}, {516, 197}};
+    for (const auto& [dx, dy] : moves) {
+        Drag(pointer, 640, 400, 640 + dx, 400 + dy);
+        ox += dx;
+        oy += dy;
+        if (!WaitFor([&] { return Shows(screen, CRect(200, 150, 1080, 650), picture, 200 - ox, 150 - oy); })) {
+            swaytest::SaveScreen(screen, swaytest::TempPath("after-drag.png"));
+            ADD_FAILURE() << "after a drag by " << dx << "," << dy << "; the screen is in "
+                          << swaytest::TempPath("after-drag.png");
+            std::int64_t nx = 0, ny = 0;
+            if (!imv.Locate(screen, picture, size, nx, ny))
+                break;
+            ox = nx;
+            oy = ny;
+        }
+    }
+}
+
+TEST(KWin, HotKeysAreShortcutActionsHeardWhileTheMapProgramHasTheFocus)
+{
+    std::shared_ptr<CKWinFakeInput> input = FakeInput();
+    ASSERT_TRUE(input);
+    auto service = CKGlobalAccelHotKeys::Create([](int id) { return "binding " + std::to_string(id); });
+    ASSERT_TRUE(service);
+    std::vector<int> fired;
+    service->SetHandler([&](int id) { fired.push_back(id); });
+
+    CPatternMapPicture picture(400, 300, Colours());
+    swaytest::Imv imv(picture, {"-f"}); // a native window with the keyboard focus
+    CKWinScreen screen(input->GetConnection());
+    std::int64_t ox = 0, oy = 0;
+    ASSERT_TRUE(
+        WaitFor([&] { return imv.Locate(screen, picture, screen.GetScreenSize(), ox, oy); }, std::chrono::seconds(20)));
+
+    struct KeyCase {
+        int id, modifiers, vk;
+        std::vector<std::uint32_t> held;
+        std::uint32_t key;
+    };
+    const KeyCase keys[] = {
+        {AUTOSTART, 0, 0x78, {}, KEY_F9},
+        {CAPDIR_RIGHT, MOD_CONTROL, 0x27, {KEY_LEFTCTRL}, KEY_RIGHT},
+        {SNAP, MOD_ALT | MOD_SHIFT, 0x53, {KEY_LEFTALT, KEY_LEFTSHIFT}, KEY_S},
+    };
+    for (const KeyCase& k : keys)
+        ASSERT_EQ(service->RegisterHotKey(k.id, k.modifiers, k.vk), 1) << k.id;
+    EXPECT_EQ(service->RegisterHotKey(AUTOSTART, 0, 0x79), 0) << "an id registered already";
+    EXPECT_EQ(service->RegisterHotKey(STEP, 0, 0), 0) << "no key";
+    EXPECT_EQ(service->RegisterHotKey(STEP, MOD_ALT, 0x09), 0) << "KWin's own key (Alt+Tab)";
+
+    for (const KeyCase& k : keys) {
+        fired.clear();
+        Type(*input, k.held, k.key);
+        EXPECT_TRUE(PumpUntil([&] { return !fired.empty(); })) << k.id;
+        EXPECT_EQ(fired, std::vector<int>{k.id});
+    }
+
+    // A released key is the daemon's no longer: typing it fires nothing, and the others still fire.
+    fired.clear();
+    service->UnregisterHotKey(AUTOSTART);
+    Type(*input, {}, KEY_F9);
+    Type(*input, {KEY_LEFTCTRL}, KEY_RIGHT);
+    EXPECT_TRUE(PumpUntil([&] { return !fired.empty(); }));
+    PumpUntil([] { return false; }, 300);
+    EXPECT_EQ(fired, std::vector<int>{CAPDIR_RIGHT});
+}
+
+// The program itself: the trusted one picks KWin on this session and runs; a copy KWin does not
+// trust says in Chinese why and what the user can do, and ends once the message is closed.
+TEST(KWin, TheProgramRunsWhereKWinTrustsItAndSaysWhatToDoWhereItDoesNot)
+{
+    std::shared_ptr<CKWinFakeInput> input = FakeInput();
+    ASSERT_TRUE(input);
+    const std::string folder = swaytest::TempPath("program");
+    std::filesystem::create_directories(folder);
+    const std::string copy = folder + "/tilmak";
+    std::filesystem::copy_file(TILMAK_EXE, copy, std::filesystem::copy_options::overwrite_existing);
+    const std::string errors = folder + "/stderr.txt";
+    auto start = [&](const std::string& exe, const char* platform) {
+        return swaytest::Spawn({"sh", "-c",
+                                "unset DISPLAY; export TILMAK_PLATFORM=\"$2\" XDG_CONFIG_HOME=\"$3\" "
+                                "XDG_STATE_HOME=\"$3\" LANG=zh_CN.UTF-8; [ -n \"$2\" ] || unset TILMAK_PLATFORM; "
+                                "exec \"$0\" 2>\"$1\"",
+                                exe, errors, platform, folder});
+    };
+    auto said = [&errors] {
+        std::ifstream in(errors);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    auto ended = [](pid_t pid, int* pStatus) { return waitpid(pid, pStatus, WNOHANG) == pid; };
+
+    pid_t pid = start(copy, "kwin");
+    ASSERT_GT(pid, 0);
+    EXPECT_TRUE(WaitFor([&] { return said().find("KWin 不信任") != std::string::npos; }, std::chrono::seconds(20)))
+        << said();
+    EXPECT_NE(said().find("~/.local/share/applications"), std::string::npos) << said();
+    // The same text in a message box, which the user closes.
+    int status = 0;
+    const bool bEnded = WaitFor(
+        [&] {
+            Type(*input, {}, KEY_ENTER);
+            return ended(pid, &status);
+        },
+        std::chrono::seconds(20));
+    if (!bEnded) {
+        CKWinScreen screen(input->GetConnection());
+        swaytest::SaveScreen(screen, swaytest::TempPath("still-running.png"));
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+        FAIL() << "the program did not end; the screen is in " << swaytest::TempPath("still-running.png");
+    }
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+
+    // The trusted program picks KWin by itself (no portal answers in this session) and runs: it
+    // neither ends nor complains.
+    pid = start(TILMAK_EXE, "");
+    ASSERT_GT(pid, 0);
+    EXPECT_FALSE(WaitFor([&] { return ended(pid, &status); }, std::chrono::seconds(3))) << said();
+    kill(pid, SIGTERM);
+    waitpid(pid, nullptr, 0);
+    EXPECT_EQ(said().find("tilmak:"), std::string::npos) << said();
+    std::filesystem::remove_all(folder);
+}
+
+// A whole automatic capture through KWin, started by the user's F9 with imv focused: every one of
+// the program's default hotkeys is the shortcut daemon's to give (none collides with KWin's own),
+// and the mosaic equals the map.
+TEST(KWin, AutomaticCaptureStartedByAHotkeyGivesTheMap)
+{
+    std::shared_ptr<CKWinFakeInput> input = FakeInput();
+    ASSERT_TRUE(input);
+    CKWinScreen screen(input->GetConnection());
+    CKWinPointer pointer(input);
+    auto hotkeys = CKGlobalAccelHotKeys::Create({});
+    ASSERT_TRUE(hotkeys);
+    CQtMainWindowTimer timer;
+    QEventLoop loop;
+    CEndOfCapture mainWindow(loop);
+
+    CPatternMapPicture picture(kMapW, kMapH, Colours(), 5, 16);
+    swaytest::Imv imv(picture, {"-f"});
+    std::int64_t ox = 0, oy = 0;
+    ASSERT_TRUE(
+        WaitFor([&] { return imv.Locate(screen, picture, screen.GetScreenSize(), ox, oy); }, std::chrono::seconds(20)))
+        << "imv does not show the map";
+
+    // The application as the program wires it, with the default settings.
+    CFreshAppCore app;
+    app.LoadSettings();
+    app.BPP = 24;
+    app.delay = 1.0f; // imv redraws its picture in software: slowly while the machine is busy
+    app.SetHotKeyService(hotkeys.get());
+    app.SetMainWindowTimer(&timer);
+    timer.SetHandler([&](int id) { app.PreTranslateMessage(TilmakMessage::Timer(id)); });
+    std::vector<HotKeyId> all;
+    for (int id = 1; id <= kHotKeyCount; ++id)
+        all.push_back(HotKeyId(id));
+    EXPECT_EQ(app.RegisterBindings(all), std::vector<HotKeyId>{}) << "default keys KWin refused";
+
+    // Four columns of tiles (steps of 960, the last short) and four rows.
+    const CRect region(40, 40, 1240, 760);
+    CTilmakDoc doc;
+    doc.SetCaptureSettings(app.GetCaptureSettings());
+    doc.SetPlatform(
+        CapturePlatform{.pScreen = &screen, .pPointer = &pointer, .pMainWindow = &mainWindow, .pTimer = &timer});
+    doc.OnNewDocument();
+    app.SetActiveDoc(&doc);
+    doc.SetRegion(region);
+    doc.SetMapTotal(MapAxis::Width, kMapW);
+    doc.SetMapTotal(MapAxis::Height, kMapH);
+    doc.BeginCapture();
+    MosaicState state = MosaicState::NoMapSize;
+    ASSERT_EQ(doc.PrepareMosaic(&state), 1);
+
+    // The user drags the map's top-left corner into the region's ...
+    Drag(pointer, 100, 100, int(100 + region.left - ox), int(100 + region.top - oy));
+    if (!WaitFor([&] { return Shows(screen, region, picture, 0, 0); })) {
+        swaytest::SaveScreen(screen, swaytest::TempPath("no-corner.png"));
+        FAIL() << "imv does not show the map's top-left corner in the region; the screen is in "
+               << swaytest::TempPath("no-corner.png");
+    }
+
+    // ... and presses the automatic-start hotkey.
+    bool bTimedOut = false;
+    QTimer::singleShot(0, [&] { Type(*input, {}, KEY_F9); });
+    QTimer::singleShot(120000, [&] {
+        bTimedOut = true;
+        loop.quit();
+    });
+    loop.exec();
+    ASSERT_FALSE(bTimedOut) << "the capture did not finish; it stands at " << doc.GetPosX() << "," << doc.GetPosY();
+    EXPECT_EQ(mainWindow.m_nCount, 1);
+    EXPECT_TRUE(doc.IsCaptureComplete());
+    app.UnregisterBindings(all);
+
+    std::int64_t wrong = 0;
+    for (std::int64_t y = 0; y < kMapH; ++y)
+        for (std::int64_t x = 0; x < kMapW; ++x)
+            wrong += PackColor(doc.GetImage().GetPixelColor(x, kMapH - 1 - y)) != picture.GetPixel(x, y);
+    EXPECT_EQ(wrong, 0);
+}
