@@ -38,7 +38,8 @@ inline constexpr int kMaxDragTries = 3;
 inline constexpr std::chrono::milliseconds kQuickPressPause{10};
 inline constexpr std::chrono::milliseconds kSafePressPause{25};
 inline constexpr std::chrono::milliseconds kLongestPressPause{100};
-// A drag's first move after the press, toward the release point, once a drag has been missed.
+// A drag's first move after the press, toward the release point, once a step's drag has been
+// missed twice.
 // Web maps take the first move beyond their click tolerance to pick the map up and follow the
 // pointer only from there: a drag made of one move does not move them at all, and one with this
 // first move moves them by the drag less it, which the capture then learns to add (the drag's

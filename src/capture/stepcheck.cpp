@@ -199,7 +199,10 @@ void CTilmakDoc::CheckAndPaste(std::unique_ptr<CScreenBitmap> grab)
             // it says nothing yet about where the map ends.
             const bool hasty = c.pressPause < kSafePressPause;
             c.pressPause = std::min(c.pressPause * 2, kLongestPressPause);
-            c.pickup = true;
+            // The same step missed twice: a map that may move only for a drag of several moves.
+            // One missed drag now and then is no sign of it.
+            if (c.redrags >= 2)
+                c.pickup = true;
             m_report.AddRedrag();
             if (c.missedDirection != dir)
                 c.missedDrags = 0;

@@ -91,10 +91,10 @@ std::vector<FaultCase> Cases()
         // The capture starts with a quick press and doubles the pause after each missed drag.
         {"a map program that misses drags pressed quicker than 30 ms", [] { return Map(); },
          [](CSimDesktop& d) { d.SetLeastPressPause(std::chrono::milliseconds(30)); }, Expect{0, {}, 0, 2}},
-        // A web map: the first drag, made of one move, is lost; made again with a short first
-        // move it falls short by that move, which every later drag adds.
+        // A web map: the first drag, made of one move, is lost twice; made again with a short
+        // first move it falls short by that move, which every later drag adds.
         {"a map that picks itself up on a drag's first move", [] { return Map(); },
-         [](CSimDesktop& d) { d.SetPickUpOnFirstMove(3); }, Expect{1, {{-12, 0}}, 0, 1}},
+         [](CSimDesktop& d) { d.SetPickUpOnFirstMove(3); }, Expect{1, {{-12, 0}}, 0, 2}},
         // ... and one whose every drag lags 3 pixels, learned along each axis from two steps in a row.
         {"a map that lags 3 pixels behind every drag", [] { return Map(); },
          [](CSimDesktop& d) {
