@@ -12,14 +12,20 @@
 #include "platform/screen.h"
 
 // The interval between grabs while the map settles.
-inline constexpr unsigned kSettleIntervalMs = 25;
-// The map must look the same for at least this long before a grab is taken; more when it has been
-// seen to pause longer than that between two redraws.
-inline constexpr std::uint64_t kSettleQuietMs = 50;
+inline constexpr unsigned kSettleIntervalMs = 15;
+// The map must look the same for at least this long (three grabs in a row) before a grab is
+// taken; more when it has been seen to pause between two redraws. The first drag's long quiet is
+// where a map shows such pauses, so this need only cover a map that redraws at once.
+inline constexpr std::uint64_t kSettleQuietMs = 30;
 // Before the map has shown how it redraws (the first drag of a capture), a longer quiet.
 inline constexpr std::uint64_t kSettleFirstQuietMs = 500;
 // A grab whose overlap does not agree is taken only once the map has looked the same this long.
 inline constexpr std::uint64_t kSettleLongQuietMs = 1000;
+// A drag after which the map shows nothing new is taken as missed once this many times the map's
+// slowest answer to a drag so far has passed, and no sooner than kMissedDragLeastMs; until the map
+// has answered a drag, only after the long quiet.
+inline constexpr std::uint64_t kMissedDragAnswers = 4;
+inline constexpr std::uint64_t kMissedDragLeastMs = 300;
 // The longest wait after a drag; then the last grab is taken and the tile flagged.
 inline constexpr std::uint64_t kSettleCapMs = 10000;
 // Drags of one step, pressed with at least the safe pause, before the map is taken not to move any
@@ -32,7 +38,8 @@ inline constexpr int kMaxDragTries = 3;
 inline constexpr std::chrono::milliseconds kQuickPressPause{10};
 inline constexpr std::chrono::milliseconds kSafePressPause{25};
 inline constexpr std::chrono::milliseconds kLongestPressPause{100};
-// A drag's first move after the press, toward the release point, once a drag has been missed.
+// A drag's first move after the press, toward the release point, once a step's drag has been
+// missed twice.
 // Web maps take the first move beyond their click tolerance to pick the map up and follow the
 // pointer only from there: a drag made of one move does not move them at all, and one with this
 // first move moves them by the drag less it, which the capture then learns to add (the drag's
@@ -75,9 +82,11 @@ struct CaptureCheck {
     std::unique_ptr<CScreenBitmap> latest; // the last grab while settling
     std::uint64_t dragTime = 0;
     std::uint64_t stillSince = 0;
-    bool stretchChanged = false;   // the still stretch differs from `previous`: the map has begun to change
-    bool sawChange = false;        // some grab since the drag differed from `previous`
-    std::uint64_t countedTime = 0; // without a clock: the intervals waited
+    bool stretchChanged = false;     // the still stretch differs from `previous`: the map has begun to change
+    bool sawChange = false;          // some grab since the drag differed from `previous`
+    std::uint64_t changeSeenAt = 0;  // ... first at this time
+    std::uint64_t longestAnswer = 0; // the longest from a drag to the first change seen after it
+    std::uint64_t countedTime = 0;   // without a clock: the intervals waited
     std::uint64_t longestPause = 0;
     bool learned = false; // a drag that moved the map has settled in this capture
     bool haveResult = false;

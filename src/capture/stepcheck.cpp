@@ -124,6 +124,8 @@ bool CTilmakDoc::Settle()
         // A drag the map program missed shows nothing of how the map redraws: the next drag waits
         // the long first quiet again.
         c.learned = c.learned || c.sawChange;
+        if (c.sawChange)
+            c.longestAnswer = std::max(c.longestAnswer, c.changeSeenAt - c.dragTime);
         return true;
     };
     if (!grab) {
@@ -138,6 +140,7 @@ bool CTilmakDoc::Settle()
         c.stillSince = now;
         c.stretchChanged = changedSincePrevious(*grab);
         c.sawChange = c.stretchChanged;
+        c.changeSeenAt = now;
         c.haveResult = false;
         c.unsettled = false;
     } else if (!GrabsAgree(*c.latest, *grab)) {
@@ -148,6 +151,8 @@ bool CTilmakDoc::Settle()
             c.longestPause = std::max(c.longestPause, now - c.stillSince);
         c.stillSince = now;
         c.stretchChanged = changedSincePrevious(*grab);
+        if (!c.sawChange)
+            c.changeSeenAt = now;
         c.sawChange = c.sawChange || c.stretchChanged;
         c.haveResult = false;
     }
@@ -172,6 +177,12 @@ bool CTilmakDoc::Settle()
     if (c.result.verdict == OverlapVerdict::Verified || c.result.verdict == OverlapVerdict::Moved)
         return done();
     if (still >= std::max(kSettleLongQuietMs, quiet))
+        return done();
+    // A map that has shown how soon it answers a drag, and has shown nothing new since this one:
+    // the drag was missed once the map has kept still several times longer than its slowest
+    // answer so far, without the long quiet.
+    if (c.result.verdict == OverlapVerdict::NoMovement && c.learned && !c.sawChange &&
+        now - c.dragTime >= std::max(kMissedDragLeastMs, c.longestAnswer * kMissedDragAnswers))
         return done();
     return false;
 }
@@ -227,7 +238,10 @@ void CTilmakDoc::CheckAndPaste(std::unique_ptr<CScreenBitmap> grab)
             // it says nothing yet about where the map ends.
             const bool hasty = c.pressPause < kSafePressPause;
             c.pressPause = std::min(c.pressPause * 2, kLongestPressPause);
-            c.pickup = true;
+            // The same step missed twice: a map that may move only for a drag of several moves.
+            // One missed drag now and then is no sign of it.
+            if (c.redrags >= 2)
+                c.pickup = true;
             m_report.AddRedrag();
             if (c.missedDirection != dir)
                 c.missedDrags = 0;

@@ -91,10 +91,10 @@ std::vector<FaultCase> Cases()
         // The capture starts with a quick press and doubles the pause after each missed drag.
         {"a map program that misses drags pressed quicker than 30 ms", [] { return Map(); },
          [](CSimDesktop& d) { d.SetLeastPressPause(std::chrono::milliseconds(30)); }, Expect{0, {}, 0, 2}},
-        // A web map: the first drag, made of one move, is lost; made again with a short first
-        // move it falls short by that move, which every later drag adds.
+        // A web map: the first drag, made of one move, is lost twice; made again with a short
+        // first move it falls short by that move, which every later drag adds.
         {"a map that picks itself up on a drag's first move", [] { return Map(); },
-         [](CSimDesktop& d) { d.SetPickUpOnFirstMove(3); }, Expect{1, {{-12, 0}}, 0, 1}},
+         [](CSimDesktop& d) { d.SetPickUpOnFirstMove(3); }, Expect{1, {{-12, 0}}, 0, 2}},
         // ... and one whose every drag lags 3 pixels, learned along each axis from two steps in a row.
         {"a map that lags 3 pixels behind every drag", [] { return Map(); },
          [](CSimDesktop& d) {
@@ -156,6 +156,35 @@ TEST(CheckedCapture, EachFaultEndsInTheMapAndAReportOfIt)
             EXPECT_LE(t.y + t.height, c.visibleH);
         }
     }
+}
+
+// A drag the map program missed holds the capture up until it is decided: before the map has
+// answered any drag, for the long quiet (a slow map gets its time); once it has answered at once,
+// for a few times its slowest answer only, so that a capture where the map program misses a drag
+// now and then is not held up a second for each.
+TEST(CheckedCapture, AMissedDragIsDecidedSoonerOnceTheMapHasAnsweredDrags)
+{
+    const auto captureTime = [](int missedDrag) -> std::uint64_t {
+        CaptureRig rig(Map(), kWindow, 8);
+        rig.SettleOn();
+        rig.doc.m_nMapWidth = kW;
+        rig.doc.m_nMapHeight = kH;
+        EXPECT_EQ(rig.OpenStartPage(), MosaicState::Ready);
+        if (missedDrag >= 0)
+            rig.desktop->SetDragFault(missedDrag, {0, true});
+        const std::uint64_t start = rig.timer.GetNow();
+        rig.AutoCapture();
+        EXPECT_TRUE(rig.doc.IsCaptureComplete());
+        EXPECT_EQ(rig.doc.GetReport().CountRedrags(), missedDrag >= 0 ? 1 : 0);
+        EXPECT_EQ(rig.doc.GetReport().Count(SeamCheck::Verified), 8);
+        return rig.timer.GetNow() - start;
+    };
+    const std::uint64_t clean = captureTime(-1);
+    const std::uint64_t first = captureTime(0) - clean;
+    const std::uint64_t later = captureTime(4) - clean;
+    EXPECT_GE(first, kSettleLongQuietMs);
+    EXPECT_GE(later, kMissedDragLeastMs);
+    EXPECT_LT(later, kSettleLongQuietMs / 2);
 }
 
 // Tiles go into the mosaic on a thread of their own while the capture drags on. Whoever reads the
