@@ -69,7 +69,8 @@ struct CaptureCheck {
     int missedDirection = 0;
     int redrags = 0; // drags missed since the last tile
     std::chrono::milliseconds pressPause = kQuickPressPause;
-    bool pickup = false; // the drags begin with a short first move (kDragPickup)
+    bool pickup = false;    // the drags begin with a short first move (kDragPickup)
+    bool movePause = false; // each move of a drag is paused after: the map has missed a drag
     // Pixels added to the drags along each axis, for a map that moves that much less than the
     // pointer travels; and the last step's shortfall along each axis, learned from once it repeats.
     int leadX = 0;

@@ -162,6 +162,7 @@ int CTilmakDoc::DragMap(int nDirection)
     // Press, drag, release, then park the pointer in the screen's corner, out of the next grab.
     if (IPointer* pPointer = m_platform.pPointer) {
         pPointer->SetPressPause(capturing ? m_check.pressPause : kSafePressPause);
+        pPointer->SetMovePause(capturing && m_check.movePause);
         pPointer->MoveTo(static_cast<int>(press.x), static_cast<int>(press.y));
         pPointer->LeftButtonDown();
         if (pickup > 0)

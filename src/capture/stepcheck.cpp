@@ -242,6 +242,7 @@ void CTilmakDoc::CheckAndPaste(std::unique_ptr<CScreenBitmap> grab)
             // One missed drag now and then is no sign of it.
             if (c.redrags >= 2)
                 c.pickup = true;
+            c.movePause = true;
             m_report.AddRedrag();
             if (c.missedDirection != dir)
                 c.missedDrags = 0;

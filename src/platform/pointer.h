@@ -23,4 +23,8 @@ public:
     // events together and lose a drag whose press they see with the moves around it. Where the
     // window system needs no such pause (or keeps its own) this may do nothing.
     virtual void SetPressPause(std::chrono::milliseconds) {}
+    // Whether each move with the button down is followed by the same pause, for map programs that
+    // take a move only on their next frame and drop it when the release comes first (a browser).
+    // Off by default: other programs (feh) pan short drags wrongly with it.
+    virtual void SetMovePause(bool) {}
 };

@@ -24,7 +24,7 @@ void CX11Pointer::MoveTo(int x, int y)
     XTestFakeMotionEvent(pDisplay, m_connection->GetScreenNumber(), x, y, CurrentTime);
     // Each event leaves at once: the map program must see the press where the pointer is now.
     XFlush(pDisplay);
-    if (m_pressedButton)
+    if (m_pressedButton && m_bMovePause)
         Settle(); // a drag's move is taken before the next move or the release
 }
 

@@ -6,10 +6,12 @@
 // squeeze the pointer motions waiting in their queue into the last one, and some reach past a
 // button press to do it: if the move to the press point and the dragging move after the press
 // are read together, the drag is lost. Users never move that fast; the pause makes sure each side
-// of the press is seen on its own, as with a hand on the mouse. The same pause follows each move
-// while the button is down: a browser hands a page its motions once a frame, and a page that moves
-// its map on the next frame drops a motion whose release came before that frame. A capture
-// shortens the pause to what the map program is seen to need (SetPressPause).
+// of the press is seen on its own, as with a hand on the mouse. With SetMovePause the same pause
+// follows each move while the button is down: a browser hands a page its motions once a frame,
+// and a page that moves its map on the next frame drops a motion whose release came before that
+// frame (feh, on the other hand, pans a short drag wrongly with it, so it is off until a capture
+// has seen a drag missed). A capture shortens the pause to what the map program is seen to need
+// (SetPressPause).
 //
 // The press waits while a modifier key (Shift, Ctrl, Alt, ...) is held, up to kModifierWait: a
 // hotkey's modifiers are still down when it asks for a drag, and a map program takes a press with
@@ -39,6 +41,7 @@ public:
     void ShowPointer(bool) override {}
     void Flush() override;
     void SetPressPause(std::chrono::milliseconds pause) override { m_settle = pause; }
+    void SetMovePause(bool bPause) override { m_bMovePause = bPause; }
 
 private:
     // The physical button that acts as the left one now (a left-handed mapping swaps them).
@@ -51,4 +54,5 @@ private:
     std::shared_ptr<CX11Connection> m_connection;
     std::chrono::milliseconds m_settle;
     unsigned m_pressedButton = 0; // the button pressed by LeftButtonDown, released by LeftButtonUp
+    bool m_bMovePause = false;
 };
