@@ -68,6 +68,7 @@ TEST(SwayFraming, TheRegionDraggedOnThePictureOfTheScreenIsTheRegion)
 
     const CRect dragged(211, 137, 1043, 677);
     const std::string shot = swaytest::TempPath("framing.png");
+    CMessageBoxWatcher boxes;
     CModalScript script;
     script.When<CSetRegionDlg>([&](CSetRegionDlg* pDlg) {
         EXPECT_EQ(EditsOf(pDlg), CRect(100, 100, 500, 400)) << "the stored region";
@@ -108,9 +109,11 @@ TEST(SwayFraming, TheRegionDraggedOnThePictureOfTheScreenIsTheRegion)
         EXPECT_EQ(EditsOf(pDlg), dragged);
         pDlg->OnOK();
     });
-    script.Start(60000);
+    script.Start(30000);
     RunFramingWindow(&doc);
     EXPECT_TRUE(script.Finished()) << script.StepsDone();
+    for (const QString& text : boxes.texts)
+        ADD_FAILURE() << "message: " << text.toStdString();
     EXPECT_EQ(doc.GetRegion(), dragged) << "the screenshot of the picker is " << shot;
 }
 
