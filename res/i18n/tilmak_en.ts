@@ -1176,8 +1176,8 @@ Everything captured before is still in the mosaic and can be saved. Close other 
         <translation>Frame…</translation>
     </message>
     <message>
-        <source>在此桌面上移动本窗体不能设定抓图区域：请填入四个数字（屏幕像素），或按“框选”在屏幕图像上拖出区域。</source>
-        <translation>On this desktop moving this window cannot set the region: type the four numbers (screen pixels), or press Frame and drag the region on a picture of the screen.</translation>
+        <source>此桌面上移动本窗体不能设定区域：请填入数字，或按“框选”在屏幕图像上拖出。</source>
+        <translation>Moving this window cannot set the region here: type it, or press Frame to drag it.</translation>
     </message>
 </context>
 </TS>

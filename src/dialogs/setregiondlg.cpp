@@ -84,8 +84,7 @@ bool CSetRegionDlg::OnInitDialog()
     if (!m_bWindowPositionKnown) {
         // The window says where it is only by the numbers: the stored region, typed ones, or one
         // framed on a picture of the screen.
-        m_pExplanation->setText(Tr::tr(
-            "在此桌面上移动本窗体不能设定抓图区域：请填入四个数字（屏幕像素），或按“框选”在屏幕图像上拖出区域。"));
+        m_pExplanation->setText(Tr::tr("此桌面上移动本窗体不能设定区域：请填入数字，或按“框选”在屏幕图像上拖出。"));
         resize(GetTemplateSize());
         show();
         if (m_pDoc) {

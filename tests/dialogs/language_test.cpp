@@ -97,6 +97,24 @@ TEST_P(CaptureWindowsInLanguage, WizardPagesAndFramingWindow)
     ExpectAllRight({"region", "framing", "width", "height", "start"});
 }
 
+// Where the window's position is not the region (Wayland): the longer explanation and the Frame
+// button fit.
+TEST_P(CaptureWindowsInLanguage, FramingWindowWhereItsPositionIsUnknown)
+{
+    CSetRegionDlg::s_bWindowPositionKnown = false;
+    CaptureDialogRig rig;
+    CModalScript script;
+    script.When<CSetRegionDlg>([&](CSetRegionDlg* pDlg) {
+        Look(pDlg, QStringLiteral("framing-wayland"));
+        pDlg->reject();
+    });
+    script.Start();
+    RegionSetup(rig.pView);
+    CSetRegionDlg::s_bWindowPositionKnown.reset();
+    EXPECT_TRUE(script.Finished());
+    ExpectAllRight({"framing-wayland"});
+}
+
 // Hotkeys another program holds: the marked lines, and the longer heading and note that explain
 // the mark, fit the pages.
 TEST_P(CaptureWindowsInLanguage, WizardPagesWithHotkeysAnotherProgramHolds)

@@ -237,7 +237,7 @@ TEST_F(WaylandFraming, MovingTheWindowChangesNothingAndTypedNumbersAreTheRegion)
         EXPECT_TRUE(ButtonOf(pDlg, IDC_REGION_PICK)->isVisible());
         bool bSaysSo = false;
         for (const QLabel* pLabel : pDlg->findChildren<QLabel*>())
-            bSaysSo |= pLabel->text().contains(QStringLiteral("移动本窗体不能设定抓图区域"));
+            bSaysSo |= pLabel->text().contains(QStringLiteral("移动本窗体不能设定区域"));
         EXPECT_TRUE(bSaysSo);
         pDlg->move(pDlg->pos() + QPoint(37, 11));
         pDlg->resize(pDlg->size() + QSize(20, 5));
