@@ -88,8 +88,8 @@ protected:
         if (!main)
             return 0;
         // Beside the region where there is room, so that the end of the capture can be seen in feh.
-        if (region.right + 580 <= x11test::Client().Width()) {
-            Tool({"xdotool", "windowsize", "--sync", std::to_string(main), "560", "800"});
+        if (region.right + 820 <= x11test::Client().Width()) {
+            Tool({"xdotool", "windowsize", "--sync", std::to_string(main), "800", "800"});
             Tool({"xdotool", "windowmove", "--sync", std::to_string(main), std::to_string(region.right + 20), "40"});
         }
         Keys(main, {"alt+f", "Right", "Right", "Right", "Return"});
@@ -134,7 +134,8 @@ protected:
 
     // The automatic-start hotkey with feh in front, then the screen watched until the capture
     // has ended (the program comes to the front).
-    PanelWatch RunCapture(x11test::Client& c, unsigned long feh, const CRect& region)
+    PanelWatch RunCapture(x11test::Client& c, unsigned long feh, const CRect& region, unsigned long main,
+                          unsigned long sheet)
     {
         PanelWatch w;
         EXPECT_TRUE(WaitFor([&] { return ActiveWindow(c) == feh; })) << "feh is not the active window";
@@ -154,6 +155,7 @@ protected:
             const CRect rc = FrameRect(c, panel);
             const Window focused = FocusedFrame(c);
             const int panelAt = StackingIndex(c, panel), fehAt = StackingIndex(c, feh);
+            const int programAt = std::max(StackingIndex(c, main), StackingIndex(c, sheet));
             if (ended())
                 break; // the program came to the front meanwhile: the panel may be on its way out
             ++w.shown;
@@ -168,6 +170,8 @@ protected:
                 fault << "the panel at " << rc << " overlaps the region " << region;
             else if (panelAt <= fehAt)
                 fault << "the panel is below feh (" << panelAt << " against " << fehAt << ")";
+            else if (programAt > fehAt)
+                fault << "the program's windows came above feh (" << programAt << " against " << fehAt << ")";
             else if (focused != fehFrame)
                 fault << "the keyboard focus left feh for window " << focused;
             else if (!std::regex_match(title, m, counts))
@@ -205,7 +209,7 @@ TEST_F(ProgressPanel, ShowsBesideTheRegionOnTopWithoutFocusAndGoesAtTheEnd)
     ASSERT_EQ(x11test::FindWindow(kPanelTitle), 0u) << "a panel before the capture";
     ASSERT_NO_FATAL_FAILURE(ToTopLeft(c, fehWindow, picture, region));
 
-    const PanelWatch w = RunCapture(c, fehWindow, region);
+    const PanelWatch w = RunCapture(c, fehWindow, region, main, sheet);
     EXPECT_GT(w.shown, 0) << "no panel in " << w.samples << " looks at the screen";
     EXPECT_EQ(w.fault, "");
     EXPECT_EQ(w.planned, 9);
@@ -265,7 +269,7 @@ TEST_F(ProgressPanel, NoneWhenTheRegionCoversTheWholeScreen)
     area.bottom = std::min<std::int32_t>(area.bottom, region.bottom);
     ASSERT_NO_FATAL_FAILURE(ToTopLeft(c, fehWindow, picture, area));
 
-    const PanelWatch w = RunCapture(c, fehWindow, region);
+    const PanelWatch w = RunCapture(c, fehWindow, region, main, sheet);
     EXPECT_GT(w.samples, 0);
     EXPECT_EQ(w.shown, 0) << "a panel at " << w.where << " over a region that covers the screen";
 }
