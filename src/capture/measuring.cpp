@@ -57,7 +57,7 @@ void CTilmakDoc::OnMeasureTick()
                                          : OverlapResult{};
         if (r.verdict == OverlapVerdict::Verified || r.verdict == OverlapVerdict::Moved ||
             still >= kSettleLongQuietMs || capped) {
-            FinishMeasure(m.latest.get());
+            FinishMeasure(m.latest.get(), &r);
             return;
         }
     }
@@ -67,13 +67,14 @@ void CTilmakDoc::OnMeasureTick()
         pTimer->SetTimer(kMeasureTimerId, kSettleIntervalMs);
 }
 
-void CTilmakDoc::FinishMeasure(const CScreenBitmap* after)
+void CTilmakDoc::FinishMeasure(const CScreenBitmap* after, const OverlapResult* pMeasured)
 {
     MeasureCheck& m = m_measure;
     std::int64_t moved = m.planned;
     if (m.before && after) {
-        const OverlapResult r = MeasureOverlap(*m.before, *after, m.alongX ? m.planned : 0, m.alongX ? 0 : m.planned,
-                                               GetMarginX(), GetMarginY());
+        const OverlapResult r = pMeasured ? *pMeasured
+                                          : MeasureOverlap(*m.before, *after, m.alongX ? m.planned : 0,
+                                                           m.alongX ? 0 : m.planned, GetMarginX(), GetMarginY());
         if (r.verdict == OverlapVerdict::Verified || r.verdict == OverlapVerdict::Moved)
             moved = m.alongX ? r.dx : r.dy;
         else if (r.verdict == OverlapVerdict::NoMovement)

@@ -296,7 +296,8 @@ private:
     // cannot tell (a featureless map), the drag's planned length.
     void BeginMeasuredDrag();
     void EndMeasuredDrag(bool alongX, std::int64_t planned);
-    void FinishMeasure(const CScreenBitmap* after);
+    // pMeasured: the overlap of `before` and `after` where the caller has measured it already.
+    void FinishMeasure(const CScreenBitmap* after, const OverlapResult* pMeasured = nullptr);
     // Forgets a measurement still waiting, and its timer.
     void DropMeasure();
 
