@@ -186,6 +186,13 @@ bool CxImage::Allocate(std::int64_t width, std::int64_t height, std::uint32_t bp
         SetError("not enough memory for the image");
         return false;
     }
+    TakePixels(block, width, height, bpp, stride);
+    return true;
+}
+
+void CxImage::TakePixels(const PixelBlock& block, std::int64_t width, std::int64_t height, std::uint32_t bpp,
+                         std::size_t stride)
+{
     Free();
     m_block = block;
     m_bits = block.pBits;
@@ -193,7 +200,6 @@ bool CxImage::Allocate(std::int64_t width, std::int64_t height, std::uint32_t bp
     m_height = height;
     m_bpp = bpp;
     m_stride = stride;
-    return true;
 }
 
 bool CxImage::AllocateSibling(CxImage& out, std::int64_t width, std::int64_t height)
@@ -255,13 +261,7 @@ bool CxImage::AttachFile(const std::string& path, std::int64_t width, std::int64
         SetError("cannot read the image's file");
         return false;
     }
-    Free();
-    m_block = block;
-    m_bits = block.pBits;
-    m_width = width;
-    m_height = height;
-    m_bpp = bpp;
-    m_stride = stride;
+    TakePixels(block, width, height, bpp, stride);
     m_numColors = bpp <= 8 ? (1u << bpp) : 0;
     GrayPalette(m_palette, m_numColors);
     PaletteChanged();

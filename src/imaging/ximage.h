@@ -129,6 +129,9 @@ public:
 private:
     bool Allocate(std::int64_t width, std::int64_t height, std::uint32_t bpp);
     void Free();
+    // Frees the pixels held and holds block as a width x height image of bpp bits, rows stride apart.
+    void TakePixels(const PixelBlock& block, std::int64_t width, std::int64_t height, std::uint32_t bpp,
+                    std::size_t stride);
     void CopyAttributes(const CxImage& other); // type, dpi and transparency
     // Allocates out at the given size with this image's depth, palette, transparency and dpi.
     bool AllocateSibling(CxImage& out, std::int64_t width, std::int64_t height);
