@@ -4,11 +4,9 @@
 // program's desktop entry, and the X11 grab on a private Xvfb of the same size, in one run.
 #include <benchmark/benchmark.h>
 
-#include <cstring>
-#include <vector>
-
 #include <QCoreApplication>
 
+#include "grabloop.h"
 #include "platform/kwin/kwinscreen.h"
 #include "platform/wayland/waylandconnection.h"
 
@@ -22,20 +20,7 @@ void BM_KWinGrab(benchmark::State& state)
         return;
     }
     CKWinScreen screen(connection);
-    const CRect rc(0, 0, 1920, 1080);
-    std::vector<std::uint8_t> tile(std::size_t(1920) * 1080 * 4);
-    for (auto _ : state) {
-        auto bitmap = screen.Grab(rc);
-        if (!bitmap) {
-            state.SkipWithError("KWin refused the grab");
-            return;
-        }
-        if (state.range(0))
-            for (std::int64_t y = 0; y < bitmap->GetHeight(); ++y)
-                std::memcpy(tile.data() + y * 1920 * 4, bitmap->GetBits() + y * bitmap->GetStride(), 1920 * 4);
-        benchmark::DoNotOptimize(tile.data());
-    }
-    state.SetLabel(state.range(0) ? "grab + copy out" : "grab");
+    GrabLoop(state, screen, "KWin refused the grab");
 }
 
 } // namespace
