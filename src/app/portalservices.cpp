@@ -8,9 +8,14 @@
 #include "platform/portal/streamscreen.h"
 #include "platform/x11/qtmainwindow.h"
 #include "platform/x11/qtmainwindowtimer.h"
+#include "settings/inifile.h"
 #include "text/uitext.h"
 
 namespace {
+
+// Where the portal's restore token is kept between runs.
+const char kPortalSection[] = "Wayland";
+const char kRestoreTokenKey[] = "portal_restore_token";
 
 // How long the stream may take to show its first picture.
 constexpr std::chrono::seconds kFirstFrameWait{10};
@@ -50,12 +55,13 @@ bool CPortalServices::Probe(std::string* pReason)
 
 bool CPortalServices::Start(const std::string& restoreToken, int dialogTimeoutMs, std::string* pText)
 {
-    PortalOutcome outcome = PortalOutcome::Failed;
-    std::string detail;
-    session = CPortalSession::Start(restoreToken, dialogTimeoutMs, &outcome, &detail);
+    PortalStartReport report;
+    session = CPortalSession::Start(restoreToken, dialogTimeoutMs, &report);
+    // The user's answer holds whatever becomes of the stream below.
+    nextRestoreToken = report.nextToken;
     if (!session) {
         std::string what;
-        switch (outcome) {
+        switch (report.outcome) {
         case PortalOutcome::Refused:
             what =
                 TrText(QT_TRANSLATE_NOOP("Tr", "您在桌面的询问中没有允许共享屏幕和远程控制，抓图无法截屏和拖动地图。"));
@@ -69,7 +75,8 @@ bool CPortalServices::Start(const std::string& restoreToken, int dialogTimeoutMs
         case PortalOutcome::NoPortal:
         case PortalOutcome::Failed:
         case PortalOutcome::Started:
-            what = ArgText(TrText(QT_TRANSLATE_NOOP("Tr", "桌面门户未能开始共享屏幕和远程控制（%1）。")), detail);
+            what =
+                ArgText(TrText(QT_TRANSLATE_NOOP("Tr", "桌面门户未能开始共享屏幕和远程控制（%1）。")), report.detail);
             break;
         }
         *pText = what + "\n\n" + WhatToDo();
@@ -105,9 +112,16 @@ bool CPortalServices::Start(const std::string& restoreToken, int dialogTimeoutMs
     return true;
 }
 
-std::string CPortalServices::GetRestoreToken() const
+bool CPortalServices::Start(CIniFile& settings, int dialogTimeoutMs, std::string* pText)
 {
-    return session ? session->GetRestoreToken() : std::string();
+    const int n = settings.ReadString(kPortalSection, kRestoreTokenKey, nullptr, 4096);
+    std::string stored(static_cast<std::size_t>(n) + 1, '\0');
+    settings.ReadString(kPortalSection, kRestoreTokenKey, stored.data(), n);
+    stored.resize(static_cast<std::size_t>(n));
+    const bool bStarted = Start(stored, dialogTimeoutMs, pText);
+    if (nextRestoreToken != stored)
+        settings.WriteString(kPortalSection, kRestoreTokenKey, nextRestoreToken.c_str());
+    return bStarted;
 }
 
 void CPortalServices::AttachMainWindow(QWidget* pWindow)

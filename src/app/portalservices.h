@@ -13,6 +13,7 @@
 
 #include "platform/portal/portalshortcuts.h"
 
+class CIniFile;
 class CPipeWireFrames;
 class CPortalSession;
 class CQtMainWindow;
@@ -30,11 +31,14 @@ struct CPortalServices {
     // reason (a marked text, not yet translated). Usable before the application exists.
     static bool Probe(std::string* pReason);
     // Starts the session (the desktop asks the user) and its stream; restoreToken from the last
-    // session, if the portal gave one. False with what the user is told, in the interface's
-    // language: what went wrong and what they can do.
+    // start's GetRestoreToken. False with what the user is told, in the interface's language: what
+    // went wrong and what they can do.
     bool Start(const std::string& restoreToken, int dialogTimeoutMs, std::string* pText);
-    // The token to keep for the next start; empty where the portal does not remember.
-    std::string GetRestoreToken() const;
+    // The same with the token kept in the settings ([Wayland] portal_restore_token): it offers the
+    // one there and leaves there the one for the next start, also when the start failed.
+    bool Start(CIniFile& settings, int dialogTimeoutMs, std::string* pText);
+    // The token to offer at the next start, after Start whatever its outcome; empty for none.
+    const std::string& GetRestoreToken() const { return nextRestoreToken; }
     void AttachMainWindow(QWidget* pWindow);
     // Calls ended once, with what the user is told, when the desktop ends the stream (the user
     // stopped the sharing in the desktop's menu, PipeWire went away): from then on nothing can be
@@ -52,4 +56,5 @@ struct CPortalServices {
     std::unique_ptr<CQtMainWindow> mainWindow;
     std::unique_ptr<QTimer> streamWatch;
     std::unique_ptr<CPortalShortcuts> shortcuts;
+    std::string nextRestoreToken;
 };

@@ -71,9 +71,6 @@ int AnswerOnTerminal(int& argc, char** argv)
     return std::fflush(stdout) == 0 ? 0 : 1;
 }
 
-// Where the portal's restore token is kept between runs.
-const char kPortalSection[] = "Wayland";
-const char kPortalRestoreTokenKey[] = "portal_restore_token";
 // How long the user may take to answer the desktop's dialog.
 constexpr int kPortalDialogTimeoutMs = 300000;
 
@@ -247,15 +244,12 @@ bool CTilmakApp::InitPlatform()
 {
     if (m_pPortal) {
         std::string text;
-        if (!m_pPortal->Start(ReadPortalRestoreToken(), kPortalDialogTimeoutMs, &text)) {
+        if (!m_pPortal->Start(m_iniFile, kPortalDialogTimeoutMs, &text)) {
             // Without the user's consent nothing can be grabbed or dragged: say so and what to do.
             Complain(text);
             AfxMessageBox(QString::fromStdString(text), MB_OK | MB_ICONSTOP);
             return false;
         }
-        const std::string token = m_pPortal->GetRestoreToken();
-        if (!token.empty() && token != ReadPortalRestoreToken())
-            m_iniFile.WriteString(kPortalSection, kPortalRestoreTokenKey, token.c_str());
         StartPortalShortcuts();
         m_pPortal->WatchStream([this](const std::string& said) {
             // The automatic capture stops rather than paste failed grabs; what was captured stays.
@@ -346,15 +340,6 @@ void CTilmakApp::StartPortalShortcuts()
         if (const std::string trigger = m_pPortal->shortcuts->GetTrigger(id); !trigger.empty())
             hotKeyTriggers[id] = trigger;
     SetHotKeyService(m_pPortal->shortcuts.get());
-}
-
-std::string CTilmakApp::ReadPortalRestoreToken() const
-{
-    const int n = m_iniFile.ReadString(kPortalSection, kPortalRestoreTokenKey, nullptr, 4096);
-    std::string token(static_cast<std::size_t>(n) + 1, '\0');
-    m_iniFile.ReadString(kPortalSection, kPortalRestoreTokenKey, token.data(), n);
-    token.resize(static_cast<std::size_t>(n));
-    return token;
 }
 
 void CTilmakApp::StartHotKeyForwarding()

@@ -80,8 +80,6 @@ private:
     // Where the desktop lets us register no hotkeys: why, and which commands to bind instead.
     void TellHotKeysByCommandLine(const QString& why);
     bool m_bXWayland = false; // m_pX11's server is a Wayland compositor's
-    // The portal's token from the last run (settings key), empty when there is none.
-    std::string ReadPortalRestoreToken() const;
     // The hotkeys through the portal's global shortcuts where the desktop binds them; else the
     // command line's way.
     void StartPortalShortcuts();

@@ -33,6 +33,30 @@ bool ReadPair(const QVariant& value, int& a, int& b)
     return true;
 }
 
+// The restore token to offer at the next start. The portal takes an offered token once: a started
+// session gives the one that replaces it (none where the user or the desktop would not remember).
+// The user's "no", or a session without the pointer the program cannot use, forgets it (offered
+// or not), so that no older consent overrides the newer refusal and the next start asks afresh. A
+// portal that failed after the token was offered may have spent it, or failed on it: it goes too,
+// at the cost of one dialog, rather than fail every start after. Otherwise it stays as it was: a
+// dialog left unanswered, a start that never offered it (no portal, an older one, an error before).
+std::string NextRestoreToken(const std::string& offered, bool bOffered, PortalOutcome outcome, const std::string& given)
+{
+    switch (outcome) {
+    case PortalOutcome::Started:
+        return bOffered || !given.empty() ? given : offered;
+    case PortalOutcome::Refused:
+    case PortalOutcome::NoPointer:
+        return std::string();
+    case PortalOutcome::Failed:
+        return bOffered ? std::string() : offered;
+    case PortalOutcome::NoPortal:
+    case PortalOutcome::NoAnswer:
+        break;
+    }
+    return offered;
+}
+
 } // namespace
 
 struct CPortalSession::Impl {
@@ -94,22 +118,35 @@ CPortalSession::CPortalSession(std::unique_ptr<Impl> impl) : m_impl(std::move(im
 CPortalSession::~CPortalSession() = default;
 
 std::unique_ptr<CPortalSession> CPortalSession::Start(const std::string& restoreToken, int dialogTimeoutMs,
-                                                      PortalOutcome* pOutcome, std::string* pDetail)
+                                                      PortalStartReport* pReport)
 {
     auto impl = std::make_unique<Impl>();
-    *pOutcome = PortalOutcome::NoPortal;
+    *pReport = PortalStartReport();
+    pReport->nextToken = restoreToken;
     if (!impl->bus.isConnected()) {
-        *pDetail = "no session bus";
+        pReport->detail = "no session bus";
         return nullptr;
     }
     const uint version = PortalProperty(impl->bus, kRemoteDesktop, QStringLiteral("version")).toUInt();
     if (version == 0) {
-        *pDetail = "the portal has no remote desktop";
+        pReport->detail = "the portal has no remote desktop";
         return nullptr;
     }
+    bool bOffered = false; // whether the portal saw the token
+    auto end = [&](PortalOutcome outcome, std::string detail, const std::string& given) {
+        pReport->outcome = outcome;
+        // The token stands for the user's consent: it stays out of anything shown or logged,
+        // also where the portal names it in an error.
+        const std::string hidden = "(restore token)";
+        if (!restoreToken.empty())
+            for (std::size_t at = detail.find(restoreToken); at != std::string::npos;
+                 at = detail.find(restoreToken, at + hidden.size()))
+                detail.replace(at, restoreToken.size(), hidden);
+        pReport->detail = std::move(detail);
+        pReport->nextToken = NextRestoreToken(restoreToken, bOffered, outcome, given);
+    };
     auto fail = [&](const PortalAnswer& answer) {
-        *pOutcome = answer.outcome;
-        *pDetail = answer.detail;
+        end(answer.outcome, answer.detail, std::string());
         return nullptr;
     };
 
@@ -121,11 +158,15 @@ std::unique_ptr<CPortalSession> CPortalSession::Start(const std::string& restore
     impl->session = QDBusObjectPath(PortalObjectPathText(answer.results.value(QStringLiteral("session_handle"))));
     const QVariant session = QVariant::fromValue(impl->session);
 
+    // The remote desktop remembers the user's answer only from version 2 on; the screen cast's own
+    // persist options are not for a remote desktop's session.
     QVariantMap devices{{QStringLiteral("types"), QVariant::fromValue<uint>(kDevicePointer)}};
-    if (version >= 2) { // the remote desktop remembers the user's answer only from version 2 on
+    if (version >= 2) {
         devices.insert(QStringLiteral("persist_mode"), QVariant::fromValue<uint>(kPersistUntilRevoked));
-        if (!restoreToken.empty())
+        if (!restoreToken.empty()) {
             devices.insert(QStringLiteral("restore_token"), QString::fromStdString(restoreToken));
+            bOffered = true;
+        }
     }
     answer = impl->Request(kRemoteDesktop, QStringLiteral("SelectDevices"), {session}, devices, kQuickTimeoutMs);
     if (answer.outcome != PortalOutcome::Started)
@@ -138,13 +179,14 @@ std::unique_ptr<CPortalSession> CPortalSession::Start(const std::string& restore
     if (answer.outcome != PortalOutcome::Started)
         return fail(answer);
 
-    // The dialog: the user picks the monitor and allows the remote interaction.
+    // The dialog: the user picks the monitor and allows the remote interaction (none where the
+    // token restores an earlier answer).
     answer = impl->Request(kRemoteDesktop, QStringLiteral("Start"), {session, QString()}, {}, dialogTimeoutMs);
     if (answer.outcome != PortalOutcome::Started)
         return fail(answer);
+    const std::string given = answer.results.value(QStringLiteral("restore_token")).toString().toStdString();
     if (!(answer.results.value(QStringLiteral("devices")).toUInt() & kDevicePointer)) {
-        *pOutcome = PortalOutcome::NoPointer;
-        *pDetail = "the pointer was not granted";
+        end(PortalOutcome::NoPointer, "the pointer was not granted", given);
         return nullptr;
     }
     PortalStream stream;
@@ -167,15 +209,12 @@ std::unique_ptr<CPortalSession> CPortalSession::Start(const std::string& restore
         arg.endArray();
     }
     if (!bStream) {
-        *pOutcome = PortalOutcome::Failed;
-        *pDetail = "the session shares no stream";
+        end(PortalOutcome::Failed, "the session shares no stream", given);
         return nullptr;
     }
     auto result = std::unique_ptr<CPortalSession>(new CPortalSession(std::move(impl)));
     result->m_stream = stream;
-    result->m_restoreToken = answer.results.value(QStringLiteral("restore_token")).toString().toStdString();
-    *pOutcome = PortalOutcome::Started;
-    pDetail->clear();
+    end(PortalOutcome::Started, std::string(), given);
     return result;
 }
 

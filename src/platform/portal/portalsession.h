@@ -2,9 +2,11 @@
 // may grab and drag on desktops that keep their compositor's own interfaces to themselves (GNOME):
 // one RemoteDesktop session that asks for the pointer and also selects one monitor as a screen
 // cast, without the pointer in its pictures. Starting it asks the user in a dialog of the desktop;
-// where the portal can remember the answer (persist mode), the restore token it gives skips the
-// dialog next time. The pointer's events go to the session in the stream's coordinates. Needs the
-// Qt application (the dialog's answer arrives as a D-Bus signal).
+// where the portal can remember the answer (persist mode, remote desktop version 2 on), the restore
+// token it gives skips the dialog next time. Every start reports the token to offer at the next
+// one, whatever its outcome; the token never appears in a start's detail. The pointer's events go
+// to the session in the stream's coordinates. Needs the Qt application (the dialog's answer arrives
+// as a D-Bus signal).
 #pragma once
 
 #include <cstdint>
@@ -23,24 +25,28 @@ struct PortalStream {
     int height = 0;
 };
 
+// How a start ended, and the restore token to offer at the next start (empty: none).
+struct PortalStartReport {
+    PortalOutcome outcome = PortalOutcome::NoPortal;
+    std::string detail; // technical, untranslated
+    std::string nextToken;
+};
+
 class CPortalSession : public IRemoteInput {
 public:
     // Whether the session bus has a portal that offers pointer input and a monitor screen cast,
     // asked on a connection of its own (usable before the application exists).
     static bool PortalOffersRemoteDesktop(std::string* pDetail);
 
-    // Starts the session; restoreToken from an earlier session (may be empty). dialogTimeoutMs:
-    // how long the user may take to answer. Null with the outcome and a technical detail.
+    // Starts the session; restoreToken from an earlier start's report (may be empty).
+    // dialogTimeoutMs: how long the user may take to answer. Null on failure; the report says why.
     static std::unique_ptr<CPortalSession> Start(const std::string& restoreToken, int dialogTimeoutMs,
-                                                 PortalOutcome* pOutcome, std::string* pDetail);
+                                                 PortalStartReport* pReport);
     ~CPortalSession() override;
     CPortalSession(const CPortalSession&) = delete;
     CPortalSession& operator=(const CPortalSession&) = delete;
 
     const PortalStream& GetStream() const { return m_stream; }
-    // The token that lets the next session start without the dialog; empty where the portal does
-    // not remember.
-    const std::string& GetRestoreToken() const { return m_restoreToken; }
     // A connection to the PipeWire remote that carries the stream (the caller owns it); -1 on failure.
     int OpenPipeWireRemote();
 
@@ -56,5 +62,4 @@ private:
     explicit CPortalSession(std::unique_ptr<Impl> impl);
     std::unique_ptr<Impl> m_impl;
     PortalStream m_stream;
-    std::string m_restoreToken;
 };
