@@ -282,10 +282,11 @@ private:
     CStandInPortal& m_portal;
 };
 
-// The stand-in on its thread, owning the portal's name while it lives.
+// The stand-in on its thread, owning the portal's name while it lives (unless bOnBus is false: a
+// session without the portal).
 class CStandIn {
 public:
-    CStandIn()
+    explicit CStandIn(bool bOnBus = true)
     {
         new CRemoteDesktopAdaptor(&portal);
         new CScreenCastAdaptor(&portal);
@@ -293,10 +294,12 @@ public:
         portal.moveToThread(&thread);
         QMetaObject::invokeMethod(
             &portal,
-            [this] {
+            [this, bOnBus] {
                 QDBusConnection bus =
                     QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("stand-in"));
                 portal.SetBus(bus);
+                if (!bOnBus)
+                    return;
                 bus.registerObject(kPath, &portal, QDBusConnection::ExportAdaptors);
                 bus.registerService(kName);
             },
@@ -359,9 +362,10 @@ TEST(PortalRestore, TheTokenInTheSettingsSkipsTheDialogOnceAnsweredAndFollowsThe
     const char* screenOnly = "没有允许远程交互";
     const char* unanswered = "没有得到回答";
     const char* failed = "桌面门户未能开始共享屏幕和远程控制";
+    const char* noPortal = "the portal has no remote desktop";
     struct Story {
         const char* what;
-        uint version;
+        uint version; // 0: no portal answers
         bool bFailsOnUnknownToken;
         const char* stored; // in the settings before the first start; null: no key
         std::vector<Step> steps;
@@ -410,6 +414,11 @@ TEST(PortalRestore, TheTokenInTheSettingsSkipsTheDialogOnceAnsweredAndFollowsThe
          true,
          "secret-revoked",
          {{Answer::Allow, false, "secret-revoked", failed, ""}, {Answer::Allow, true, "", started, "secret-1"}}},
+        {"no portal answers this time: the token stays for the next start",
+         0,
+         false,
+         "secret-0",
+         {{Answer::Allow, false, "", noPortal, "secret-0"}}},
         {"a remote desktop of version 1: no persist options, nothing kept",
          1,
          false,
@@ -424,7 +433,7 @@ TEST(PortalRestore, TheTokenInTheSettingsSkipsTheDialogOnceAnsweredAndFollowsThe
     const std::string path = "/tmp/tilmak-portalrestore-" + std::to_string(::getpid()) + ".ini";
     for (const Story& story : stories) {
         SCOPED_TRACE(story.what);
-        CStandIn standIn;
+        CStandIn standIn(story.version > 0);
         standIn.portal.version = story.version;
         standIn.portal.bFailsOnUnknownToken = story.bFailsOnUnknownToken;
         std::remove(path.c_str());
@@ -458,6 +467,8 @@ TEST(PortalRestore, TheTokenInTheSettingsSkipsTheDialogOnceAnsweredAndFollowsThe
                 EXPECT_EQ(FileText(path), before) << "the settings written for nothing";
             }
 
+            if (story.version == 0)
+                continue;
             std::lock_guard<std::mutex> guard(standIn.portal.lock);
             EXPECT_EQ(standIn.portal.dialogs, step.bAsked ? 1 : 0);
             const QVariantMap& devices = standIn.portal.devicesOptions;
