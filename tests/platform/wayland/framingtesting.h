@@ -1,7 +1,7 @@
 // The program's framing window on a real compositor, where no window knows its position: the
 // user presses Frame, the screen is grabbed once the window has gone, and a rectangle dragged with
 // the compositor's own pointer on the full-screen picture comes back as the region, in the pixels
-// a grab takes. The same steps on every compositor, through its screen and pointer.
+// a grab takes. The steps through a compositor's screen and pointer, at output scale 1.
 #pragma once
 
 #include <gtest/gtest.h>

@@ -1,27 +1,120 @@
-// The program's framing window on headless sway, as a native Wayland client of the session.
+// The framing window of the program on a real compositor (headless sway), where no window knows
+// its position: the user presses Frame, the screen is grabbed once the window has gone, and a
+// rectangle dragged with the compositor's pointer on the full-screen picture comes back as the
+// region, in the pixels a grab takes.
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QEventLoop>
+#include <QImage>
+#include <QTest>
+#include <QTimer>
 
-#include "framingtesting.h"
+#include "capture/tilmakdoc.h"
+#include "dialogs/regionpicker.h"
+#include "dialogs/setregiondlg.h"
+#include "imaging/palettes.h"
+#include "modalscript.h"
 #include "platform/wayland/waylandconnection.h"
 #include "platform/wayland/wlrpointer.h"
 #include "platform/wayland/wlrscreen.h"
+#include "swaytesting.h"
+
+namespace {
+
+// Runs the Qt event loop until cond holds or time runs out (the compositor's input arrives there).
+bool PumpUntil(const std::function<bool()>& cond, int timeoutMs = 10000)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!cond() && clock.elapsed() < timeoutMs)
+        QTest::qWait(10);
+    return cond();
+}
+
+CRect EditsOf(CSetRegionDlg* pDlg)
+{
+    auto value = [&](int nID) { return pDlg->GetDlgItemInt(nID); };
+    return CRect(value(IDC_REGION_LEFT), value(IDC_REGION_TOP), value(IDC_REGION_RIGHT), value(IDC_REGION_BOTTOM));
+}
+
+} // namespace
 
 TEST(SwayFraming, TheRegionDraggedOnThePictureOfTheScreenIsTheRegion)
 {
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("wayland"));
     std::string error;
     auto connection = CWaylandConnection::Open(&error);
     ASSERT_TRUE(connection) << error;
     CWlrScreen screen(connection);
     CWlrPointer pointer(connection);
-    framingtest::ExpectTheDraggedRegionIsTheRegion({
-        .screen = screen,
-        .pointer = pointer,
-        .imvOptions = {},
-        .enter = [](CRegionPicker* pPicker) { QTest::keyClick(pPicker, Qt::Key_Return); },
-        .shot = swaytest::TempPath("framing.png"),
+    const ScreenSize size = screen.GetScreenSize();
+
+    // A map under the framing window, so the picture shows what the user frames.
+    std::vector<RGBQUAD> colours;
+    for (int i = 1; i < 32; ++i)
+        colours.push_back(MakeRGB(std::uint8_t(i * 8), std::uint8_t(255 - i * 6), std::uint8_t((i * 37) % 256)));
+    CPatternMapPicture picture(2000, 1400, colours, 5, 16);
+    swaytest::Imv imv(picture);
+    std::int64_t ox = 0;
+    std::int64_t oy = 0;
+    ASSERT_TRUE(swaytest::WaitFor([&] { return imv.Locate(screen, picture, size, ox, oy); }))
+        << "imv does not show the map";
+
+    CTilmakDoc doc;
+    doc.SetPlatform(CapturePlatform{.pScreen = &screen, .pPointer = &pointer});
+    doc.OnNewDocument();
+    doc.SetRegion(CRect(100, 100, 500, 400));
+
+    const CRect dragged(211, 137, 1043, 677);
+    const std::string shot = swaytest::TempPath("framing.png");
+    CMessageBoxWatcher boxes;
+    CModalScript script;
+    script.When<CSetRegionDlg>([&](CSetRegionDlg* pDlg) {
+        EXPECT_EQ(EditsOf(pDlg), CRect(100, 100, 500, 400)) << "the stored region";
+        pDlg->GetDlgItem(IDC_REGION_PICK)->setFocus();
+        QTest::keyClick(pDlg->GetDlgItem(IDC_REGION_PICK), Qt::Key_Space);
     });
+    script.When<CRegionPicker>([&](CRegionPicker* pPicker) {
+        // The whole output once the compositor has made it full screen (at scale 1 its points
+        // are the grab's pixels).
+        EXPECT_TRUE(PumpUntil([&] { return pPicker->size() == QSize(size.cx, size.cy); }))
+            << pPicker->width() << "x" << pPicker->height();
+        QTest::qWait(200);
+        EXPECT_EQ(pPicker->GetRegion(), CRect(100, 100, 500, 400)) << "the stored region shown first";
+        // Dragged with the compositor's own pointer, from the bottom-right corner up.
+        pointer.MoveTo(dragged.right, dragged.bottom);
+        pointer.Flush();
+        QTest::qWait(100);
+        pointer.LeftButtonDown();
+        pointer.Flush();
+        QTest::qWait(50);
+        pointer.MoveTo((dragged.left + dragged.right) / 2, (dragged.top + dragged.bottom) / 2);
+        pointer.Flush();
+        QTest::qWait(50);
+        pointer.MoveTo(dragged.left, dragged.top);
+        pointer.Flush();
+        QTest::qWait(50);
+        pointer.LeftButtonUp();
+        pointer.MoveTo(0, 0);
+        pointer.Flush();
+        EXPECT_TRUE(PumpUntil([&] { return pPicker->GetRegion() == dragged; }))
+            << pPicker->GetRegion().left << "," << pPicker->GetRegion().top << "," << pPicker->GetRegion().right << ","
+            << pPicker->GetRegion().bottom;
+        QTest::qWait(300);
+        swaytest::SaveScreen(screen, shot);
+        QTest::keyClick(pPicker, Qt::Key_Return);
+    });
+    script.When<CSetRegionDlg>([&](CSetRegionDlg* pDlg) {
+        EXPECT_EQ(EditsOf(pDlg), dragged);
+        pDlg->OnOK();
+    });
+    script.Start(30000);
+    RunFramingWindow(&doc);
+    EXPECT_TRUE(script.Finished()) << script.StepsDone();
+    for (const QString& text : boxes.texts)
+        ADD_FAILURE() << "message: " << text.toStdString();
+    EXPECT_EQ(doc.GetRegion(), dragged) << "the screenshot of the picker is " << shot;
 }
 
 int main(int argc, char** argv)
