@@ -17,6 +17,7 @@
 #include "app/kwinservices.h"
 #include "app/mainframe.h"
 #include "app/portalservices.h"
+#include "app/programend.h"
 #include "app/sessionfacts.h"
 #include "app/waylandservices.h"
 #include "app/x11services.h"
@@ -73,6 +74,15 @@ int AnswerOnTerminal(int& argc, char** argv)
 
 // How long the user may take to answer the desktop's dialog.
 constexpr int kPortalDialogTimeoutMs = 300000;
+// How long the toolkit's teardown may take once everything is saved; it takes milliseconds.
+constexpr std::chrono::seconds kToolkitTeardownBound{5};
+
+// Ends the toolkit; the status is the program's.
+int EndToolkit(std::unique_ptr<QCoreApplication> pApp, int status)
+{
+    EndWithin([&] { pApp.reset(); }, kToolkitTeardownBound, status);
+    return status;
+}
 
 } // namespace
 
@@ -188,7 +198,7 @@ int CTilmakApp::Run(int& argc, char** argv)
         Complain(text);
         if (pBoxPlatform)
             AfxMessageBox(QString::fromStdString(text), MB_OK | MB_ICONSTOP);
-        return 1;
+        return EndToolkit(std::move(pApp), 1);
     }
 
     // The framing window is placed by its position on the screen, which only X11 tells a
@@ -206,7 +216,7 @@ int CTilmakApp::Run(int& argc, char** argv)
         toolkitArgv.push_back(const_cast<char*>(arg.c_str()));
     toolkitArgv.push_back(nullptr);
     int toolkitArgc = static_cast<int>(toolkitArgv.size()) - 1;
-    QApplication app(toolkitArgc, toolkitArgv.data());
+    auto pApp = std::make_unique<QApplication>(toolkitArgc, toolkitArgv.data());
     QApplication::setApplicationName(QStringLiteral("Tilmak"));
     QApplication::setApplicationVersion(QString::fromLatin1(kTilmakVersion));
     QGuiApplication::setDesktopFileName(QStringLiteral("tilmak"));
@@ -226,7 +236,7 @@ int CTilmakApp::Run(int& argc, char** argv)
         arguments << QString::fromLocal8Bit(commandLine.fileName.c_str());
     if (!InitInstance(arguments)) {
         ExitInstance();
-        return 1;
+        return EndToolkit(std::move(pApp), 1);
     }
 
     if (diag.bXWayland) {
@@ -237,7 +247,7 @@ int CTilmakApp::Run(int& argc, char** argv)
     }
     const int nResult = QApplication::exec();
     const int nExit = ExitInstance();
-    return nResult ? nResult : nExit;
+    return EndToolkit(std::move(pApp), nResult ? nResult : nExit);
 }
 
 bool CTilmakApp::InitPlatform()

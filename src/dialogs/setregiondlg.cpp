@@ -85,7 +85,10 @@ bool CSetRegionDlg::OnInitDialog()
         // The window says where it is only by the numbers: the stored region, typed ones, or one
         // framed on a picture of the screen.
         m_pExplanation->setText(Tr::tr("此桌面上移动本窗体不能设定区域：请填入数字，或按“框选”在屏幕图像上拖出。"));
-        resize(GetTemplateSize());
+        // Not a frame here: just the controls, with the margin they have at the top left also at
+        // the bottom right, rather than the framing size with an empty half.
+        const QRect used = childrenRect();
+        resize(used.right() + 1 + used.left(), used.bottom() + 1 + used.top());
         show();
         if (m_pDoc) {
             const CRect rc = m_rcShown.value_or(m_pDoc->GetRegion());

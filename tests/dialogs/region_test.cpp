@@ -239,6 +239,15 @@ TEST_F(WaylandFraming, MovingTheWindowChangesNothingAndTypedNumbersAreTheRegion)
         for (const QLabel* pLabel : pDlg->findChildren<QLabel*>())
             bSaysSo |= pLabel->text().contains(QStringLiteral("移动本窗体不能设定区域"));
         EXPECT_TRUE(bSaysSo);
+        // Sized to its controls, each whole, without the empty half of a framing size.
+        const QRect used = pDlg->childrenRect();
+        for (const QWidget* pChild : pDlg->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (pChild->isVisible()) {
+                EXPECT_TRUE(pDlg->rect().contains(pChild->geometry())) << pChild->metaObject()->className();
+            }
+        }
+        EXPECT_LE(pDlg->width() - 1 - used.right(), used.left());
+        EXPECT_LE(pDlg->height() - 1 - used.bottom(), used.top());
         pDlg->move(pDlg->pos() + QPoint(37, 11));
         pDlg->resize(pDlg->size() + QSize(20, 5));
         EXPECT_EQ(EditsOf(pDlg), CRect(200, 100, 600, 400));
