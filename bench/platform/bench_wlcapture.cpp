@@ -265,6 +265,17 @@ bool ToCorner(IScreen& screen, IPointer& pointer, const IMapPicture& picture, co
         pointer.Flush();
         if (swaytest::WaitFor([&] { return swaytest::Shows(screen, kRegion, picture, 0, 0); }, std::chrono::seconds(3)))
             return true;
+        // A loaded desktop may show the drag late: a drag made again before then would move the
+        // map twice. Again only once the map has kept its place a while longer.
+        const std::int64_t beforeX = ox, beforeY = oy;
+        if (swaytest::WaitFor(
+                [&] {
+                    return swaytest::Shows(screen, kRegion, picture, 0, 0) ||
+                           (imv.Locate(screen, picture, size, ox, oy) && (ox != beforeX || oy != beforeY));
+                },
+                std::chrono::seconds(10)) &&
+            swaytest::Shows(screen, kRegion, picture, 0, 0))
+            return true;
         // A drag the desktop lost: again from where the map stands now.
         if (!imv.Locate(screen, picture, size, ox, oy))
             return false;
