@@ -198,6 +198,34 @@ TEST(CheckedCapture, AMissedDragIsDecidedSoonerOnceTheMapHasAnsweredDrags)
     EXPECT_LT(later, kSettleLongQuietMs / 2);
 }
 
+// A drag that shows later than any wait for it (the map answered the drags before it at once) is
+// taken as missed and made again, and the map moves twice. Whatever the mosaic then holds, a
+// capture whose mosaic is not the map is never reported as checked.
+TEST(CheckedCapture, AMosaicThatIsNotTheMapIsNeverReportedAsChecked)
+{
+    for (const bool clamp : {true, false}) {
+        for (const int late : {0, 1, 3, 4, 5, 6}) {
+            SCOPED_TRACE(std::string(clamp ? "a map that stops at its edges" : "a map that does not stop") + ", drag " +
+                         std::to_string(late) + " shows 5 s late");
+            CaptureRig rig(Map(), kWindow, 8);
+            rig.SettleOn();
+            rig.desktop->SetClamping(clamp);
+            rig.doc.m_nMapWidth = kW;
+            rig.doc.m_nMapHeight = kH;
+            ASSERT_EQ(rig.OpenStartPage(), MosaicState::Ready);
+            rig.desktop->SetDragFault(late, {.lateMs = 5000});
+            rig.AutoCapture();
+            std::int64_t wrong = 0;
+            for (int y = 0; y < kH; ++y)
+                for (int x = 0; x < kW; ++x)
+                    wrong += MosaicPixel(rig.doc.m_image, x, y) != rig.picture->GetPixel(x, y);
+            const CaptureReport& report = rig.doc.GetReport();
+            EXPECT_TRUE(wrong == 0 || !report.IsClean())
+                << wrong << " wrong pixels reported as checked: " << report.Summary(kW, kH);
+        }
+    }
+}
+
 // Tiles go into the mosaic on a thread of their own while the capture drags on. Whoever reads the
 // mosaic (the view, a save, the user stopping the capture) finds every tile the report names in it,
 // and nothing beyond them.
