@@ -12,6 +12,7 @@
 //   bench_wlcapture x11|sway|gnome [modes...]   modes by name, all without any
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -28,6 +29,7 @@
 #include "core/tilmakappcore.h"
 #include "muttercontrol.h"
 #include "platform/clock.h"
+#include "platform/portal/portalsession.h"
 #include "platform/portal/remotepointer.h"
 #include "platform/portal/streamscreen.h"
 #include "platform/wayland/waylandconnection.h"
@@ -50,6 +52,169 @@ struct Mode {
     bool settle;
 };
 constexpr Mode kModes[] = {{"settle-0", 0.0f, true}, {"blind-1", 1.0f, false}};
+
+// A second look at the screen, through another stream, for the trace (GNOME only).
+IScreen* g_witness = nullptr;
+
+// TILMAK_BENCH_TRACE=1: a line for each drag, each grab that shows something new and each tile,
+// with where the map really stood in the grab, so that a wrong mosaic can be traced to the step
+// that made it and to what the checks said of that step.
+class CTrace {
+public:
+    explicit CTrace(const IMapPicture& picture) : m_on(std::getenv("TILMAK_BENCH_TRACE") != nullptr)
+    {
+        if (!m_on)
+            return;
+        m_w = picture.GetWidth();
+        m_h = picture.GetHeight();
+        m_pixels.resize(static_cast<std::size_t>(m_w * m_h));
+        for (std::int64_t y = 0; y < m_h; ++y)
+            picture.ReadRow(0, y, m_w, m_pixels.data() + y * m_w);
+    }
+    bool On() const { return m_on; }
+    double Ms() const
+    {
+        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - m_start).count();
+    }
+    void Restart() { m_start = std::chrono::steady_clock::now(); }
+    template <class... Args>
+    void Line(const char* format, Args... args) const
+    {
+        if (!m_on)
+            return;
+        std::printf("  %8.1f ", Ms());
+        std::printf(format, args...);
+        std::printf("\n");
+        std::fflush(stdout);
+    }
+    // Where the grab's pixel (0, 0) lies on the map; false when a probe from its middle is found
+    // nowhere (the map is not under it).
+    bool Locate(const CScreenBitmap& grab, std::int64_t& mx, std::int64_t& my) const
+    {
+        constexpr std::int64_t kProbe = 32;
+        const std::int64_t gx = grab.GetWidth() / 2, gy = grab.GetHeight() / 2;
+        const auto at = [&grab](std::int64_t x, std::int64_t y) {
+            return reinterpret_cast<const std::uint32_t*>(grab.GetBits() + y * grab.GetStride())[x] & 0xFFFFFF;
+        };
+        for (std::int64_t py = 0; py + kProbe <= m_h; ++py)
+            for (std::int64_t px = 0; px + kProbe <= m_w; ++px) {
+                bool same = true;
+                for (std::int64_t y = 0; y < kProbe && same; ++y)
+                    for (std::int64_t x = 0; x < kProbe && same; ++x)
+                        same = m_pixels[static_cast<std::size_t>((py + y) * m_w + px + x)] == at(gx + x, gy + y);
+                if (same) {
+                    mx = px - gx;
+                    my = py - gy;
+                    return true;
+                }
+            }
+        return false;
+    }
+    std::string Where(const CScreenBitmap* grab) const
+    {
+        std::int64_t x = 0, y = 0;
+        if (!grab)
+            return "no grab";
+        if (!Locate(*grab, x, y))
+            return "map not found";
+        return std::to_string(x) + "," + std::to_string(y);
+    }
+
+private:
+    bool m_on;
+    std::int64_t m_w = 0, m_h = 0;
+    std::vector<std::uint32_t> m_pixels;
+    std::chrono::steady_clock::time_point m_start = std::chrono::steady_clock::now();
+};
+
+class CTracedScreen : public IScreen {
+public:
+    CTracedScreen(IScreen& inner, const CTrace& trace) : m_inner(inner), m_trace(trace) {}
+    ScreenSize GetScreenSize() const override { return m_inner.GetScreenSize(); }
+    std::unique_ptr<CScreenBitmap> Grab(const CRect& rc) override
+    {
+        const double t0 = m_trace.Ms();
+        auto grab = m_inner.Grab(rc);
+        std::uint64_t hash = 1469598103934665603ull;
+        if (grab)
+            for (std::int64_t y = 0; y < grab->GetHeight(); y += 7)
+                for (std::int64_t x = 0; x < grab->GetWidth(); x += 5) {
+                    hash ^= reinterpret_cast<const std::uint32_t*>(grab->GetBits() + y * grab->GetStride())[x];
+                    hash *= 1099511628211ull;
+                }
+        if (hash != m_lastHash) {
+            m_lastHash = hash;
+            m_trace.Line("grab (waited %.1f ms) shows map at %s", m_trace.Ms() - t0, m_trace.Where(grab.get()).c_str());
+        }
+        if (grab) {
+            m_last = CScreenBitmap::Allocate(grab->GetWidth(), grab->GetHeight());
+            for (std::int64_t y = 0; m_last && y < grab->GetHeight(); ++y)
+                std::memcpy(m_last->GetRow(y), grab->GetBits() + y * grab->GetStride(),
+                            static_cast<std::size_t>(grab->GetWidth()) * 4);
+        } else {
+            m_last.reset();
+        }
+        return grab;
+    }
+    const CScreenBitmap* Last() const { return m_last.get(); }
+
+private:
+    IScreen& m_inner;
+    const CTrace& m_trace;
+    std::uint64_t m_lastHash = 0;
+    std::unique_ptr<CScreenBitmap> m_last;
+};
+
+class CTracedPointer : public IPointer {
+public:
+    CTracedPointer(IPointer& inner, const CTrace& trace, IScreen* witness)
+        : m_inner(inner), m_trace(trace), m_witness(witness)
+    {}
+    void MoveTo(int x, int y) override
+    {
+        if (m_witness && (x != 0 || y != 0))
+            m_trace.Line("before the move the witness shows the map at %s",
+                         m_trace.Where(m_witness->Grab(kRegion).get()).c_str());
+        m_inner.MoveTo(x, y);
+        m_trace.Line("move %d,%d", x, y);
+    }
+    void LeftButtonDown() override
+    {
+        m_inner.LeftButtonDown();
+        m_trace.Line("press");
+    }
+    void LeftButtonUp() override
+    {
+        m_inner.LeftButtonUp();
+        m_trace.Line("release");
+    }
+    void ShowPointer(bool b) override { m_inner.ShowPointer(b); }
+    void Flush() override { m_inner.Flush(); }
+    void SetPressPause(std::chrono::milliseconds p) override { m_inner.SetPressPause(p); }
+    void SetMovePause(bool b) override { m_inner.SetMovePause(b); }
+
+private:
+    IPointer& m_inner;
+    const CTrace& m_trace;
+    IScreen* m_witness;
+};
+
+const char* CheckName(SeamCheck check)
+{
+    switch (check) {
+    case SeamCheck::First:
+        return "first";
+    case SeamCheck::Verified:
+        return "verified";
+    case SeamCheck::Corrected:
+        return "corrected";
+    case SeamCheck::Unverified:
+        return "unverified";
+    case SeamCheck::Failed:
+        return "failed";
+    }
+    return "?";
+}
 
 std::vector<RGBQUAD> Colours()
 {
@@ -100,6 +265,17 @@ bool ToCorner(IScreen& screen, IPointer& pointer, const IMapPicture& picture, co
         pointer.Flush();
         if (swaytest::WaitFor([&] { return swaytest::Shows(screen, kRegion, picture, 0, 0); }, std::chrono::seconds(3)))
             return true;
+        // A loaded desktop may show the drag late: a drag made again before then would move the
+        // map twice. Again only once the map has kept its place a while longer.
+        const std::int64_t beforeX = ox, beforeY = oy;
+        if (swaytest::WaitFor(
+                [&] {
+                    return swaytest::Shows(screen, kRegion, picture, 0, 0) ||
+                           (imv.Locate(screen, picture, size, ox, oy) && (ox != beforeX || oy != beforeY));
+                },
+                std::chrono::seconds(10)) &&
+            swaytest::Shows(screen, kRegion, picture, 0, 0))
+            return true;
         // A drag the desktop lost: again from where the map stands now.
         if (!imv.Locate(screen, picture, size, ox, oy))
             return false;
@@ -116,8 +292,13 @@ struct ImvStart {
 };
 
 bool RunMode(const char* desktop, const Mode& mode, const IMapPicture& picture, const ImvStart& imvStart,
-             IScreen& screen, IPointer& pointer)
+             IScreen& plainScreen, IPointer& plainPointer)
 {
+    const CTrace trace(picture);
+    CTracedScreen tracedScreen(plainScreen, trace);
+    CTracedPointer tracedPointer(plainPointer, trace, g_witness);
+    IScreen& screen = trace.On() ? static_cast<IScreen&>(tracedScreen) : plainScreen;
+    IPointer& pointer = trace.On() ? static_cast<IPointer&>(tracedPointer) : plainPointer;
     // A new imv for each mode, the map in the middle of the screen as it starts. Now and then imv
     // on GNOME comes up where no drag moves its map (centred for a smaller window than it got): a
     // new one then.
@@ -157,6 +338,16 @@ bool RunMode(const char* desktop, const Mode& mode, const IMapPicture& picture, 
         return false;
     }
 
+    const_cast<CTrace&>(trace).Restart();
+    if (trace.On())
+        doc.onCaptureProgress = [&](CaptureEvent event) {
+            if (event != CaptureEvent::Tile || doc.GetReport().IsEmpty())
+                return;
+            const TileRecord& r = doc.GetReport().GetTiles().back();
+            trace.Line("TILE at %d,%d %s offset %d,%d redrags %d%s; the grab shows the map at %s", r.x, r.y,
+                       CheckName(r.check), r.offsetX, r.offsetY, r.redrags, r.unsettled ? " unsettled" : "",
+                       trace.Where(tracedScreen.Last()).c_str());
+        };
     const auto start = std::chrono::steady_clock::now();
     QTimer::singleShot(0, [&] { app.PreTranslateMessage(TilmakMessage::HotKey(AUTOSTART)); });
     bool bTimedOut = false;
@@ -243,6 +434,10 @@ int main(int argc, char** argv)
                          unanswered.c_str());
             return 1;
         }
+        if (std::getenv("TILMAK_BENCH_TRACE"))
+            g_witness = &hands.GetScreen();
+        if (std::getenv("TILMAK_BENCH_TRACE"))
+            std::printf("the portal's stream is node %u\n", services.session->GetStream().node);
         return RunModes("GNOME", names, picture, ImvStart{{"-f"}}, *services.screen, *services.pointer) ? 0 : 1;
     }
     std::fprintf(stderr, "usage: bench_wlcapture x11|sway|gnome [modes...]\n");

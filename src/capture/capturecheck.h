@@ -22,10 +22,11 @@ inline constexpr std::uint64_t kSettleFirstQuietMs = 500;
 // A grab whose overlap does not agree is taken only once the map has looked the same this long.
 inline constexpr std::uint64_t kSettleLongQuietMs = 1000;
 // A drag after which the map shows nothing new is taken as missed once this many times the map's
-// slowest answer to a drag so far has passed, and no sooner than kMissedDragLeastMs; until the map
-// has answered a drag, only after the long quiet.
+// slowest answer to a drag so far has passed since the drag, and no sooner than
+// kMissedDragLeastMs; until the map has answered a drag, after kMissedDragFirstMs.
 inline constexpr std::uint64_t kMissedDragAnswers = 4;
 inline constexpr std::uint64_t kMissedDragLeastMs = 300;
+inline constexpr std::uint64_t kMissedDragFirstMs = 3000;
 // The longest wait after a drag; then the last grab is taken and the tile flagged.
 inline constexpr std::uint64_t kSettleCapMs = 10000;
 // Drags of one step, pressed with at least the safe pause, before the map is taken not to move any

@@ -117,8 +117,10 @@ void CTilmakDoc::ResetCheck()
 bool CTilmakDoc::Settle()
 {
     CaptureCheck& c = m_check;
-    const std::uint64_t now = Now();
+    // The time after the grab: a grab may wait for the screen to show the drag, and how long the
+    // map took to answer must not come out shorter than it was.
     std::unique_ptr<CScreenBitmap> grab = GrabRegion();
+    const std::uint64_t now = Now();
     const auto done = [&c] {
         c.settling = false;
         // A drag the map program missed shows nothing of how the map redraws: the next drag waits
@@ -176,15 +178,17 @@ bool CTilmakDoc::Settle()
     // waits for a longer quiet.
     if (c.result.verdict == OverlapVerdict::Verified || c.result.verdict == OverlapVerdict::Moved)
         return done();
-    if (still >= std::max(kSettleLongQuietMs, quiet))
-        return done();
-    // A map that has shown how soon it answers a drag, and has shown nothing new since this one:
-    // the drag was missed once the map has kept still several times longer than its slowest
-    // answer so far, without the long quiet.
-    if (c.result.verdict == OverlapVerdict::NoMovement && c.learned && !c.sawChange &&
-        now - c.dragTime >= std::max(kMissedDragLeastMs, c.longestAnswer * kMissedDragAnswers))
-        return done();
-    return false;
+    // Still the tile before, and nothing new shown since the drag: the drag was missed, or it has
+    // not shown yet. A loaded desktop may show a drag well over a second after it was made, and a
+    // drag made again before then moves the map twice. So a drag is taken as missed only once the
+    // map has had several times its slowest answer so far to show it (a long while before it has
+    // answered any), and then without waiting for the long quiet.
+    if (c.result.verdict == OverlapVerdict::NoMovement && !c.sawChange) {
+        const std::uint64_t missedAfter =
+            c.learned ? std::max(kMissedDragLeastMs, c.longestAnswer * kMissedDragAnswers) : kMissedDragFirstMs;
+        return now - c.dragTime >= missedAfter;
+    }
+    return still >= std::max(kSettleLongQuietMs, quiet);
 }
 
 void CTilmakDoc::CheckAndPaste(std::unique_ptr<CScreenBitmap> grab)

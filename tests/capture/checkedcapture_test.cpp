@@ -95,6 +95,17 @@ std::vector<FaultCase> Cases()
         // first move it falls short by that move, which every later drag adds.
         {"a map that picks itself up on a drag's first move", [] { return Map(); },
          [](CSimDesktop& d) { d.SetPickUpOnFirstMove(3); }, Expect{1, {{-12, 0}}, 0, 2}},
+        // A loaded desktop: the screen shows each drag a while after it was made, one drag more
+        // than a second later, or the first drag before the map has shown how soon it answers. A
+        // drag made again before the late one shows would move the map twice.
+        {"drags that show 300 ms late, one of them 1.1 s", [] { return Map(); },
+         [](CSimDesktop& d) {
+             d.SetDragFaultForAll({.lateMs = 300});
+             d.SetDragFault(4, {.lateMs = 1100});
+         },
+         Expect{}},
+        {"the first drag shows 2 s late", [] { return Map(); },
+         [](CSimDesktop& d) { d.SetDragFault(0, {.lateMs = 2000}); }, Expect{}},
         // ... and one whose every drag lags 3 pixels, learned along each axis from two steps in a row.
         {"a map that lags 3 pixels behind every drag", [] { return Map(); },
          [](CSimDesktop& d) {
@@ -159,7 +170,7 @@ TEST(CheckedCapture, EachFaultEndsInTheMapAndAReportOfIt)
 }
 
 // A drag the map program missed holds the capture up until it is decided: before the map has
-// answered any drag, for the long quiet (a slow map gets its time); once it has answered at once,
+// answered any drag, for a few seconds (a slow map gets its time); once it has answered at once,
 // for a few times its slowest answer only, so that a capture where the map program misses a drag
 // now and then is not held up a second for each.
 TEST(CheckedCapture, AMissedDragIsDecidedSoonerOnceTheMapHasAnsweredDrags)
@@ -182,9 +193,37 @@ TEST(CheckedCapture, AMissedDragIsDecidedSoonerOnceTheMapHasAnsweredDrags)
     const std::uint64_t clean = captureTime(-1);
     const std::uint64_t first = captureTime(0) - clean;
     const std::uint64_t later = captureTime(4) - clean;
-    EXPECT_GE(first, kSettleLongQuietMs);
+    EXPECT_GE(first, kMissedDragFirstMs);
     EXPECT_GE(later, kMissedDragLeastMs);
     EXPECT_LT(later, kSettleLongQuietMs / 2);
+}
+
+// A drag that shows later than any wait for it (the map answered the drags before it at once) is
+// taken as missed and made again, and the map moves twice. Whatever the mosaic then holds, a
+// capture whose mosaic is not the map is never reported as checked.
+TEST(CheckedCapture, AMosaicThatIsNotTheMapIsNeverReportedAsChecked)
+{
+    for (const bool clamp : {true, false}) {
+        for (const int late : {0, 1, 3, 4, 5, 6}) {
+            SCOPED_TRACE(std::string(clamp ? "a map that stops at its edges" : "a map that does not stop") + ", drag " +
+                         std::to_string(late) + " shows 5 s late");
+            CaptureRig rig(Map(), kWindow, 8);
+            rig.SettleOn();
+            rig.desktop->SetClamping(clamp);
+            rig.doc.m_nMapWidth = kW;
+            rig.doc.m_nMapHeight = kH;
+            ASSERT_EQ(rig.OpenStartPage(), MosaicState::Ready);
+            rig.desktop->SetDragFault(late, {.lateMs = 5000});
+            rig.AutoCapture();
+            std::int64_t wrong = 0;
+            for (int y = 0; y < kH; ++y)
+                for (int x = 0; x < kW; ++x)
+                    wrong += MosaicPixel(rig.doc.m_image, x, y) != rig.picture->GetPixel(x, y);
+            const CaptureReport& report = rig.doc.GetReport();
+            EXPECT_TRUE(wrong == 0 || !report.IsClean())
+                << wrong << " wrong pixels reported as checked: " << report.Summary(kW, kH);
+        }
+    }
 }
 
 // Tiles go into the mosaic on a thread of their own while the capture drags on. Whoever reads the

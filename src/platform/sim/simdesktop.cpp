@@ -24,12 +24,36 @@ bool CSimDesktop::InWindow(int x, int y) const
     return x >= m_window.left && x < m_window.right && y >= m_window.top && y < m_window.bottom;
 }
 
+void CSimDesktop::GetShownOffset(std::int64_t& x, std::int64_t& y) const
+{
+    x = m_offsetX;
+    y = m_offsetY;
+    if (!m_bHeld && m_late.empty())
+        return;
+    x = m_shownX;
+    y = m_shownY;
+    const std::uint64_t now = Now();
+    for (const LateOffset& late : m_late) {
+        if (late.showAt > now)
+            return;
+        x = late.x;
+        y = late.y;
+    }
+    // Every late drag has shown: what came after them shows as well, unless a drag is held.
+    if (!m_bHeld) {
+        x = m_offsetX;
+        y = m_offsetY;
+    }
+}
+
 std::uint32_t CSimDesktop::ScreenPixel(std::int64_t x, std::int64_t y) const
 {
     if (x < m_window.left || x >= m_window.right || y < m_window.top || y >= m_window.bottom)
         return DesktopPixel(x, y);
-    const std::int64_t px = m_offsetX + (x - m_window.left);
-    const std::int64_t py = m_offsetY + (y - m_window.top);
+    std::int64_t offsetX = 0, offsetY = 0;
+    GetShownOffset(offsetX, offsetY);
+    const std::int64_t px = offsetX + (x - m_window.left);
+    const std::int64_t py = offsetY + (y - m_window.top);
     if (!m_picture || px < 0 || py < 0 || px >= m_picture->GetWidth() || py >= m_picture->GetHeight())
         return m_background;
     return m_picture->GetPixel(px, py);
@@ -46,6 +70,14 @@ std::unique_ptr<CScreenBitmap> CSimDesktop::Grab(const CRect& rc)
         ++m_grabsWithPointer;
     if (m_bGrabRefused)
         return nullptr;
+    const std::uint64_t now = Now();
+    while (!m_late.empty() && m_late.front().showAt <= now) {
+        m_shownX = m_late.front().x;
+        m_shownY = m_late.front().y;
+        m_late.erase(m_late.begin());
+    }
+    std::int64_t offsetX = 0, offsetY = 0;
+    GetShownOffset(offsetX, offsetY);
 
     const std::int64_t w = clip.Width(), h = clip.Height();
     const std::size_t count = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
@@ -74,8 +106,8 @@ std::unique_ptr<CScreenBitmap> CSimDesktop::Grab(const CRect& rc)
         // The window's span: picture where there is one, background elsewhere.
         std::uint32_t* span = row + (winL - clip.left);
         const std::int64_t n = winR - winL;
-        const std::int64_t py = m_offsetY + (sy - m_window.top);
-        const std::int64_t px0 = m_offsetX + (winL - m_window.left);
+        const std::int64_t py = offsetY + (sy - m_window.top);
+        const std::int64_t px0 = offsetX + (winL - m_window.left);
         if (!m_picture || py < 0 || py >= m_picture->GetHeight()) {
             std::fill(span, span + n, m_background);
             continue;
@@ -177,6 +209,13 @@ void CSimDesktop::LeftButtonDown()
         m_currentFault = it->second;
     if (m_currentFault.lost || m_pressPause < m_leastPressPause)
         return;
+    if (m_currentFault.lateMs > 0 || !m_late.empty()) {
+        if (!m_bHeld && m_late.empty()) {
+            m_shownX = m_offsetX;
+            m_shownY = m_offsetY;
+        }
+        m_bHeld = true;
+    }
     m_bDragging = true;
     m_anchorX = m_pointerX;
     m_anchorY = m_pointerY;
@@ -192,6 +231,11 @@ void CSimDesktop::LeftButtonUp()
         if (!m_bAwaitingPickup) // a drag never picked up leaves the map where it was
             ApplyDrag(true);
         m_dragEnd = Now();
+        if (m_bHeld) {
+            const std::uint64_t after = m_late.empty() ? 0 : m_late.back().showAt;
+            m_late.push_back(LateOffset{std::max(m_dragEnd + m_currentFault.lateMs, after), m_offsetX, m_offsetY});
+            m_bHeld = false;
+        }
     }
     m_bDragging = false;
     m_bButtonDown = false;

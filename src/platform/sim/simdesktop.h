@@ -7,9 +7,9 @@
 //
 // For tests of what the capture does when a map program misbehaves, a drag can be made to slip
 // (the picture moves some pixels more or less than the pointer did, along the drag or across it)
-// or to be lost (the picture does not move at all), or can lose its first move as web maps do; after each drag the map
-// can show blank tiles for a while, as a map that loads its tiles does; and one grab can show a popup over the window.
-// Time is what the clock given to it says (the test-driven timer's), 0 without one.
+// or to be lost (the picture does not move at all), or to show late, or can lose its first move as web maps do; after
+// each drag the map can show blank tiles for a while, as a map that loads its tiles does; and one grab can show a popup
+// over the window. Time is what the clock given to it says (the test-driven timer's), 0 without one.
 #pragma once
 
 #include <chrono>
@@ -42,6 +42,9 @@ public:
         bool lost = false; // the map program misses the drag altogether
         int slipX = 0;     // pixels the picture moves beyond the drag to show more of the map's
         int slipY = 0;     // right (bottom) side, whatever the drag's direction
+        // The screen shows the drag's movement only this long after the drag ends, as a loaded
+        // desktop may; drags after it show in order after it.
+        unsigned lateMs = 0;
     };
 
     // Blank tiles after a drag: the map is drawn in square tiles of `tileSize` picture pixels, and
@@ -59,6 +62,7 @@ public:
 
     // --- Scene ---
     void SetOffset(std::int64_t x, std::int64_t y);
+    // Where the map program has the map (shown on the screen once any late drag has shown).
     std::int64_t GetOffsetX() const { return m_offsetX; }
     std::int64_t GetOffsetY() const { return m_offsetY; }
     // Whether the map stops at the picture's edges (on by default). Without it the window shows
@@ -141,6 +145,9 @@ private:
     bool InWindow(int x, int y) const;
     void ApplyDrag(bool bFinal);
     void Clamp();
+    // The offset the screen shows now: the map program's, or an older one while a late drag has
+    // not shown yet.
+    void GetShownOffset(std::int64_t& x, std::int64_t& y) const;
     std::uint64_t Now() const { return m_clock ? m_clock() : 0; }
     // Blanks the window's tiles that have not loaded yet in a grab of `clip` at `out`.
     void BlankLoadingTiles(const CRect& clip, std::uint32_t* out) const;
@@ -176,6 +183,17 @@ private:
     TileLoading m_loading;
     bool m_bLoading = false;
     std::uint64_t m_dragEnd = 0; // when the last drag ended
+    // Late drags: the offsets the screen is yet to show, each from its time on, and the one it
+    // shows before the first of them. Held from the press of a late drag until it ends.
+    struct LateOffset {
+        std::uint64_t showAt;
+        std::int64_t x;
+        std::int64_t y;
+    };
+    std::vector<LateOffset> m_late;
+    bool m_bHeld = false;
+    std::int64_t m_shownX = 0;
+    std::int64_t m_shownY = 0;
     int m_popupGrab = -1;
     CRect m_popup;
     std::uint32_t m_popupColour = 0;

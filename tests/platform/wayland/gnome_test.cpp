@@ -352,7 +352,21 @@ TEST(GnomePortal, AutomaticCaptureThroughThePortalGivesTheMap)
         }
         tried += " " + std::to_string(ox) + "," + std::to_string(oy);
         Drag(pointer, 100, 100, int(100 + region.left - ox), int(100 + region.top - oy));
-        bAtCorner = WaitFor([&] { return Shows(screen, region, picture, 0, 0); }, std::chrono::seconds(5));
+        // A loaded desktop may show a drag seconds late: a drag made again before it shows moves
+        // the map twice. So again only once the map has kept its place a while longer, and the
+        // corner counts once it stays there.
+        const std::int64_t fromX = ox, fromY = oy;
+        WaitFor(
+            [&] {
+                return Shows(screen, region, picture, 0, 0) ||
+                       (LocateMap(screen, picture, ox, oy) && (ox != fromX || oy != fromY));
+            },
+            std::chrono::seconds(15));
+        bAtCorner = Shows(screen, region, picture, 0, 0);
+        if (bAtCorner) {
+            std::this_thread::sleep_for(std::chrono::seconds(1));
+            bAtCorner = Shows(screen, region, picture, 0, 0);
+        }
     }
     if (!bAtCorner) {
         swaytest::SaveScreen(screen, swaytest::TempPath("no-corner.png"));
@@ -376,5 +390,8 @@ TEST(GnomePortal, AutomaticCaptureThroughThePortalGivesTheMap)
     for (std::int64_t y = 0; y < kMapH; ++y)
         for (std::int64_t x = 0; x < kMapW; ++x)
             wrong += PackColor(doc.GetImage().GetPixelColor(x, kMapH - 1 - y)) != picture.GetPixel(x, y);
-    EXPECT_EQ(wrong, 0);
+    // A wrong mosaic must never be reported as checked.
+    const CaptureReport& report = doc.GetReport();
+    EXPECT_EQ(wrong, 0) << "the checks reported: " << report.Summary(kMapW, kMapH);
+    EXPECT_TRUE(wrong == 0 || !report.IsClean()) << wrong << " wrong pixels in a capture reported as checked";
 }
