@@ -1,6 +1,5 @@
 #include "platform/wayland/wlrscreen.h"
 
-#include <cstring>
 #include <utility>
 
 #include <sys/mman.h>
@@ -8,6 +7,7 @@
 #include <wayland-client.h>
 
 #include "platform/wayland/waylandconnection.h"
+#include "platform/wayland/wlrframe.h"
 #include "screencopy-client-protocol.h"
 
 namespace {
@@ -76,43 +76,6 @@ bool IsRgbx(std::uint32_t format)
     return format == WL_SHM_FORMAT_XBGR8888 || format == WL_SHM_FORMAT_ABGR8888;
 }
 
-// Where the pixels of a grab lie in the picture the compositor copies.
-struct CopyPlan {
-    bool bWhole = false;                               // the whole output, else the rectangle at (x, y, width, height)
-    std::int32_t x = 0, y = 0, width = 0, height = 0;  // in the compositor's coordinates
-    std::uint32_t pictureWidth = 0, pictureHeight = 0; // the picture expected, in pixels
-    std::uint32_t left = 0, top = 0;                   // the grab's first pixel in it
-};
-
-// Rows [top, top + height) of the picture, top-down, in the order blue, green, red, unused;
-// the first of them is where the picture's rows are returned. Rows that come bottom-up are put
-// in order within the band they fill, the rest of the picture left alone.
-std::uint8_t* Normalize(std::uint8_t* bits, std::size_t stride, const FrameState& st, std::uint32_t left,
-                        std::uint32_t top, std::uint32_t width, std::uint32_t height)
-{
-    std::uint8_t* first = bits + std::size_t(top) * stride;
-    if (st.flags & kYInvert) {
-        first = bits + std::size_t(st.height - top - height) * stride;
-        std::unique_ptr<std::uint8_t[]> row(new std::uint8_t[stride]);
-        for (std::uint32_t y = 0; y < height / 2; ++y) {
-            std::uint8_t* a = first + y * stride;
-            std::uint8_t* b = first + (height - 1 - y) * stride;
-            std::memcpy(row.get(), a, stride);
-            std::memcpy(a, b, stride);
-            std::memcpy(b, row.get(), stride);
-        }
-    }
-    first += std::size_t(left) * 4;
-    if (IsRgbx(st.format)) {
-        for (std::uint32_t y = 0; y < height; ++y) {
-            std::uint8_t* p = first + y * stride;
-            for (std::uint32_t x = 0; x < width; ++x, p += 4)
-                std::swap(p[0], p[2]);
-        }
-    }
-    return first;
-}
-
 } // namespace
 
 CWlrScreen::CWlrScreen(std::shared_ptr<CWaylandConnection> connection) : m_connection(std::move(connection)) {}
@@ -131,23 +94,7 @@ std::unique_ptr<CScreenBitmap> CWlrScreen::Grab(const CRect& rcAsked)
     const auto width = static_cast<std::uint32_t>(rc.Width());
     const auto height = static_cast<std::uint32_t>(rc.Height());
 
-    CopyPlan plan;
-    if (const std::int32_t k = connection.GetWholeScale(); k > 0) {
-        plan.x = rc.left / k; // the rectangle lies on the screen: no edge is negative
-        plan.y = rc.top / k;
-        plan.width = (rc.right + k - 1) / k - plan.x;
-        plan.height = (rc.bottom + k - 1) / k - plan.y;
-        plan.pictureWidth = static_cast<std::uint32_t>(plan.width * k);
-        plan.pictureHeight = static_cast<std::uint32_t>(plan.height * k);
-        plan.left = static_cast<std::uint32_t>(rc.left - plan.x * k);
-        plan.top = static_cast<std::uint32_t>(rc.top - plan.y * k);
-    } else {
-        plan.bWhole = true;
-        plan.pictureWidth = static_cast<std::uint32_t>(connection.GetOutputWidth());
-        plan.pictureHeight = static_cast<std::uint32_t>(connection.GetOutputHeight());
-        plan.left = static_cast<std::uint32_t>(rc.left);
-        plan.top = static_cast<std::uint32_t>(rc.top);
-    }
+    const WlrCopyPlan plan = PlanWlrCopy(rc, connection.GetWholeScale(), GetScreenSize());
 
     FrameState state;
     zwlr_screencopy_frame_v1* pFrame =
@@ -200,6 +147,7 @@ std::unique_ptr<CScreenBitmap> CWlrScreen::Grab(const CRect& rcAsked)
 
     // The bitmap is a window onto the picture, which it keeps alive: no copy.
     const std::uint8_t* bits =
-        Normalize(static_cast<std::uint8_t*>(pixels->pData), state.stride, state, plan.left, plan.top, width, height);
+        NormalizeWlrPicture(static_cast<std::uint8_t*>(pixels->pData), state.stride, state.height,
+                            (state.flags & kYInvert) != 0, IsRgbx(state.format), plan, width, height);
     return std::make_unique<CScreenBitmap>(rc.Width(), rc.Height(), state.stride, bits, std::move(pixels));
 }
