@@ -8,6 +8,7 @@
 #include "screencopy-client-protocol.h"
 #include "text/uitext.h"
 #include "virtualpointer-client-protocol.h"
+#include "xdgoutput-client-protocol.h"
 
 struct CWaylandConnection::Listener {
     static void Global(void* data, wl_registry* registry, std::uint32_t name, const char* interface,
@@ -29,8 +30,12 @@ struct CWaylandConnection::Listener {
             self->m_pScreencopy =
                 static_cast<zwlr_screencopy_manager_v1*>(bind(&zwlr_screencopy_manager_v1_interface, 1));
         } else if (!std::strcmp(interface, zwlr_virtual_pointer_manager_v1_interface.name)) {
+            self->m_virtualPointerVersion = std::min(version, 2u);
             self->m_pVirtualPointer =
-                static_cast<zwlr_virtual_pointer_manager_v1*>(bind(&zwlr_virtual_pointer_manager_v1_interface, 1));
+                static_cast<zwlr_virtual_pointer_manager_v1*>(bind(&zwlr_virtual_pointer_manager_v1_interface, 2));
+        } else if (!std::strcmp(interface, zxdg_output_manager_v1_interface.name)) {
+            // Version 2 and later send no done of their own: the output's done ends the changes.
+            self->m_pXdgOutputs = static_cast<zxdg_output_manager_v1*>(bind(&zxdg_output_manager_v1_interface, 3));
         }
     }
     static void GlobalRemove(void*, wl_registry*, std::uint32_t) {}
@@ -58,8 +63,19 @@ struct CWaylandConnection::Listener {
         static_cast<CWaylandConnection*>(data)->m_scale = factor > 0 ? factor : 1;
     }
 
+    static void LogicalPosition(void*, zxdg_output_v1*, std::int32_t, std::int32_t) {}
+    static void LogicalSize(void* data, zxdg_output_v1*, std::int32_t width, std::int32_t height)
+    {
+        auto* self = static_cast<CWaylandConnection*>(data);
+        self->m_logicalWidth = width;
+        self->m_logicalHeight = height;
+    }
+    static void XdgDone(void*, zxdg_output_v1*) {}
+    static void XdgName(void*, zxdg_output_v1*, const char*) {}
+
     static constexpr wl_registry_listener kRegistry = {Global, GlobalRemove};
     static constexpr wl_output_listener kOutput = {Geometry, Mode, Done, Scale, Name, Name};
+    static constexpr zxdg_output_v1_listener kXdgOutput = {LogicalPosition, LogicalSize, XdgDone, XdgName, XdgName};
 };
 
 std::shared_ptr<CWaylandConnection> CWaylandConnection::Open(std::string* pError)
@@ -74,8 +90,15 @@ std::shared_ptr<CWaylandConnection> CWaylandConnection::Open(std::string* pError
     connection->m_pDisplay = pDisplay;
     connection->m_pRegistry = wl_display_get_registry(pDisplay);
     wl_registry_add_listener(connection->m_pRegistry, &Listener::kRegistry, connection.get());
-    // The first round trip announces the globals, the second the output's mode and scale.
-    if (!connection->Roundtrip() || !connection->Roundtrip()) {
+    // The first round trip announces the globals, the second the output's mode, scale and size
+    // in the compositor's coordinates.
+    bool bAnswered = connection->Roundtrip();
+    if (bAnswered && connection->m_pXdgOutputs && connection->m_pOutput) {
+        connection->m_pXdgOutput =
+            zxdg_output_manager_v1_get_xdg_output(connection->m_pXdgOutputs, connection->m_pOutput);
+        zxdg_output_v1_add_listener(connection->m_pXdgOutput, &Listener::kXdgOutput, connection.get());
+    }
+    if (!bAnswered || !connection->Roundtrip()) {
         if (pError)
             *pError = QT_TRANSLATE_NOOP("Tr", "Wayland 合成器断开了连接。");
         return nullptr;
@@ -85,6 +108,10 @@ std::shared_ptr<CWaylandConnection> CWaylandConnection::Open(std::string* pError
 
 CWaylandConnection::~CWaylandConnection()
 {
+    if (m_pXdgOutput)
+        zxdg_output_v1_destroy(m_pXdgOutput);
+    if (m_pXdgOutputs)
+        zxdg_output_manager_v1_destroy(m_pXdgOutputs);
     if (m_pVirtualPointer)
         zwlr_virtual_pointer_manager_v1_destroy(m_pVirtualPointer);
     if (m_pScreencopy)
@@ -113,12 +140,32 @@ bool IsSideways(std::int32_t transform)
 
 std::int32_t CWaylandConnection::GetOutputWidth() const
 {
-    return (IsSideways(m_transform) ? m_modeHeight : m_modeWidth) / m_scale;
+    return IsSideways(m_transform) ? m_modeHeight : m_modeWidth;
 }
 
 std::int32_t CWaylandConnection::GetOutputHeight() const
 {
-    return (IsSideways(m_transform) ? m_modeWidth : m_modeHeight) / m_scale;
+    return IsSideways(m_transform) ? m_modeWidth : m_modeHeight;
+}
+
+// Without xdg-output the output's own scale is all there is: a whole number, which a compositor
+// rounds up from a fractional one.
+std::int32_t CWaylandConnection::GetLogicalWidth() const
+{
+    return m_logicalWidth > 0 ? m_logicalWidth : GetOutputWidth() / m_scale;
+}
+
+std::int32_t CWaylandConnection::GetLogicalHeight() const
+{
+    return m_logicalHeight > 0 ? m_logicalHeight : GetOutputHeight() / m_scale;
+}
+
+std::int32_t CWaylandConnection::GetWholeScale() const
+{
+    for (std::int32_t k : {1, m_scale})
+        if (GetLogicalWidth() * k == GetOutputWidth() && GetLogicalHeight() * k == GetOutputHeight())
+            return k;
+    return 0;
 }
 
 bool CWaylandConnection::Roundtrip()

@@ -4,6 +4,9 @@
 // compositors such as sway do; others keep them to themselves). Screen grabs and pointer drags
 // share the connection; every request is answered before the call that made it returns, so the
 // connection needs no event loop of its own.
+// The output has two sizes once it is scaled: its pixels (the frames a grab copies) and the
+// compositor's coordinates, where windows and the pointer stand (the pixels divided by the scale,
+// which may be fractional: 1.5 shows 3 pixels for every 2 units).
 #pragma once
 
 #include <cstdint>
@@ -17,6 +20,8 @@ struct wl_output;
 struct wl_seat;
 struct zwlr_screencopy_manager_v1;
 struct zwlr_virtual_pointer_manager_v1;
+struct zxdg_output_manager_v1;
+struct zxdg_output_v1;
 
 class CWaylandConnection {
 public:
@@ -34,11 +39,22 @@ public:
     wl_seat* GetSeat() const { return m_pSeat; }
     zwlr_screencopy_manager_v1* GetScreencopy() const { return m_pScreencopy; }
     zwlr_virtual_pointer_manager_v1* GetVirtualPointer() const { return m_pVirtualPointer; }
+    // Whether a virtual pointer can be tied to the output, its positions then being fractions of
+    // that output alone rather than of the space of all outputs.
+    bool CanTiePointerToOutput() const { return m_virtualPointerVersion >= 2; }
 
-    // The first output's size in the compositor's coordinates (its mode divided by its scale),
-    // the space in which grabs and pointer positions are given.
+    // The first output's size in its pixels, as it stands (turned by its transform): the size of
+    // the pictures a grab takes, in which the program measures the screen.
     std::int32_t GetOutputWidth() const;
     std::int32_t GetOutputHeight() const;
+    // The same in the compositor's coordinates, in which grab rectangles are asked for.
+    std::int32_t GetLogicalWidth() const;
+    std::int32_t GetLogicalHeight() const;
+    // The whole factor from the compositor's coordinates to pixels (1 on an output not scaled),
+    // or 0 when the output's scale is fractional.
+    std::int32_t GetWholeScale() const;
+    // Whether the output stands as its pixels lie (not turned or mirrored).
+    bool IsUpright() const { return m_transform == 0; }
     // Where the first output stands in the compositor's space of all outputs.
     std::int32_t GetOutputX() const { return m_x; }
     std::int32_t GetOutputY() const { return m_y; }
@@ -60,6 +76,11 @@ private:
     wl_seat* m_pSeat = nullptr;
     zwlr_screencopy_manager_v1* m_pScreencopy = nullptr;
     zwlr_virtual_pointer_manager_v1* m_pVirtualPointer = nullptr;
+    std::uint32_t m_virtualPointerVersion = 0;
+    zxdg_output_manager_v1* m_pXdgOutputs = nullptr;
+    zxdg_output_v1* m_pXdgOutput = nullptr;
+    std::int32_t m_logicalWidth = 0; // 0: the compositor does not say
+    std::int32_t m_logicalHeight = 0;
     std::int32_t m_modeWidth = 0;
     std::int32_t m_modeHeight = 0;
     std::int32_t m_scale = 1;

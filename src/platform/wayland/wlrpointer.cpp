@@ -26,9 +26,15 @@ std::uint32_t NowMs()
 CWlrPointer::CWlrPointer(std::shared_ptr<CWaylandConnection> connection, std::chrono::milliseconds settle)
     : m_connection(std::move(connection)), m_settle(settle)
 {
-    if (m_connection->GetVirtualPointer())
-        m_pPointer = zwlr_virtual_pointer_manager_v1_create_virtual_pointer(m_connection->GetVirtualPointer(),
-                                                                            m_connection->GetSeat());
+    // Tied to the output, a position is a fraction of that output, wherever it stands among
+    // others; untied, of the space of all outputs, which is the output's alone only when it is
+    // the only one.
+    zwlr_virtual_pointer_manager_v1* pManager = m_connection->GetVirtualPointer();
+    if (pManager && m_connection->CanTiePointerToOutput())
+        m_pPointer = zwlr_virtual_pointer_manager_v1_create_virtual_pointer_with_output(
+            pManager, m_connection->GetSeat(), m_connection->GetOutput());
+    else if (pManager)
+        m_pPointer = zwlr_virtual_pointer_manager_v1_create_virtual_pointer(pManager, m_connection->GetSeat());
 }
 
 CWlrPointer::~CWlrPointer()
@@ -43,7 +49,9 @@ void CWlrPointer::MoveTo(int x, int y)
 {
     if (!m_pPointer)
         return;
-    // An absolute position is a fraction of the extent: the output's size gives whole pixels.
+    // An absolute position is a fraction of the extent: the output's size in pixels makes each
+    // pixel one step, which the compositor maps to a point of its own coordinates (at scale 2,
+    // pixel 301 is 150.5: it keeps the fraction, and the window under it sees it).
     const auto w = static_cast<std::uint32_t>(std::max(1, m_connection->GetOutputWidth()));
     const auto h = static_cast<std::uint32_t>(std::max(1, m_connection->GetOutputHeight()));
     const auto px = static_cast<std::uint32_t>(std::clamp<int>(x, 0, int(w) - 1));

@@ -1,6 +1,5 @@
 #include "platform/wayland/wlrscreen.h"
 
-#include <cstring>
 #include <utility>
 
 #include <sys/mman.h>
@@ -8,6 +7,7 @@
 #include <wayland-client.h>
 
 #include "platform/wayland/waylandconnection.h"
+#include "platform/wayland/wlrframe.h"
 #include "screencopy-client-protocol.h"
 
 namespace {
@@ -76,28 +76,6 @@ bool IsRgbx(std::uint32_t format)
     return format == WL_SHM_FORMAT_XBGR8888 || format == WL_SHM_FORMAT_ABGR8888;
 }
 
-// Turns the frame as it came into rows top-down in the order blue, green, red, unused.
-void Normalize(std::uint8_t* bits, std::size_t stride, std::uint32_t width, std::uint32_t height, const FrameState& st)
-{
-    if (st.flags & kYInvert) {
-        std::unique_ptr<std::uint8_t[]> row(new std::uint8_t[stride]);
-        for (std::uint32_t y = 0; y < height / 2; ++y) {
-            std::uint8_t* a = bits + y * stride;
-            std::uint8_t* b = bits + (height - 1 - y) * stride;
-            std::memcpy(row.get(), a, stride);
-            std::memcpy(a, b, stride);
-            std::memcpy(b, row.get(), stride);
-        }
-    }
-    if (IsRgbx(st.format)) {
-        for (std::uint32_t y = 0; y < height; ++y) {
-            std::uint8_t* p = bits + y * stride;
-            for (std::uint32_t x = 0; x < width; ++x, p += 4)
-                std::swap(p[0], p[2]);
-        }
-    }
-}
-
 } // namespace
 
 CWlrScreen::CWlrScreen(std::shared_ptr<CWaylandConnection> connection) : m_connection(std::move(connection)) {}
@@ -109,26 +87,31 @@ ScreenSize CWlrScreen::GetScreenSize() const
 
 std::unique_ptr<CScreenBitmap> CWlrScreen::Grab(const CRect& rcAsked)
 {
+    const CWaylandConnection& connection = *m_connection;
     const CRect rc = ClipGrabRect(rcAsked, GetScreenSize());
-    if (rc.IsRectEmpty() || !m_connection->GetScreencopy() || !m_connection->GetOutput())
+    if (rc.IsRectEmpty() || !connection.GetScreencopy() || !connection.GetOutput() || !connection.IsUpright())
         return nullptr;
     const auto width = static_cast<std::uint32_t>(rc.Width());
     const auto height = static_cast<std::uint32_t>(rc.Height());
 
+    const WlrCopyPlan plan = PlanWlrCopy(rc, connection.GetWholeScale(), GetScreenSize());
+
     FrameState state;
     zwlr_screencopy_frame_v1* pFrame =
-        zwlr_screencopy_manager_v1_capture_output_region(m_connection->GetScreencopy(), 0, m_connection->GetOutput(),
-                                                         rc.left, rc.top, std::int32_t(width), std::int32_t(height));
+        plan.bWhole
+            ? zwlr_screencopy_manager_v1_capture_output(connection.GetScreencopy(), 0, connection.GetOutput())
+            : zwlr_screencopy_manager_v1_capture_output_region(connection.GetScreencopy(), 0, connection.GetOutput(),
+                                                               plan.x, plan.y, plan.width, plan.height);
     zwlr_screencopy_frame_v1_add_listener(pFrame, &kFrameListener, &state);
     auto done = [&] {
         zwlr_screencopy_frame_v1_destroy(pFrame);
         return nullptr;
     };
     while (!state.bBufferKnown && !state.bFailed)
-        if (wl_display_dispatch(m_connection->GetDisplay()) < 0)
+        if (wl_display_dispatch(connection.GetDisplay()) < 0)
             return done();
-    if (state.bFailed || state.width != width || state.height != height || state.stride < width * 4 ||
-        !(IsBgrx(state.format) || IsRgbx(state.format)))
+    if (state.bFailed || state.width != plan.pictureWidth || state.height != plan.pictureHeight ||
+        state.stride < state.width * 4 || !(IsBgrx(state.format) || IsRgbx(state.format)))
         return done();
 
     auto pixels = std::make_shared<SharedPixels>();
@@ -145,15 +128,15 @@ std::unique_ptr<CScreenBitmap> CWlrScreen::Grab(const CRect& rcAsked)
         close(fd);
         return done();
     }
-    wl_shm_pool* pPool = wl_shm_create_pool(m_connection->GetShm(), fd, static_cast<std::int32_t>(pixels->size));
+    wl_shm_pool* pPool = wl_shm_create_pool(connection.GetShm(), fd, static_cast<std::int32_t>(pixels->size));
     close(fd);
-    wl_buffer* pBuffer = wl_shm_pool_create_buffer(pPool, 0, std::int32_t(width), std::int32_t(height),
+    wl_buffer* pBuffer = wl_shm_pool_create_buffer(pPool, 0, std::int32_t(state.width), std::int32_t(state.height),
                                                    std::int32_t(state.stride), state.format);
     wl_shm_pool_destroy(pPool);
     zwlr_screencopy_frame_v1_copy(pFrame, pBuffer);
     bool bBroken = false;
     while (!state.bReady && !state.bFailed)
-        if (wl_display_dispatch(m_connection->GetDisplay()) < 0) {
+        if (wl_display_dispatch(connection.GetDisplay()) < 0) {
             bBroken = true;
             break;
         }
@@ -162,7 +145,9 @@ std::unique_ptr<CScreenBitmap> CWlrScreen::Grab(const CRect& rcAsked)
     if (bBroken || !state.bReady)
         return nullptr;
 
-    auto* bits = static_cast<std::uint8_t*>(pixels->pData);
-    Normalize(bits, state.stride, width, height, state);
+    // The bitmap is a window onto the picture, which it keeps alive: no copy.
+    const std::uint8_t* bits =
+        NormalizeWlrPicture(static_cast<std::uint8_t*>(pixels->pData), state.stride, state.height,
+                            (state.flags & kYInvert) != 0, IsRgbx(state.format), plan, width, height);
     return std::make_unique<CScreenBitmap>(rc.Width(), rc.Height(), state.stride, bits, std::move(pixels));
 }

@@ -5,89 +5,27 @@
 // map.
 #include <gtest/gtest.h>
 
-#include <QEventLoop>
-#include <QTimer>
-
 #include <cstdlib>
 
-#include "capture/tilmakdoc.h"
 #include "core/tilmakappcore.h"
-#include "imaging/palettes.h"
 #include "platform/wayland/qtsocketpump.h"
 #include "platform/wayland/swayhotkeys.h"
 #include "platform/wayland/waylandconnection.h"
 #include "platform/wayland/wlrpointer.h"
 #include "platform/wayland/wlrscreen.h"
-#include "platform/x11/qtmainwindowtimer.h"
+#include "swaycapture.h"
 #include "swaytesting.h"
 
+using swaytest::Colours;
+using swaytest::Connect;
+using swaytest::Drag;
+using swaytest::PumpUntil;
 using swaytest::Shows;
 using swaytest::WaitFor;
 
 namespace {
 
 constexpr int kMapW = 3000, kMapH = 2000;
-
-std::vector<RGBQUAD> Colours()
-{
-    std::vector<RGBQUAD> colours;
-    for (int i = 1; i < 64; ++i)
-        colours.push_back(MakeRGB(std::uint8_t(i * 4), std::uint8_t(255 - i * 3), std::uint8_t((i * 37) % 256)));
-    return colours;
-}
-
-std::shared_ptr<CWaylandConnection> Connect()
-{
-    std::string error;
-    auto connection = CWaylandConnection::Open(&error);
-    EXPECT_TRUE(connection) << error;
-    return connection;
-}
-
-// Pumps the service from a Qt event loop until cond holds or time runs out.
-bool PumpUntil(const std::function<bool()>& cond, int timeoutMs = 5000)
-{
-    QEventLoop loop;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (cond())
-            loop.quit();
-    });
-    poll.start(10);
-    bool bTimedOut = false;
-    QTimer::singleShot(timeoutMs, [&] {
-        bTimedOut = true;
-        loop.quit();
-    });
-    if (!cond())
-        loop.exec();
-    return cond() && !bTimedOut;
-}
-
-// The drag the capture makes, with the pointer of the program.
-void Drag(IPointer& pointer, int x0, int y0, int x1, int y1)
-{
-    pointer.MoveTo(x0, y0);
-    pointer.LeftButtonDown();
-    pointer.MoveTo(x1, y1);
-    pointer.LeftButtonUp();
-    pointer.MoveTo(0, 0);
-    pointer.Flush();
-}
-
-class CEndOfCapture : public IMainWindow {
-public:
-    explicit CEndOfCapture(QEventLoop& loop) : m_loop(loop) {}
-    void BringToFront() override
-    {
-        ++m_nCount;
-        m_loop.quit();
-    }
-    int m_nCount = 0;
-
-private:
-    QEventLoop& m_loop;
-};
 
 } // namespace
 
@@ -194,74 +132,17 @@ TEST(Sway, AutomaticCaptureStartedByAHotkeyGivesTheMap)
     ASSERT_TRUE(connection);
     CWlrScreen screen(connection);
     CWlrPointer pointer(connection);
-    auto hotkeys = CSwayHotKeyService::Create(std::getenv("SWAYSOCK"));
-    ASSERT_TRUE(hotkeys);
-    CSwayHotKeyService* pService = hotkeys.get();
-    CQtSocketPump pump(
-        hotkeys->GetFileDescriptor(), [pService] { pService->ProcessPendingEvents(); },
-        [pService] { return pService->HasQueuedEvents(); });
-    CQtMainWindowTimer timer;
-    QEventLoop loop;
-    CEndOfCapture mainWindow(loop);
-
     CPatternMapPicture picture(kMapW, kMapH, Colours(), 5, 16);
     swaytest::Imv imv(picture);
     std::int64_t ox = 0, oy = 0;
     ASSERT_TRUE(WaitFor([&] { return imv.Locate(screen, picture, screen.GetScreenSize(), ox, oy); }))
         << "imv does not show the map";
 
-    // The application as the program wires it.
-    CTilmakAppCore app;
-    app.BPP = 24;
-    app.delay = 1.0f; // imv redraws its picture in software: slowly while the machine is busy
-    app.GetHotKey(AUTOSTART) = CHotKey(AUTOSTART, 0, 0x78, "自动截屏+拖曳 开启");
-    app.GetHotKey(AUTOSTOP) = CHotKey(AUTOSTOP, 0, 0x79, "自动截屏+拖曳 关闭");
-    app.SetHotKeyService(hotkeys.get());
-    app.SetMainWindowTimer(&timer);
-    timer.SetHandler([&](int id) { app.PreTranslateMessage(TilmakMessage::Timer(id)); });
-
-    // Four columns of tiles (steps of 960, the last short) and four rows.
+    // Four columns of tiles (steps of 960, the last short) and four rows. The user drags the
+    // map's top-left corner into the region's and presses the automatic-start hotkey.
     const CRect region(40, 40, 1240, 760);
-    CTilmakDoc doc;
-    doc.SetCaptureSettings(app.GetCaptureSettings());
-    doc.SetPlatform(
-        CapturePlatform{.pScreen = &screen, .pPointer = &pointer, .pMainWindow = &mainWindow, .pTimer = &timer});
-    doc.OnNewDocument();
-    app.SetActiveDoc(&doc);
-    doc.SetRegion(region);
-    doc.SetMapTotal(MapAxis::Width, kMapW);
-    doc.SetMapTotal(MapAxis::Height, kMapH);
-    doc.BeginCapture();
-    MosaicState state = MosaicState::NoMapSize;
-    ASSERT_EQ(doc.PrepareMosaic(&state), 1);
-    for (HotKeyId id : {AUTOSTART, AUTOSTOP})
-        ASSERT_NE(app.RegisterBinding(app.GetHotKey(id)), 0) << id;
-
-    // The user drags the map's top-left corner into the region's ...
-    Drag(pointer, 100, 100, int(100 + region.left - ox), int(100 + region.top - oy));
-    if (!WaitFor([&] { return Shows(screen, region, picture, 0, 0); })) {
-        swaytest::SaveScreen(screen, swaytest::TempPath("no-corner.png"));
-        FAIL() << "imv does not show the map's top-left corner in the region; the screen is in "
-               << swaytest::TempPath("no-corner.png");
-    }
-
-    // ... and presses the automatic-start hotkey.
-    bool bTimedOut = false;
-    QTimer::singleShot(0, [] { swaytest::Run({"wtype", "-k", "F9"}); });
-    QTimer::singleShot(120000, [&] {
-        bTimedOut = true;
-        loop.quit();
-    });
-    loop.exec();
-    ASSERT_FALSE(bTimedOut) << "the capture did not finish; it stands at " << doc.GetPosX() << "," << doc.GetPosY();
-    EXPECT_EQ(mainWindow.m_nCount, 1);
-    EXPECT_TRUE(doc.IsCaptureComplete());
-    for (HotKeyId id : {AUTOSTART, AUTOSTOP})
-        app.UnregisterBinding(app.GetHotKey(id));
-
-    std::int64_t wrong = 0;
-    for (std::int64_t y = 0; y < kMapH; ++y)
-        for (std::int64_t x = 0; x < kMapW; ++x)
-            wrong += PackColor(doc.GetImage().GetPixelColor(x, kMapH - 1 - y)) != picture.GetPixel(x, y);
-    EXPECT_EQ(wrong, 0);
+    swaytest::DragCornerToRegion(screen, pointer, picture, region, ox, oy);
+    if (HasFatalFailure())
+        return;
+    swaytest::CaptureTheWholeMap(screen, pointer, picture, region);
 }

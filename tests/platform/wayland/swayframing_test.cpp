@@ -1,7 +1,8 @@
 // The framing window of the program on a real compositor (headless sway), where no window knows
 // its position: the user presses Frame, the screen is grabbed once the window has gone, and a
 // rectangle dragged with the compositor's pointer on the full-screen picture comes back as the
-// region, in the pixels a grab takes.
+// region, in the pixels a grab takes. It runs on an output at scale 1 and on one at scale 2, where
+// the window's points are two pixels each.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -48,7 +49,6 @@ TEST(SwayFraming, TheRegionDraggedOnThePictureOfTheScreenIsTheRegion)
     ASSERT_TRUE(connection) << error;
     CWlrScreen screen(connection);
     CWlrPointer pointer(connection);
-    const ScreenSize size = screen.GetScreenSize();
 
     // A map under the framing window, so the picture shows what the user frames.
     std::vector<RGBQUAD> colours;
@@ -58,15 +58,19 @@ TEST(SwayFraming, TheRegionDraggedOnThePictureOfTheScreenIsTheRegion)
     swaytest::Imv imv(picture);
     std::int64_t ox = 0;
     std::int64_t oy = 0;
-    ASSERT_TRUE(swaytest::WaitFor([&] { return imv.Locate(screen, picture, size, ox, oy); }))
-        << "imv does not show the map";
+    if (!imv.LocateSettled(screen, picture, ox, oy)) {
+        swaytest::SaveScreen(screen, swaytest::TempPath("no-map.png"));
+        FAIL() << "imv does not show the map; the screen is in " << swaytest::TempPath("no-map.png");
+    }
 
     CTilmakDoc doc;
     doc.SetPlatform(CapturePlatform{.pScreen = &screen, .pPointer = &pointer});
     doc.OnNewDocument();
     doc.SetRegion(CRect(100, 100, 500, 400));
 
-    const CRect dragged(211, 137, 1043, 677);
+    // On even pixels: a widget sees the pointer in whole points of its own, two pixels each at
+    // scale 2 (a pixel between two points is rounded to one of them).
+    const CRect dragged(212, 138, 1044, 678);
     const std::string shot = swaytest::TempPath("framing.png");
     CMessageBoxWatcher boxes;
     CModalScript script;
@@ -76,10 +80,10 @@ TEST(SwayFraming, TheRegionDraggedOnThePictureOfTheScreenIsTheRegion)
         QTest::keyClick(pDlg->GetDlgItem(IDC_REGION_PICK), Qt::Key_Space);
     });
     script.When<CRegionPicker>([&](CRegionPicker* pPicker) {
-        // The whole output once the compositor has made it full screen (at scale 1 its points
-        // are the grab's pixels).
-        EXPECT_TRUE(PumpUntil([&] { return pPicker->size() == QSize(size.cx, size.cy); }))
-            << pPicker->width() << "x" << pPicker->height();
+        // The whole output once the compositor has made it full screen, in the compositor's
+        // units (the grab's pixels divided by the scale).
+        const QSize full(connection->GetLogicalWidth(), connection->GetLogicalHeight());
+        EXPECT_TRUE(PumpUntil([&] { return pPicker->size() == full; })) << pPicker->width() << "x" << pPicker->height();
         QTest::qWait(200);
         EXPECT_EQ(pPicker->GetRegion(), CRect(100, 100, 500, 400)) << "the stored region shown first";
         // Dragged with the compositor's own pointer, from the bottom-right corner up.

@@ -194,7 +194,44 @@ public:
         return false;
     }
 
+    // Where the picture's top-left pixel stands, wherever imv has put it, once imv has settled:
+    // found at the same place twice, half a second apart, within the time given. On a scaled
+    // output imv centres its first picture in whatever size it believes its window has then (its
+    // own first size, or the compositor's units taken as pixels) and keeps it there.
+    bool LocateSettled(IScreen& screen, const IMapPicture& picture, std::int64_t& x, std::int64_t& y,
+                       std::chrono::milliseconds timeout = std::chrono::seconds(20)) const
+    {
+        return WaitFor(
+            [&] {
+                std::int64_t x2 = 0, y2 = 0;
+                if (!LocateAnywhere(screen, picture, x, y))
+                    return false;
+                std::this_thread::sleep_for(std::chrono::milliseconds(500));
+                return LocateAnywhere(screen, picture, x2, y2) && x2 == x && y2 == y;
+            },
+            timeout);
+    }
+
 private:
+    // The picture found around the middle of the screen, at any place where it covers it.
+    static bool LocateAnywhere(IScreen& screen, const IMapPicture& picture, std::int64_t& x, std::int64_t& y)
+    {
+        const ScreenSize size = screen.GetScreenSize();
+        const CRect probe(size.cx / 2 - 50, size.cy / 2 - 50, size.cx / 2 + 50, size.cy / 2 + 50);
+        auto bitmap = screen.Grab(probe);
+        if (!bitmap)
+            return false;
+        const std::uint32_t first = *reinterpret_cast<const std::uint32_t*>(bitmap->GetBits()) & 0xFFFFFF;
+        for (std::int64_t py = 0; py + probe.Height() <= picture.GetHeight(); ++py)
+            for (std::int64_t px = 0; px + probe.Width() <= picture.GetWidth(); ++px)
+                if (picture.GetPixel(px, py) == first && BitmapShows(*bitmap, picture, px, py)) {
+                    x = probe.left - px;
+                    y = probe.top - py;
+                    return true;
+                }
+        return false;
+    }
+
     std::string m_path;
     pid_t m_pid = -1;
 };
