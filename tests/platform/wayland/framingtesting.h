@@ -69,7 +69,7 @@ inline void ExpectTheDraggedRegionIsTheRegion(const Compositor& c)
     swaytest::Imv imv(picture, c.imvOptions);
     std::int64_t ox = 0;
     std::int64_t oy = 0;
-    // Once imv shows it all over the screen (but for a strip at the top that mutter may keep): a
+    // Once imv shows it all over the screen (but for a strip at the top that a desktop may keep): a
     // window that is still becoming full screen moves its map on.
     const CRect below(0, 64, size.cx, size.cy);
     ASSERT_TRUE(swaytest::WaitFor(
