@@ -11,6 +11,7 @@
 #include <vector>
 
 #include <QApplication>
+#include <QCursor>
 #include <QElapsedTimer>
 #include <QTest>
 
@@ -68,8 +69,16 @@ inline void ExpectTheDraggedRegionIsTheRegion(const Compositor& c)
     swaytest::Imv imv(picture, c.imvOptions);
     std::int64_t ox = 0;
     std::int64_t oy = 0;
-    ASSERT_TRUE(swaytest::WaitFor([&] { return imv.Locate(c.screen, picture, size, ox, oy); }))
-        << "imv does not show the map";
+    // Once imv shows it all over the screen (but for a strip at the top that a desktop may keep): a
+    // window that is still becoming full screen moves its map on.
+    const CRect below(0, 64, size.cx, size.cy);
+    ASSERT_TRUE(swaytest::WaitFor(
+        [&] {
+            return imv.Locate(c.screen, picture, size, ox, oy) &&
+                   swaytest::Shows(c.screen, below, picture, below.left - ox, below.top - oy);
+        },
+        std::chrono::seconds(20)))
+        << "imv does not show the map all over the screen";
 
     CTilmakDoc doc;
     doc.SetPlatform(CapturePlatform{.pScreen = &c.screen, .pPointer = &c.pointer});
@@ -91,21 +100,24 @@ inline void ExpectTheDraggedRegionIsTheRegion(const Compositor& c)
             << pPicker->width() << "x" << pPicker->height();
         QTest::qWait(200);
         EXPECT_EQ(pPicker->GetRegion(), CRect(100, 100, 500, 400)) << "the stored region shown first";
-        // Dragged with the compositor's own pointer, from the bottom-right corner up.
-        c.pointer.MoveTo(dragged.right, dragged.bottom);
-        c.pointer.Flush();
-        QTest::qWait(100);
+        // Dragged with the compositor's own pointer, from the bottom-right corner up; each step
+        // once the picker has seen the pointer where the last one put it (an absolute move is
+        // sent again while it has not: a desktop may take the first ones late after a dialog).
+        const auto moveTo = [&](int x, int y) {
+            const bool bThere = PumpUntil([&] {
+                c.pointer.MoveTo(x, y);
+                c.pointer.Flush();
+                return PumpUntil([&] { return QCursor::pos() == QPoint(x, y); }, 200);
+            });
+            EXPECT_TRUE(bThere) << "the pointer did not reach " << x << "," << y << " but " << QCursor::pos().x() << ","
+                                << QCursor::pos().y();
+        };
+        moveTo(dragged.right, dragged.bottom);
         c.pointer.LeftButtonDown();
         c.pointer.Flush();
-        QTest::qWait(50);
-        c.pointer.MoveTo((dragged.left + dragged.right) / 2, (dragged.top + dragged.bottom) / 2);
-        c.pointer.Flush();
-        QTest::qWait(50);
-        c.pointer.MoveTo(dragged.left, dragged.top);
-        c.pointer.Flush();
-        QTest::qWait(50);
+        moveTo((dragged.left + dragged.right) / 2, (dragged.top + dragged.bottom) / 2);
+        moveTo(dragged.left, dragged.top);
         c.pointer.LeftButtonUp();
-        c.pointer.MoveTo(0, 0);
         c.pointer.Flush();
         EXPECT_TRUE(PumpUntil([&] { return pPicker->GetRegion() == dragged; })) << Describe(pPicker->GetRegion());
         QTest::qWait(300);
