@@ -12,6 +12,8 @@
 
 #include <QCoreApplication>
 
+#include <filesystem>
+#include <fstream>
 #include <set>
 #include <string>
 
@@ -39,15 +41,21 @@ constexpr const char* kScale = "2";
 // comes back when the object goes, for the tests that run after.
 class COutputSetting {
 public:
-    COutputSetting(const std::string& mode, const std::string& scale, ScreenSize pixels) { Set(mode, scale, pixels); }
-    ~COutputSetting() { Set(kMode, kScale, {1600, 1000}); }
+    // pixels: the output's size as it then stands.
+    COutputSetting(const std::string& mode, const std::string& scale, const std::string& transform, ScreenSize pixels)
+    {
+        Set(mode, scale, transform, pixels);
+    }
+    ~COutputSetting() { Set(kMode, kScale, "normal", {1600, 1000}); }
     COutputSetting(const COutputSetting&) = delete;
     COutputSetting& operator=(const COutputSetting&) = delete;
 
 private:
-    static void Set(const std::string& mode, const std::string& scale, ScreenSize pixels)
+    static void Set(const std::string& mode, const std::string& scale, const std::string& transform, ScreenSize pixels)
     {
-        ASSERT_EQ(swaytest::Run({"swaymsg", "-q", "output", "HEADLESS-1", "mode", mode, "scale", scale}), 0);
+        ASSERT_EQ(swaytest::Run(
+                      {"swaymsg", "-q", "output", "HEADLESS-1", "mode", mode, "scale", scale, "transform", transform}),
+                  0);
         EXPECT_TRUE(WaitFor([&] {
             auto connection = CWaylandConnection::Open();
             return connection && connection->GetOutputWidth() == pixels.cx &&
@@ -172,7 +180,7 @@ TEST(SwayScaled, AtScale2AutomaticCaptureGivesTheMap)
 
 TEST(SwayScaled, AtScale1_5GrabsAreTheOutputsPixelsAndDragsByWholeUnitsMoveThemExactly)
 {
-    COutputSetting fractional("1500x960", "1.5", {1500, 960});
+    COutputSetting fractional("1500x960", "1.5", "normal", {1500, 960});
     auto connection = Connect();
     ASSERT_TRUE(connection);
     CWlrScreen screen(connection);
@@ -241,6 +249,46 @@ TEST(SwayScaled, AtScale1_5GrabsAreTheOutputsPixelsAndDragsByWholeUnitsMoveThemE
             swaytest::SaveScreen(screen, swaytest::TempPath("after" + std::to_string(dx) + ".png"));
         }
     }
+}
+
+TEST(SwayScaled, OnATurnedOutputGrabsAreRefusedAndTheProgramSaysToTurnItBack)
+{
+    COutputSetting turned(kMode, kScale, "90", {1000, 1600});
+    auto connection = Connect();
+    ASSERT_TRUE(connection);
+    CWlrScreen screen(connection);
+    EXPECT_FALSE(screen.Grab(CRect(0, 0, 1, 1)));
+    EXPECT_FALSE(screen.Grab(CRect(100, 100, 300, 300))) << "a square would come back turned";
+
+    // The program says so at its start, and ends once the user has closed the message.
+    std::string folder = swaytest::TempPath("program-XXXXXX");
+    ASSERT_TRUE(mkdtemp(folder.data()));
+    const std::string said = folder + "/stderr.txt";
+    const pid_t pid = swaytest::Spawn({"sh", "-c",
+                                       "unset DISPLAY; export TILMAK_PLATFORM=wlroots XDG_CONFIG_HOME=\"$2\" "
+                                       "XDG_STATE_HOME=\"$2\" LANG=zh_CN.UTF-8; exec \"$0\" 2>\"$1\"",
+                                       TILMAK_EXE, said, folder});
+    ASSERT_GT(pid, 0);
+    auto saying = [&] {
+        std::ifstream in(said);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    EXPECT_TRUE(
+        WaitFor([&] { return saying().find("请把它的方向设为正常") != std::string::npos; }, std::chrono::seconds(20)))
+        << saying();
+    int status = 0;
+    const bool bEnded = WaitFor(
+        [&] {
+            swaytest::Run({"wtype", "-k", "Return"});
+            return waitpid(pid, &status, WNOHANG) == pid;
+        },
+        std::chrono::seconds(20));
+    if (!bEnded) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+    }
+    EXPECT_TRUE(bEnded && WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+    std::filesystem::remove_all(folder);
 }
 
 int main(int argc, char** argv)
