@@ -17,6 +17,7 @@
 #include <set>
 #include <string>
 
+#include "capture/tilmakdoc.h"
 #include "platform/wayland/waylandconnection.h"
 #include "platform/wayland/wlrpointer.h"
 #include "platform/wayland/wlrscreen.h"
@@ -78,6 +79,31 @@ bool ShowsShifted(const CScreenBitmap& after, const CScreenBitmap& before, const
             if (PixelOf(after, x, y) != PixelOf(before, x - dx, y - dy))
                 return false;
     return true;
+}
+
+// The whole screen once imv's map fills `middle` with its colours and the screen has stood still
+// for half a second (imv may draw its first picture before it learns the scale, and again after);
+// null when that does not come.
+std::unique_ptr<CScreenBitmap> StillScreen(IScreen& screen, const CRect& middle)
+{
+    const ScreenSize size = screen.GetScreenSize();
+    auto filled = [&](const CScreenBitmap& bitmap) {
+        std::set<std::uint32_t> colours;
+        for (std::int64_t y = middle.top; y < middle.bottom; y += 7)
+            for (std::int64_t x = middle.left; x < middle.right; x += 7)
+                colours.insert(PixelOf(bitmap, x, y));
+        return colours.size() >= 20;
+    };
+    std::unique_ptr<CScreenBitmap> whole;
+    const bool bStill = WaitFor([&] {
+        auto first = screen.Grab(CRect(0, 0, size.cx, size.cy));
+        if (!first || !filled(*first))
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        whole = screen.Grab(CRect(0, 0, size.cx, size.cy));
+        return whole && ShowsShifted(*whole, *first, CRect(0, 0, size.cx, size.cy), 0, 0);
+    });
+    return bStill ? std::move(whole) : nullptr;
 }
 
 } // namespace
@@ -193,26 +219,11 @@ TEST(SwayScaled, AtScale1_5GrabsAreTheOutputsPixelsAndDragsByWholeUnitsMoveThemE
 
     CPatternMapPicture picture(kMapW, kMapH, Colours(), 7, 16);
     swaytest::Imv imv(picture);
-    // The map's colours fill the middle once imv shows it, and it stands still (imv may draw its
-    // first picture before it learns the scale, and again after). The middle and the drags keep
-    // each compared pixel on the screen and on the map wherever imv has put it.
+    // The middle and the drags keep each compared pixel on the screen and on the map wherever imv
+    // has put it.
     const CRect middle(460, 280, 1040, 680);
-    auto filled = [&](const CScreenBitmap& bitmap) {
-        std::set<std::uint32_t> colours;
-        for (std::int64_t y = middle.top; y < middle.bottom; y += 7)
-            for (std::int64_t x = middle.left; x < middle.right; x += 7)
-                colours.insert(PixelOf(bitmap, x, y));
-        return colours.size() >= 20;
-    };
-    std::unique_ptr<CScreenBitmap> whole;
-    ASSERT_TRUE(WaitFor([&] {
-        auto first = screen.Grab(CRect(0, 0, size.cx, size.cy));
-        if (!first || !filled(*first))
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
-        whole = screen.Grab(CRect(0, 0, size.cx, size.cy));
-        return whole && ShowsShifted(*whole, *first, CRect(0, 0, size.cx, size.cy), 0, 0);
-    })) << "imv does not show the map";
+    std::unique_ptr<CScreenBitmap> whole = StillScreen(screen, middle);
+    ASSERT_TRUE(whole) << "imv does not show the map";
 
     // Any rectangle is cut from the whole output's pixels, the same as a grab of the whole.
     for (const CRect& rc : {CRect(1, 1, 2, 2), CRect(333, 211, 1031, 219), CRect(1399, 883, 1500, 960),
@@ -249,6 +260,54 @@ TEST(SwayScaled, AtScale1_5GrabsAreTheOutputsPixelsAndDragsByWholeUnitsMoveThemE
             swaytest::SaveScreen(screen, swaytest::TempPath("after" + std::to_string(dx) + ".png"));
         }
     }
+}
+
+TEST(SwayScaled, AtScale1_5ACaptureWhoseStepsAreWholeUnitsVerifiesEverySeam)
+{
+    COutputSetting fractional("1500x960", "1.5", "normal", {1500, 960});
+    auto connection = Connect();
+    ASSERT_TRUE(connection);
+    CWlrScreen screen(connection);
+    CWlrPointer pointer(connection);
+    CPatternMapPicture picture(kMapW, kMapH, Colours(), 5, 16);
+    swaytest::Imv imv(picture);
+    const CRect middle(460, 280, 1040, 680);
+    ASSERT_TRUE(StillScreen(screen, middle)) << "imv does not show the map";
+
+    // The map, shrunk to 2250 x 1500 pixels, with its top-left corner brought just above and
+    // left of the region's by drags of whole units (3 pixels each 2): its edge, blended with the
+    // black around it, stays outside the capture.
+    auto edge = [&](bool bAcross) -> int {
+        auto whole = StillScreen(screen, middle);
+        if (!whole)
+            return -1;
+        for (int i = 0; i < (bAcross ? 1500 : 960); ++i)
+            if (PixelOf(*whole, bAcross ? i : 750, bAcross ? 480 : i) != 0)
+                return i;
+        return -1;
+    };
+    int left = edge(true), top = edge(false);
+    for (int attempt = 0; attempt < 3 && (left <= 0 || top <= 0); ++attempt) {
+        Drag(pointer, 300, 300, 300 + (left <= 0 ? 450 : 0), 300 + (top <= 0 ? 300 : 0));
+        left = edge(true);
+        top = edge(false);
+    }
+    ASSERT_GT(left, 0);
+    ASSERT_GT(top, 0);
+    const int dx = (left <= 27 ? 0 : -3 * ((left - 27 + 2) / 3)), dy = (top <= 27 ? 0 : -3 * ((top - 27 + 2) / 3));
+    if (dx || dy)
+        Drag(pointer, 750, 480, 750 + dx, 480 + dy);
+    ASSERT_TRUE(WaitFor([&] { return edge(true) == left + dx && edge(false) == top + dy; }))
+        << "the map's corner does not stand at " << left + dx << "," << top + dy;
+
+    // Steps of 1152 and 720 pixels, the last ones 360 and 201: all whole units.
+    const CRect region(30, 30, 1470, 930);
+    swaytest::Capture(screen, pointer, region, 1800, 1101, [](const CTilmakDoc& doc) {
+        const CaptureReport& report = doc.GetReport();
+        EXPECT_EQ(report.GetTiles().size(), 4u);
+        EXPECT_EQ(report.Count(SeamCheck::Verified), 3) << "corrected " << report.Count(SeamCheck::Corrected)
+                                                        << ", unverified " << report.Count(SeamCheck::Unverified);
+    });
 }
 
 TEST(SwayScaled, OnATurnedOutputGrabsAreRefusedAndTheProgramSaysToTurnItBack)
