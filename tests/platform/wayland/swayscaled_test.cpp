@@ -1,13 +1,17 @@
 // The wlroots services on a scaled output (a headless sway of its own, at 1600 x 1000 pixels and
-// scale 2, as HiDPI laptops run it; one test turns it to 1.5 for a while). The program measures
-// the screen in the output's pixels, the pixels a grab gives; drags are given in the same pixels.
+// scale 2, as HiDPI laptops run it; some tests turn it to 1.5 or by 90 degrees for a while). The
+// program measures the screen in the output's pixels, the pixels a grab gives; drags are given in
+// the same pixels.
 //
 // What imv does there, which the expectations follow: at scale 2 it draws the picture at 100 % in
 // the output's pixels (one map pixel, one screen pixel), centred in whatever size it believed its
-// window had when it first drew (so not always in the middle), and it pans by whole units of the compositor, two pixels
-// each: a drag of an odd number of pixels moves its map by one pixel less. At 1.5 the compositor shrinks imv's picture
-// (drawn for scale 2) to three quarters, so the screen never shows the map's own pixels; imv still pans by whole
-// units, 1.5 pixels each, and a drag by a multiple of 3 pixels moves the picture on the screen by exactly that.
+// window had when it first drew (so not always in the middle), and it pans by whole units of the
+// compositor, two pixels each: a drag of an odd number of pixels moves its map by one pixel less.
+// At 1.5 the compositor shrinks imv's picture (drawn for scale 2) to three quarters, so the screen
+// never shows the map's own pixels; imv still pans by whole units, 1.5 pixels each, and a drag by
+// a multiple of 3 pixels moves the picture on the screen by exactly that, so a capture whose steps
+// are such multiples finds every seam where it planned it. An output turned by 90 degrees is
+// refused, by the grabs and by the program at its start.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
