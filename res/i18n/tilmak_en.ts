@@ -1179,5 +1179,13 @@ Everything captured before is still in the mosaic and can be saved. Close other 
         <source>此桌面上移动本窗体不能设定区域：请填入数字，或按“框选”在屏幕图像上拖出。</source>
         <translation>Moving this window cannot set the region here: type it, or press Frame to drag it.</translation>
     </message>
+    <message>
+        <source>显示器的方向被旋转或翻转了，抓图只能在方向正常的显示器上抓图。请把它的方向设为正常（sway：output 名称 transform normal），然后重新启动抓图。</source>
+        <translation>The display is rotated or flipped; the program grabs only a display in its normal orientation. Set its orientation to normal (sway: output NAME transform normal), then start the program again.</translation>
+    </message>
+    <message>
+        <source>合成器的屏幕复制（zwlr_screencopy_manager_v1）没有送回可用的画面。</source>
+        <translation>The compositor&apos;s screen copy (zwlr_screencopy_manager_v1) sent back no usable picture.</translation>
+    </message>
 </context>
 </TS>

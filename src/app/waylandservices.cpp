@@ -33,7 +33,18 @@ bool CWaylandServices::Create(std::string* pReason)
         *pReason = QT_TRANSLATE_NOOP("Tr", "合成器不提供 wlroots 的虚拟指针接口（zwlr_virtual_pointer_manager_v1）。");
         return false;
     }
+    if (!connection->IsUpright()) {
+        *pReason =
+            QT_TRANSLATE_NOOP("Tr", "显示器的方向被旋转或翻转了，抓图只能在方向正常的显示器上抓图。"
+                                    "请把它的方向设为正常（sway：output 名称 transform normal），然后重新启动抓图。");
+        return false;
+    }
     screen = std::make_unique<CWlrScreen>(connection);
+    if (!screen->Grab(CRect(0, 0, 1, 1))) {
+        *pReason = QT_TRANSLATE_NOOP("Tr", "合成器的屏幕复制（zwlr_screencopy_manager_v1）没有送回可用的画面。");
+        screen.reset();
+        return false;
+    }
     pointer = std::make_unique<CWlrPointer>(connection);
     timer = std::make_unique<CQtMainWindowTimer>();
     return true;

@@ -51,7 +51,7 @@ void CWlrPointer::MoveTo(int x, int y)
         return;
     // An absolute position is a fraction of the extent: the output's size in pixels makes each
     // pixel one step, which the compositor maps to a point of its own coordinates (at scale 2,
-    // pixel 301 is 150.5: it keeps the fraction, and the window under it sees it).
+    // pixel 301 is 150.5, and sway keeps the fraction).
     const auto w = static_cast<std::uint32_t>(std::max(1, m_connection->GetOutputWidth()));
     const auto h = static_cast<std::uint32_t>(std::max(1, m_connection->GetOutputHeight()));
     const auto px = static_cast<std::uint32_t>(std::clamp<int>(x, 0, int(w) - 1));

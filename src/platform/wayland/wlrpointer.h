@@ -2,10 +2,11 @@
 // protocol: the compositor takes our motions and button events as those of a pointer device of
 // its seat, at positions in the output's pixels at any scale (as fractions of the output's pixel
 // size, which the compositor maps onto the output in its own coordinates), and hands them to the
-// window underneath as if the user moved the mouse. As with the X11 pointer, each side of the press waits until the
-// compositor has taken the events and then a moment more, so that the map program never folds the
-// move to the press point and the dragging move into one; and so does the release, since Wayland
-// programs commonly move their picture only when they next draw, while the button is still held.
+// window underneath as if the user moved the mouse. As with the X11 pointer, each side of the
+// press waits until the compositor has taken the events and then a moment more, so that the map
+// program never folds the move to the press point and the dragging move into one; and so does the
+// release, since Wayland programs commonly move their picture only when they next draw, while the
+// button is still held.
 #pragma once
 
 #include <chrono>

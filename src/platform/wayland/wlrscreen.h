@@ -1,7 +1,7 @@
 // CWlrScreen: screen grabs on a wlroots compositor (sway and its kin) through its screen-copy
 // protocol: the compositor copies a rectangle of the output into shared memory of ours, without
 // the pointer and without asking the user. The screen is measured in the output's pixels at any
-// scale, as grabbed: the compositor asks for rectangles in its own coordinates, so on an output
+// scale, as grabbed: the compositor takes rectangles in its own coordinates, so on an output
 // at a whole scale (2) the grab asks for the smallest such rectangle that covers the pixels and
 // cuts them out of its picture, and at a fractional scale (1.5), whose rounding the protocol
 // leaves to the compositor, it copies the whole output and cuts. A picture that does not come

@@ -101,6 +101,19 @@ void DragCornerToRegion(IScreen& screen, IPointer& pointer, const IMapPicture& p
 
 void CaptureTheWholeMap(IScreen& screen, IPointer& pointer, const IMapPicture& picture, const CRect& region)
 {
+    const std::int64_t mapW = picture.GetWidth(), mapH = picture.GetHeight();
+    Capture(screen, pointer, region, mapW, mapH, [&](const CTilmakDoc& doc) {
+        std::int64_t wrong = 0;
+        for (std::int64_t y = 0; y < mapH; ++y)
+            for (std::int64_t x = 0; x < mapW; ++x)
+                wrong += PackColor(doc.GetImage().GetPixelColor(x, mapH - 1 - y)) != picture.GetPixel(x, y);
+        EXPECT_EQ(wrong, 0);
+    });
+}
+
+void Capture(IScreen& screen, IPointer& pointer, const CRect& region, std::int64_t mapW, std::int64_t mapH,
+             const std::function<void(const CTilmakDoc&)>& check)
+{
     auto hotkeys = CSwayHotKeyService::Create(std::getenv("SWAYSOCK"));
     ASSERT_TRUE(hotkeys);
     CSwayHotKeyService* pService = hotkeys.get();
@@ -121,7 +134,6 @@ void CaptureTheWholeMap(IScreen& screen, IPointer& pointer, const IMapPicture& p
     app.SetMainWindowTimer(&timer);
     timer.SetHandler([&](int id) { app.PreTranslateMessage(TilmakMessage::Timer(id)); });
 
-    const std::int64_t mapW = picture.GetWidth(), mapH = picture.GetHeight();
     CTilmakDoc doc;
     doc.SetCaptureSettings(app.GetCaptureSettings());
     doc.SetPlatform(
@@ -150,11 +162,7 @@ void CaptureTheWholeMap(IScreen& screen, IPointer& pointer, const IMapPicture& p
     EXPECT_EQ(mainWindow.m_nCount, 1);
     EXPECT_TRUE(doc.IsCaptureComplete());
 
-    std::int64_t wrong = 0;
-    for (std::int64_t y = 0; y < mapH; ++y)
-        for (std::int64_t x = 0; x < mapW; ++x)
-            wrong += PackColor(doc.GetImage().GetPixelColor(x, mapH - 1 - y)) != picture.GetPixel(x, y);
-    EXPECT_EQ(wrong, 0);
+    check(doc);
 }
 
 } // namespace swaytest

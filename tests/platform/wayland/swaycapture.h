@@ -13,6 +13,7 @@
 #include "platform/pointer.h"
 #include "platform/rect.h"
 
+class CTilmakDoc;
 class CWaylandConnection;
 class IScreen;
 class IMapPicture;
@@ -41,5 +42,10 @@ void DragCornerToRegion(IScreen& screen, IPointer& pointer, const IMapPicture& p
 // map's top-left corner must stand at the region's already. Fails the test unless the capture
 // ends by itself with the mosaic equal to the picture.
 void CaptureTheWholeMap(IScreen& screen, IPointer& pointer, const IMapPicture& picture, const CRect& region);
+
+// The same for a map of mapW x mapH screen pixels, which `check` looks at once the capture has
+// ended by itself.
+void Capture(IScreen& screen, IPointer& pointer, const CRect& region, std::int64_t mapW, std::int64_t mapH,
+             const std::function<void(const CTilmakDoc&)>& check);
 
 } // namespace swaytest

@@ -1,20 +1,27 @@
 // The wlroots services on a scaled output (a headless sway of its own, at 1600 x 1000 pixels and
-// scale 2, as HiDPI laptops run it; one test turns it to 1.5 for a while). The program measures
-// the screen in the output's pixels, the pixels a grab gives; drags are given in the same pixels.
+// scale 2, as HiDPI laptops run it; some tests turn it to 1.5 or by 90 degrees for a while). The
+// program measures the screen in the output's pixels, the pixels a grab gives; drags are given in
+// the same pixels.
 //
 // What imv does there, which the expectations follow: at scale 2 it draws the picture at 100 % in
 // the output's pixels (one map pixel, one screen pixel), centred in whatever size it believed its
-// window had when it first drew (so not always in the middle), and it pans by whole units of the compositor, two pixels
-// each: a drag of an odd number of pixels moves its map by one pixel less. At 1.5 the compositor shrinks imv's picture
-// (drawn for scale 2) to three quarters, so the screen never shows the map's own pixels; imv still pans by whole
-// units, 1.5 pixels each, and a drag by a multiple of 3 pixels moves the picture on the screen by exactly that.
+// window had when it first drew (so not always in the middle), and it pans by whole units of the
+// compositor, two pixels each: a drag of an odd number of pixels moves its map by one pixel less.
+// At 1.5 the compositor shrinks imv's picture (drawn for scale 2) to three quarters, so the screen
+// never shows the map's own pixels; imv still pans by whole units, 1.5 pixels each, and a drag by
+// a multiple of 3 pixels moves the picture on the screen by exactly that, so a capture whose steps
+// are such multiples finds every seam where it planned it. An output turned by 90 degrees is
+// refused, by the grabs and by the program at its start.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
 
+#include <filesystem>
+#include <fstream>
 #include <set>
 #include <string>
 
+#include "capture/tilmakdoc.h"
 #include "platform/wayland/waylandconnection.h"
 #include "platform/wayland/wlrpointer.h"
 #include "platform/wayland/wlrscreen.h"
@@ -39,15 +46,21 @@ constexpr const char* kScale = "2";
 // comes back when the object goes, for the tests that run after.
 class COutputSetting {
 public:
-    COutputSetting(const std::string& mode, const std::string& scale, ScreenSize pixels) { Set(mode, scale, pixels); }
-    ~COutputSetting() { Set(kMode, kScale, {1600, 1000}); }
+    // pixels: the output's size as it then stands.
+    COutputSetting(const std::string& mode, const std::string& scale, const std::string& transform, ScreenSize pixels)
+    {
+        Set(mode, scale, transform, pixels);
+    }
+    ~COutputSetting() { Set(kMode, kScale, "normal", {1600, 1000}); }
     COutputSetting(const COutputSetting&) = delete;
     COutputSetting& operator=(const COutputSetting&) = delete;
 
 private:
-    static void Set(const std::string& mode, const std::string& scale, ScreenSize pixels)
+    static void Set(const std::string& mode, const std::string& scale, const std::string& transform, ScreenSize pixels)
     {
-        ASSERT_EQ(swaytest::Run({"swaymsg", "-q", "output", "HEADLESS-1", "mode", mode, "scale", scale}), 0);
+        ASSERT_EQ(swaytest::Run(
+                      {"swaymsg", "-q", "output", "HEADLESS-1", "mode", mode, "scale", scale, "transform", transform}),
+                  0);
         EXPECT_TRUE(WaitFor([&] {
             auto connection = CWaylandConnection::Open();
             return connection && connection->GetOutputWidth() == pixels.cx &&
@@ -70,6 +83,31 @@ bool ShowsShifted(const CScreenBitmap& after, const CScreenBitmap& before, const
             if (PixelOf(after, x, y) != PixelOf(before, x - dx, y - dy))
                 return false;
     return true;
+}
+
+// The whole screen once imv's map fills `middle` with its colours and the screen has stood still
+// for half a second (imv may draw its first picture before it learns the scale, and again after);
+// null when that does not come.
+std::unique_ptr<CScreenBitmap> StillScreen(IScreen& screen, const CRect& middle)
+{
+    const ScreenSize size = screen.GetScreenSize();
+    auto filled = [&](const CScreenBitmap& bitmap) {
+        std::set<std::uint32_t> colours;
+        for (std::int64_t y = middle.top; y < middle.bottom; y += 7)
+            for (std::int64_t x = middle.left; x < middle.right; x += 7)
+                colours.insert(PixelOf(bitmap, x, y));
+        return colours.size() >= 20;
+    };
+    std::unique_ptr<CScreenBitmap> whole;
+    const bool bStill = WaitFor([&] {
+        auto first = screen.Grab(CRect(0, 0, size.cx, size.cy));
+        if (!first || !filled(*first))
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        whole = screen.Grab(CRect(0, 0, size.cx, size.cy));
+        return whole && ShowsShifted(*whole, *first, CRect(0, 0, size.cx, size.cy), 0, 0);
+    });
+    return bStill ? std::move(whole) : nullptr;
 }
 
 } // namespace
@@ -172,7 +210,7 @@ TEST(SwayScaled, AtScale2AutomaticCaptureGivesTheMap)
 
 TEST(SwayScaled, AtScale1_5GrabsAreTheOutputsPixelsAndDragsByWholeUnitsMoveThemExactly)
 {
-    COutputSetting fractional("1500x960", "1.5", {1500, 960});
+    COutputSetting fractional("1500x960", "1.5", "normal", {1500, 960});
     auto connection = Connect();
     ASSERT_TRUE(connection);
     CWlrScreen screen(connection);
@@ -185,26 +223,11 @@ TEST(SwayScaled, AtScale1_5GrabsAreTheOutputsPixelsAndDragsByWholeUnitsMoveThemE
 
     CPatternMapPicture picture(kMapW, kMapH, Colours(), 7, 16);
     swaytest::Imv imv(picture);
-    // The map's colours fill the middle once imv shows it, and it stands still (imv may draw its
-    // first picture before it learns the scale, and again after). The middle and the drags keep
-    // each compared pixel on the screen and on the map wherever imv has put it.
+    // The middle and the drags keep each compared pixel on the screen and on the map wherever imv
+    // has put it.
     const CRect middle(460, 280, 1040, 680);
-    auto filled = [&](const CScreenBitmap& bitmap) {
-        std::set<std::uint32_t> colours;
-        for (std::int64_t y = middle.top; y < middle.bottom; y += 7)
-            for (std::int64_t x = middle.left; x < middle.right; x += 7)
-                colours.insert(PixelOf(bitmap, x, y));
-        return colours.size() >= 20;
-    };
-    std::unique_ptr<CScreenBitmap> whole;
-    ASSERT_TRUE(WaitFor([&] {
-        auto first = screen.Grab(CRect(0, 0, size.cx, size.cy));
-        if (!first || !filled(*first))
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
-        whole = screen.Grab(CRect(0, 0, size.cx, size.cy));
-        return whole && ShowsShifted(*whole, *first, CRect(0, 0, size.cx, size.cy), 0, 0);
-    })) << "imv does not show the map";
+    std::unique_ptr<CScreenBitmap> whole = StillScreen(screen, middle);
+    ASSERT_TRUE(whole) << "imv does not show the map";
 
     // Any rectangle is cut from the whole output's pixels, the same as a grab of the whole.
     for (const CRect& rc : {CRect(1, 1, 2, 2), CRect(333, 211, 1031, 219), CRect(1399, 883, 1500, 960),
@@ -241,6 +264,94 @@ TEST(SwayScaled, AtScale1_5GrabsAreTheOutputsPixelsAndDragsByWholeUnitsMoveThemE
             swaytest::SaveScreen(screen, swaytest::TempPath("after" + std::to_string(dx) + ".png"));
         }
     }
+}
+
+TEST(SwayScaled, AtScale1_5ACaptureWhoseStepsAreWholeUnitsVerifiesEverySeam)
+{
+    COutputSetting fractional("1500x960", "1.5", "normal", {1500, 960});
+    auto connection = Connect();
+    ASSERT_TRUE(connection);
+    CWlrScreen screen(connection);
+    CWlrPointer pointer(connection);
+    CPatternMapPicture picture(kMapW, kMapH, Colours(), 5, 16);
+    swaytest::Imv imv(picture);
+    const CRect middle(460, 280, 1040, 680);
+    ASSERT_TRUE(StillScreen(screen, middle)) << "imv does not show the map";
+
+    // The map, shrunk to 2250 x 1500 pixels, with its top-left corner brought just above and
+    // left of the region's by drags of whole units (3 pixels each 2): its edge, blended with the
+    // black around it, stays outside the capture.
+    auto edge = [&](bool bAcross) -> int {
+        auto whole = StillScreen(screen, middle);
+        if (!whole)
+            return -1;
+        for (int i = 0; i < (bAcross ? 1500 : 960); ++i)
+            if (PixelOf(*whole, bAcross ? i : 750, bAcross ? 480 : i) != 0)
+                return i;
+        return -1;
+    };
+    int left = edge(true), top = edge(false);
+    for (int attempt = 0; attempt < 3 && (left <= 0 || top <= 0); ++attempt) {
+        Drag(pointer, 300, 300, 300 + (left <= 0 ? 450 : 0), 300 + (top <= 0 ? 300 : 0));
+        left = edge(true);
+        top = edge(false);
+    }
+    ASSERT_GT(left, 0);
+    ASSERT_GT(top, 0);
+    const int dx = (left <= 27 ? 0 : -3 * ((left - 27 + 2) / 3)), dy = (top <= 27 ? 0 : -3 * ((top - 27 + 2) / 3));
+    if (dx || dy)
+        Drag(pointer, 750, 480, 750 + dx, 480 + dy);
+    ASSERT_TRUE(WaitFor([&] { return edge(true) == left + dx && edge(false) == top + dy; }))
+        << "the map's corner does not stand at " << left + dx << "," << top + dy;
+
+    // Steps of 1152 and 720 pixels, the last ones 360 and 201: all whole units.
+    const CRect region(30, 30, 1470, 930);
+    swaytest::Capture(screen, pointer, region, 1800, 1101, [](const CTilmakDoc& doc) {
+        const CaptureReport& report = doc.GetReport();
+        EXPECT_EQ(report.GetTiles().size(), 4u);
+        EXPECT_EQ(report.Count(SeamCheck::Verified), 3) << "corrected " << report.Count(SeamCheck::Corrected)
+                                                        << ", unverified " << report.Count(SeamCheck::Unverified);
+    });
+}
+
+TEST(SwayScaled, OnATurnedOutputGrabsAreRefusedAndTheProgramSaysToTurnItBack)
+{
+    COutputSetting turned(kMode, kScale, "90", {1000, 1600});
+    auto connection = Connect();
+    ASSERT_TRUE(connection);
+    CWlrScreen screen(connection);
+    EXPECT_FALSE(screen.Grab(CRect(0, 0, 1, 1)));
+    EXPECT_FALSE(screen.Grab(CRect(100, 100, 300, 300))) << "a square would come back turned";
+
+    // The program says so at its start, and ends once the user has closed the message.
+    std::string folder = swaytest::TempPath("program-XXXXXX");
+    ASSERT_TRUE(mkdtemp(folder.data()));
+    const std::string said = folder + "/stderr.txt";
+    const pid_t pid = swaytest::Spawn({"sh", "-c",
+                                       "unset DISPLAY; export TILMAK_PLATFORM=wlroots XDG_CONFIG_HOME=\"$2\" "
+                                       "XDG_STATE_HOME=\"$2\" LANG=zh_CN.UTF-8; exec \"$0\" 2>\"$1\"",
+                                       TILMAK_EXE, said, folder});
+    ASSERT_GT(pid, 0);
+    auto saying = [&] {
+        std::ifstream in(said);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    EXPECT_TRUE(
+        WaitFor([&] { return saying().find("请把它的方向设为正常") != std::string::npos; }, std::chrono::seconds(20)))
+        << saying();
+    int status = 0;
+    const bool bEnded = WaitFor(
+        [&] {
+            swaytest::Run({"wtype", "-k", "Return"});
+            return waitpid(pid, &status, WNOHANG) == pid;
+        },
+        std::chrono::seconds(20));
+    if (!bEnded) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+    }
+    EXPECT_TRUE(bEnded && WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+    std::filesystem::remove_all(folder);
 }
 
 int main(int argc, char** argv)
