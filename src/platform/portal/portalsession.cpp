@@ -77,8 +77,15 @@ struct CPortalSession::Impl {
             return false;
         QDBusMessage message = QDBusMessage::createMethodCall(kPortalService, kPortalPath, kRemoteDesktop, method);
         message.setArguments(args);
-        return bus.call(message, QDBus::Block, kQuickTimeoutMs).type() == QDBusMessage::ReplyMessage;
+        const QDBusMessage reply = bus.call(message, QDBus::Block, kQuickTimeoutMs);
+        if (reply.type() == QDBusMessage::ReplyMessage)
+            return true;
+        ++refusedInput;
+        lastInputError = (reply.errorName() + QStringLiteral(": ") + reply.errorMessage()).toStdString();
+        return false;
     }
+    int refusedInput = 0;
+    std::string lastInputError;
 
     void Close()
     {
@@ -233,6 +240,13 @@ int CPortalSession::OpenPipeWireRemote()
         return -1;
     const auto fd = reply.arguments().front().value<QDBusUnixFileDescriptor>();
     return fd.isValid() ? ::dup(fd.fileDescriptor()) : -1;
+}
+
+int CPortalSession::GetRefusedInput(std::string* pLastError) const
+{
+    if (pLastError)
+        *pLastError = m_impl->lastInputError;
+    return m_impl->refusedInput;
 }
 
 bool CPortalSession::PointerMotionAbsolute(double x, double y)

@@ -55,6 +55,8 @@ public:
 
     bool PointerMotionAbsolute(double x, double y) override;
     bool PointerButton(int button, bool bPressed) override;
+    // How many pointer events the session refused so far, and what the portal said to the last.
+    int GetRefusedInput(std::string* pLastError) const;
 
     struct Impl;
 

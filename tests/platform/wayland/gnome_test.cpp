@@ -370,7 +370,10 @@ TEST(GnomePortal, AutomaticCaptureThroughThePortalGivesTheMap)
     }
     if (!bAtCorner) {
         swaytest::SaveScreen(screen, swaytest::TempPath("no-corner.png"));
+        std::string refusal;
+        const int refused = services.session->GetRefusedInput(&refusal);
         FAIL() << "imv does not show the map's top-left corner in the region after drags from" << tried
+               << "; the portal refused " << refused << " pointer events" << (refused ? " (last: " + refusal + ")" : "")
                << "; the screen is in " << swaytest::TempPath("no-corner.png");
     }
 
