@@ -1169,7 +1169,7 @@ Everything captured before is still in the mosaic and can be saved. Close other 
     </message>
     <message>
         <source>无法截取屏幕，不能在屏幕图像上框选抓图区域。请直接填入抓图区域的四个数字。</source>
-        <translation>The screen cannot be grabbed, so the capture region cannot be framed on a picture of it. Type the region's four numbers instead.</translation>
+        <translation>The screen cannot be grabbed, so the capture region cannot be framed on a picture of it. Type the region&apos;s four numbers instead.</translation>
     </message>
     <message>
         <source>框选…</source>
@@ -1186,6 +1186,14 @@ Everything captured before is still in the mosaic and can be saved. Close other 
     <message>
         <source>合成器的屏幕复制（zwlr_screencopy_manager_v1）没有送回可用的画面。</source>
         <translation>The compositor&apos;s screen copy (zwlr_screencopy_manager_v1) sent back no usable picture.</translation>
+    </message>
+    <message>
+        <source>第 %1 幅</source>
+        <translation>tile %1</translation>
+    </message>
+    <message>
+        <source>未能核对与前一幅的拼接：%1。从这些幅起，后面的部分可能整体错位，请查看拼图。</source>
+        <translation>Seams with the tile before that could not be checked: %1. From these tiles on, the rest of the mosaic may be shifted as a whole; please look at it.</translation>
     </message>
 </context>
 </TS>

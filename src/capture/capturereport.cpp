@@ -87,6 +87,19 @@ std::string CaptureReport::Summary(int typedWidth, int typedHeight) const
     }
     if (!corrected.empty())
         s += "\n" + Fill(QT_TRANSLATE_NOOP("Tr", "校正的幅与偏移：%1。"), {corrected});
+    // Each tile is checked against the one before it only: after a seam that could not be checked,
+    // every later tile may agree with its neighbour and still stand a whole step off the map.
+    std::string unverified;
+    for (std::size_t i = 0; i < m_tiles.size(); ++i) {
+        if (m_tiles[i].check != SeamCheck::Unverified)
+            continue;
+        const std::string item = Fill(QT_TRANSLATE_NOOP("Tr", "第 %1 幅"), {Num(static_cast<int>(i) + 1)});
+        unverified = unverified.empty() ? item : Fill(QT_TRANSLATE_NOOP("Tr", "%1、%2"), {unverified, item});
+    }
+    if (!unverified.empty())
+        s += "\n" + Fill(QT_TRANSLATE_NOOP(
+                             "Tr", "未能核对与前一幅的拼接：%1。从这些幅起，后面的部分可能整体错位，请查看拼图。"),
+                         {unverified});
     if (m_redrags > 0)
         s += "\n" + Fill(QT_TRANSLATE_NOOP("Tr", "地图程序漏掉了 %1 次拖曳，已重新拖曳。"), {Num(m_redrags)});
     if (m_mapRight >= 0)

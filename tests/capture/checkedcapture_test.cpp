@@ -222,6 +222,12 @@ TEST(CheckedCapture, AMosaicThatIsNotTheMapIsNeverReportedAsChecked)
             const CaptureReport& report = rig.doc.GetReport();
             EXPECT_TRUE(wrong == 0 || !report.IsClean())
                 << wrong << " wrong pixels reported as checked: " << report.Summary(kW, kH);
+            // Nor with only drags made again, which reads as mended: the user is told that the
+            // tiles after a doubtful seam may be off, that the map ended early, or of a failed tile.
+            const std::string said = report.Summary(kW, kH);
+            const bool bWarned = said.find("从这些幅起，后面的部分可能整体错位") != std::string::npos ||
+                                 said.find("处到头") != std::string::npos || report.Count(SeamCheck::Failed) > 0;
+            EXPECT_TRUE(wrong == 0 || bWarned) << wrong << " wrong pixels: " << said;
         }
     }
 }
