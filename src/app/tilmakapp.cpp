@@ -145,11 +145,16 @@ int CTilmakApp::Run(int& argc, char** argv)
         } else if (kind == PlatformKind::Wlroots) {
             auto services = std::make_unique<CWaylandServices>();
             std::string reason;
-            if (services->Create(&reason)) {
+            bool bFinal = false;
+            if (services->Create(&reason, &bFinal)) {
                 m_pWayland = std::move(services);
                 break;
             }
             failures.push_back({kind, reason});
+            // sway runs XWayland as well, where native map windows grab black: the user is told
+            // what to mend instead.
+            if (bFinal)
+                break;
         } else if (kind == PlatformKind::Portal) {
             // The session itself, with the desktop's dialog, starts once the interface runs.
             std::string reason;

@@ -20,8 +20,10 @@ CWaylandServices::~CWaylandServices()
     hotKeys.reset();
 }
 
-bool CWaylandServices::Create(std::string* pReason)
+bool CWaylandServices::Create(std::string* pReason, bool* pFinal)
 {
+    if (pFinal)
+        *pFinal = false;
     connection = CWaylandConnection::Open(pReason);
     if (!connection)
         return false;
@@ -33,6 +35,9 @@ bool CWaylandServices::Create(std::string* pReason)
         *pReason = QT_TRANSLATE_NOOP("Tr", "合成器不提供 wlroots 的虚拟指针接口（zwlr_virtual_pointer_manager_v1）。");
         return false;
     }
+    // From here on the compositor is wlroots: what it refuses, no other way would do better.
+    if (pFinal)
+        *pFinal = true;
     if (!connection->IsUpright()) {
         *pReason =
             QT_TRANSLATE_NOOP("Tr", "显示器的方向被旋转或翻转了，抓图只能在方向正常的显示器上抓图。"
@@ -45,6 +50,8 @@ bool CWaylandServices::Create(std::string* pReason)
         screen.reset();
         return false;
     }
+    if (pFinal)
+        *pFinal = false;
     pointer = std::make_unique<CWlrPointer>(connection);
     timer = std::make_unique<CQtMainWindowTimer>();
     return true;

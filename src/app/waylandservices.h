@@ -21,8 +21,10 @@ struct CWaylandServices {
     ~CWaylandServices();
 
     // Connects to the compositor and checks that it lets us grab and drag; false with the reason
-    // (a marked text, not yet translated) when it does not.
-    bool Create(std::string* pReason);
+    // (a marked text, not yet translated) when it does not. *pFinal tells a wlroots compositor
+    // that refused for what the user can mend here (a turned output, a screen copy that gives no
+    // usable picture) from one that is not there: no other way should be tried in its place.
+    bool Create(std::string* pReason, bool* pFinal = nullptr);
     // Hotkeys over sway's IPC (SWAYSOCK); false when sway does not answer there.
     bool CreateHotKeys();
     void AttachMainWindow(QWidget* pWindow);

@@ -323,14 +323,21 @@ TEST(SwayScaled, OnATurnedOutputGrabsAreRefusedAndTheProgramSaysToTurnItBack)
     EXPECT_FALSE(screen.Grab(CRect(0, 0, 1, 1)));
     EXPECT_FALSE(screen.Grab(CRect(100, 100, 300, 300))) << "a square would come back turned";
 
-    // The program says so at its start, and ends once the user has closed the message.
+    // The program says so at its start, and ends once the user has closed the message; also where
+    // an X server answers beside sway (XWayland, as sway runs by default), whose root window would
+    // grab native map windows black: the way is the desktop's own, not forced, and no other way
+    // takes its place.
     std::string folder = swaytest::TempPath("program-XXXXXX");
     ASSERT_TRUE(mkdtemp(folder.data()));
     const std::string said = folder + "/stderr.txt";
-    const pid_t pid = swaytest::Spawn({"sh", "-c",
-                                       "unset DISPLAY; export TILMAK_PLATFORM=wlroots XDG_CONFIG_HOME=\"$2\" "
-                                       "XDG_STATE_HOME=\"$2\" LANG=zh_CN.UTF-8; exec \"$0\" 2>\"$1\"",
-                                       TILMAK_EXE, said, folder});
+    const std::string display = std::to_string(150 + getpid() % 100);
+    const pid_t pid = swaytest::Spawn(
+        {"sh", "-c",
+         "Xvfb :$3 -nolisten tcp >/dev/null 2>&1 & echo $! >\"$2/xvfb.pid\"; "
+         "i=0; while [ ! -e /tmp/.X11-unix/X$3 ] && [ $i -lt 200 ]; do sleep 0.05; i=$((i+1)); done; "
+         "unset TILMAK_PLATFORM; export DISPLAY=:$3 XDG_CONFIG_HOME=\"$2\" XDG_STATE_HOME=\"$2\" LANG=zh_CN.UTF-8; "
+         "exec \"$0\" 2>\"$1\"",
+         TILMAK_EXE, said, folder, display});
     ASSERT_GT(pid, 0);
     auto saying = [&] {
         std::ifstream in(said);
@@ -339,6 +346,7 @@ TEST(SwayScaled, OnATurnedOutputGrabsAreRefusedAndTheProgramSaysToTurnItBack)
     EXPECT_TRUE(
         WaitFor([&] { return saying().find("请把它的方向设为正常") != std::string::npos; }, std::chrono::seconds(20)))
         << saying();
+    EXPECT_TRUE(std::filesystem::exists("/tmp/.X11-unix/X" + display)) << "no X server beside sway for the test";
     int status = 0;
     const bool bEnded = WaitFor(
         [&] {
@@ -351,6 +359,10 @@ TEST(SwayScaled, OnATurnedOutputGrabsAreRefusedAndTheProgramSaysToTurnItBack)
         waitpid(pid, &status, 0);
     }
     EXPECT_TRUE(bEnded && WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+    std::ifstream xvfb(folder + "/xvfb.pid");
+    pid_t server = 0;
+    if (xvfb >> server && server > 0)
+        kill(server, SIGTERM);
     std::filesystem::remove_all(folder);
 }
 
