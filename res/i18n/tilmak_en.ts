@@ -1195,5 +1195,9 @@ Everything captured before is still in the mosaic and can be saved. Close other 
         <source>未能核对与前一幅的拼接：%1。从这些幅起，后面的部分可能整体错位，请查看拼图。</source>
         <translation>Seams with the tile before that could not be checked: %1. From these tiles on, the rest of the mosaic may be shifted as a whole; please look at it.</translation>
     </message>
+    <message>
+        <source>%1及另外 %2 幅</source>
+        <translation>%1 and %2 more</translation>
+    </message>
 </context>
 </TS>

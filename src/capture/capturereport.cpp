@@ -63,6 +63,20 @@ std::string Num(int v)
     return std::to_string(v);
 }
 
+// The tiles a sentence names, one after the other; past the first kNamedTiles only how many more,
+// so that a featureless map's hundreds of doubtful seams still make a sentence one can read.
+constexpr std::size_t kNamedTiles = 10;
+std::string TileList(const std::vector<std::string>& items)
+{
+    std::string list;
+    for (std::size_t i = 0; i < items.size() && i < kNamedTiles; ++i)
+        list = list.empty() ? items[i] : Fill(QT_TRANSLATE_NOOP("Tr", "%1、%2"), {list, items[i]});
+    if (items.size() > kNamedTiles)
+        list =
+            Fill(QT_TRANSLATE_NOOP("Tr", "%1及另外 %2 幅"), {list, Num(static_cast<int>(items.size() - kNamedTiles))});
+    return list;
+}
+
 std::string Signed(int v)
 {
     return (v > 0 ? "+" : "") + std::to_string(v);
@@ -76,30 +90,23 @@ std::string CaptureReport::Summary(int typedWidth, int typedHeight) const
         Fill(QT_TRANSLATE_NOOP("Tr", "共 %1 幅：已核对 %2，已校正 %3，未核对 %4，未稳定 %5，失败 %6。"),
              {Num(static_cast<int>(m_tiles.size())), Num(Count(SeamCheck::Verified)), Num(Count(SeamCheck::Corrected)),
               Num(Count(SeamCheck::Unverified)), Num(CountUnsettled()), Num(Count(SeamCheck::Failed))});
-    std::string corrected;
+    std::vector<std::string> corrected, unverified;
     for (std::size_t i = 0; i < m_tiles.size(); ++i) {
         const TileRecord& t = m_tiles[i];
-        if (t.check != SeamCheck::Corrected)
-            continue;
-        const std::string item = Fill(QT_TRANSLATE_NOOP("Tr", "第 %1 幅（%2, %3）"),
-                                      {Num(static_cast<int>(i) + 1), Signed(t.offsetX), Signed(t.offsetY)});
-        corrected = corrected.empty() ? item : Fill(QT_TRANSLATE_NOOP("Tr", "%1、%2"), {corrected, item});
+        if (t.check == SeamCheck::Corrected)
+            corrected.push_back(Fill(QT_TRANSLATE_NOOP("Tr", "第 %1 幅（%2, %3）"),
+                                     {Num(static_cast<int>(i) + 1), Signed(t.offsetX), Signed(t.offsetY)}));
+        else if (t.check == SeamCheck::Unverified)
+            unverified.push_back(Fill(QT_TRANSLATE_NOOP("Tr", "第 %1 幅"), {Num(static_cast<int>(i) + 1)}));
     }
     if (!corrected.empty())
-        s += "\n" + Fill(QT_TRANSLATE_NOOP("Tr", "校正的幅与偏移：%1。"), {corrected});
+        s += "\n" + Fill(QT_TRANSLATE_NOOP("Tr", "校正的幅与偏移：%1。"), {TileList(corrected)});
     // Each tile is checked against the one before it only: after a seam that could not be checked,
     // every later tile may agree with its neighbour and still stand a whole step off the map.
-    std::string unverified;
-    for (std::size_t i = 0; i < m_tiles.size(); ++i) {
-        if (m_tiles[i].check != SeamCheck::Unverified)
-            continue;
-        const std::string item = Fill(QT_TRANSLATE_NOOP("Tr", "第 %1 幅"), {Num(static_cast<int>(i) + 1)});
-        unverified = unverified.empty() ? item : Fill(QT_TRANSLATE_NOOP("Tr", "%1、%2"), {unverified, item});
-    }
     if (!unverified.empty())
         s += "\n" + Fill(QT_TRANSLATE_NOOP(
                              "Tr", "未能核对与前一幅的拼接：%1。从这些幅起，后面的部分可能整体错位，请查看拼图。"),
-                         {unverified});
+                         {TileList(unverified)});
     if (m_redrags > 0)
         s += "\n" + Fill(QT_TRANSLATE_NOOP("Tr", "地图程序漏掉了 %1 次拖曳，已重新拖曳。"), {Num(m_redrags)});
     if (m_mapRight >= 0)

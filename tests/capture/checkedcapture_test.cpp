@@ -235,6 +235,40 @@ TEST(CheckedCapture, AMosaicThatIsNotTheMapIsNeverReportedAsChecked)
 // Tiles go into the mosaic on a thread of their own while the capture drags on. Whoever reads the
 // mosaic (the view, a save, the user stopping the capture) finds every tile the report names in it,
 // and nothing beyond them.
+// The summary names the doubtful and the corrected tiles; a featureless map's many doubtful seams
+// are named up to ten, then counted.
+TEST(CheckedCapture, TheSummaryNamesTenTilesAndCountsTheRest)
+{
+    struct Case {
+        int unverified;
+        int corrected;
+        const char* said;
+    };
+    const Case cases[] = {
+        {1, 0, "未能核对与前一幅的拼接：第 2 幅。"},
+        {10, 0, "第 2 幅、第 3 幅、第 4 幅、第 5 幅、第 6 幅、第 7 幅、第 8 幅、第 9 幅、第 10 幅、第 11 幅。"},
+        {13, 0, "第 10 幅、第 11 幅及另外 3 幅。从这些幅起"},
+        {0, 12, "第 11 幅（+1, -2）及另外 2 幅。"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.said);
+        CaptureReport report;
+        TileRecord first;
+        first.check = SeamCheck::First;
+        report.Add(first);
+        for (int i = 0; i < c.unverified + c.corrected; ++i) {
+            TileRecord t;
+            t.check = i < c.unverified ? SeamCheck::Unverified : SeamCheck::Corrected;
+            t.offsetX = 1;
+            t.offsetY = -2;
+            report.Add(t);
+        }
+        const std::string summary = report.Summary(kW, kH);
+        EXPECT_NE(summary.find(c.said), std::string::npos) << summary;
+        EXPECT_EQ(summary.find("第 12 幅"), std::string::npos) << summary;
+    }
+}
+
 TEST(CheckedCapture, TheMosaicHoldsEveryReportedTileWhenReadOrStopped)
 {
     CaptureRig rig(Map(), kWindow, 8);

@@ -162,6 +162,10 @@ std::int32_t CWaylandConnection::GetLogicalHeight() const
 
 std::int32_t CWaylandConnection::GetWholeScale() const
 {
+    // A scale above 1 told by the output alone may stand for a fractional one (1.5 comes as 2):
+    // then only a copy of the whole output, cut in pixels, is sure to be right.
+    if (m_logicalWidth <= 0 && m_scale != 1)
+        return 0;
     for (std::int32_t k : {1, m_scale})
         if (GetLogicalWidth() * k == GetOutputWidth() && GetLogicalHeight() * k == GetOutputHeight())
             return k;
