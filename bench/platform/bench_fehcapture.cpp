@@ -20,6 +20,7 @@
 
 #include "capture/tilmakdoc.h"
 #include "core/tilmakappcore.h"
+#include "endofcapture.h"
 #include "imaging/palettes.h"
 #include "platform/clock.h"
 #include "platform/sim/mappicture.h"
@@ -42,15 +43,6 @@ struct Mode {
 constexpr Mode kModes[] = {
     {"blind-1", 1.0f, false}, {"blind-0.25", 0.25f, false}, {"blind-0.05", 0.05f, false},
     {"blind-0", 0.0f, false}, {"settle-0", 0.0f, true},
-};
-
-class CEndOfCapture : public IMainWindow {
-public:
-    explicit CEndOfCapture(QEventLoop& loop) : m_loop(loop) {}
-    void BringToFront() override { m_loop.quit(); }
-
-private:
-    QEventLoop& m_loop;
 };
 
 std::vector<RGBQUAD> Colours()

@@ -27,6 +27,7 @@
 #include "app/portalservices.h"
 #include "capture/tilmakdoc.h"
 #include "core/tilmakappcore.h"
+#include "endofcapture.h"
 #include "muttercontrol.h"
 #include "platform/clock.h"
 #include "platform/portal/portalsession.h"
@@ -224,15 +225,6 @@ std::vector<RGBQUAD> Colours()
     return colours;
 }
 
-class CEndOfCapture : public IMainWindow {
-public:
-    explicit CEndOfCapture(QEventLoop& loop) : m_loop(loop) {}
-    void BringToFront() override { m_loop.quit(); }
-
-private:
-    QEventLoop& m_loop;
-};
-
 // Drags the map's top-left corner into the region's, once imv shows the map at rest (a window that
 // goes full screen, or is placed anew, shows it elsewhere first).
 bool ToCorner(IScreen& screen, IPointer& pointer, const IMapPicture& picture, const swaytest::Imv& imv)
@@ -257,9 +249,12 @@ bool ToCorner(IScreen& screen, IPointer& pointer, const IMapPicture& picture, co
         return false;
     }
     for (int attempt = 0; attempt < 4; ++attempt) {
-        pointer.MoveTo(100, 100);
+        // Both ends on the screen, about its middle: the portal refuses a position outside it.
+        const int dx = int(kRegion.left - ox), dy = int(kRegion.top - oy);
+        const int x0 = size.cx / 2 - dx / 2, y0 = size.cy / 2 - dy / 2;
+        pointer.MoveTo(x0, y0);
         pointer.LeftButtonDown();
-        pointer.MoveTo(int(100 + kRegion.left - ox), int(100 + kRegion.top - oy));
+        pointer.MoveTo(x0 + dx, y0 + dy);
         pointer.LeftButtonUp();
         pointer.MoveTo(0, 0);
         pointer.Flush();

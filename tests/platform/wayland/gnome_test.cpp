@@ -16,6 +16,7 @@
 #include "app/portalservices.h"
 #include "capture/tilmakdoc.h"
 #include "core/tilmakappcore.h"
+#include "endofcapture.h"
 #include "imaging/palettes.h"
 #include "muttercontrol.h"
 #include "platform/portal/portalsession.h"
@@ -120,20 +121,6 @@ void Drag(IPointer& pointer, int x0, int y0, int x1, int y1)
     pointer.MoveTo(0, 0);
     pointer.Flush();
 }
-
-class CEndOfCapture : public IMainWindow {
-public:
-    explicit CEndOfCapture(QEventLoop& loop) : m_loop(loop) {}
-    void BringToFront() override
-    {
-        ++m_nCount;
-        m_loop.quit();
-    }
-    int m_nCount = 0;
-
-private:
-    QEventLoop& m_loop;
-};
 
 // Waits until imv shows the map and tells where; on failure the message names a screenshot.
 ::testing::AssertionResult WaitForMap(IScreen& screen, const IMapPicture& picture, std::int64_t& ox, std::int64_t& oy)
@@ -351,7 +338,12 @@ TEST(GnomePortal, AutomaticCaptureThroughThePortalGivesTheMap)
             break;
         }
         tried += " " + std::to_string(ox) + "," + std::to_string(oy);
-        Drag(pointer, 100, 100, int(100 + region.left - ox), int(100 + region.top - oy));
+        // Both ends on the screen, about its middle: the portal refuses a position outside the
+        // stream ("Invalid position"), and imv may start its map 40 px lower than centred.
+        const ScreenSize size = screen.GetScreenSize();
+        const int dx = int(region.left - ox), dy = int(region.top - oy);
+        const int x0 = size.cx / 2 - dx / 2, y0 = size.cy / 2 - dy / 2;
+        Drag(pointer, x0, y0, x0 + dx, y0 + dy);
         // A loaded desktop may show a drag seconds late: a drag made again before it shows moves
         // the map twice. So again only once the map has kept its place a while longer, and the
         // corner counts once it stays there.

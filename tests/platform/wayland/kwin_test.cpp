@@ -15,6 +15,7 @@
 
 #include "capture/tilmakdoc.h"
 #include "core/tilmakappcore.h"
+#include "endofcapture.h"
 #include "imaging/palettes.h"
 #include "kwintesting.h"
 #include "platform/hotkeyids.h"
@@ -80,20 +81,6 @@ QStringList ShortcutDaemonActions()
                ? reply.arguments().front().toStringList()
                : QStringList();
 }
-
-class CEndOfCapture : public IMainWindow {
-public:
-    explicit CEndOfCapture(QEventLoop& loop) : m_loop(loop) {}
-    void BringToFront() override
-    {
-        ++m_nCount;
-        m_loop.quit();
-    }
-    int m_nCount = 0;
-
-private:
-    QEventLoop& m_loop;
-};
 
 // The application core with the settings a new user has: no settings file.
 class CFreshAppCore : public CTilmakAppCore {

@@ -1,4 +1,5 @@
 #include "swaycapture.h"
+#include "endofcapture.h"
 
 #include <gtest/gtest.h>
 
@@ -16,24 +17,6 @@
 #include "swaytesting.h"
 
 namespace swaytest {
-
-namespace {
-
-class CEndOfCapture : public IMainWindow {
-public:
-    explicit CEndOfCapture(QEventLoop& loop) : m_loop(loop) {}
-    void BringToFront() override
-    {
-        ++m_nCount;
-        m_loop.quit();
-    }
-    int m_nCount = 0;
-
-private:
-    QEventLoop& m_loop;
-};
-
-} // namespace
 
 std::shared_ptr<CWaylandConnection> Connect()
 {

@@ -13,6 +13,7 @@
 
 #include "capture/tilmakdoc.h"
 #include "core/tilmakappcore.h"
+#include "endofcapture.h"
 #include "imaging/palettes.h"
 #include "platform/sim/mappicture.h"
 #include "platform/x11/qthotkeypump.h"
@@ -30,21 +31,6 @@ constexpr int kMapW = 3000, kMapH = 2000;
 // feh's window and the capture region over it: three tiles a row (steps 960, then the last 840)
 // and three rows (720, then 380).
 const CRect kRegion(40, 40, 1240, 940);
-
-// The main window: the end of the capture ends the test's event loop.
-class CEndOfCapture : public IMainWindow {
-public:
-    explicit CEndOfCapture(QEventLoop& loop) : m_loop(loop) {}
-    void BringToFront() override
-    {
-        ++m_nCount;
-        m_loop.quit();
-    }
-    int m_nCount = 0;
-
-private:
-    QEventLoop& m_loop;
-};
 
 std::vector<RGBQUAD> ColoursOf(int bpp)
 {

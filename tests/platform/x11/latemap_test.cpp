@@ -16,6 +16,7 @@
 #include "browsertesting.h"
 #include "capture/tilmakdoc.h"
 #include "core/tilmakappcore.h"
+#include "endofcapture.h"
 #include "platform/clock.h"
 #include "platform/x11/qthotkeypump.h"
 #include "platform/x11/qtmainwindowtimer.h"
@@ -31,15 +32,6 @@ namespace {
 // Three tiles a row and three rows through a region of about 1,250 x 990, with last steps shorter
 // than a whole one.
 constexpr int kMapW = 3000, kMapH = 2000;
-
-class CEndOfCapture : public IMainWindow {
-public:
-    explicit CEndOfCapture(QEventLoop& loop) : m_loop(loop) {}
-    void BringToFront() override { m_loop.quit(); }
-
-private:
-    QEventLoop& m_loop;
-};
 
 std::string PageTitle()
 {
