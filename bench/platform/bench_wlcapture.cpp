@@ -217,14 +217,6 @@ const char* CheckName(SeamCheck check)
     return "?";
 }
 
-std::vector<RGBQUAD> Colours()
-{
-    std::vector<RGBQUAD> colours;
-    for (int i = 1; i < 64; ++i)
-        colours.push_back(MakeRGB(std::uint8_t(i * 4), std::uint8_t(255 - i * 3), std::uint8_t((i * 37) % 256)));
-    return colours;
-}
-
 // Drags the map's top-left corner into the region's, once imv shows the map at rest (a window that
 // goes full screen, or is placed anew, shows it elsewhere first).
 bool ToCorner(IScreen& screen, IPointer& pointer, const IMapPicture& picture, const swaytest::Imv& imv)
@@ -387,7 +379,7 @@ int main(int argc, char** argv)
     QCoreApplication qapp(argc, argv);
     const std::string desktop = argc > 1 ? argv[1] : "";
     const std::vector<const char*> names(argv + std::min(argc, 2), argv + argc);
-    const CPatternMapPicture picture(kMapW, kMapH, Colours(), 5, 16);
+    const CPatternMapPicture picture(kMapW, kMapH, swaytest::MapColours(), 5, 16);
 
     if (desktop == "x11") {
         X11Diagnosis diag;

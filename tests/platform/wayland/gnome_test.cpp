@@ -32,14 +32,6 @@ namespace {
 
 constexpr int kMapW = 3000, kMapH = 2000;
 
-std::vector<RGBQUAD> Colours()
-{
-    std::vector<RGBQUAD> colours;
-    for (int i = 1; i < 64; ++i)
-        colours.push_back(MakeRGB(std::uint8_t(i * 4), std::uint8_t(255 - i * 3), std::uint8_t((i * 37) % 256)));
-    return colours;
-}
-
 // The part of the screen the map program's window covers in any case (mutter may leave a strip
 // at the top free of it).
 const CRect kInner(200, 150, 1080, 650);
@@ -213,7 +205,7 @@ TEST(GnomePortal, GrabsFromTheStreamAreExactAndDragsMoveTheMapByTheDistanceDragg
 {
     CMutterControl hands;
     ASSERT_TRUE(hands.IsReady()) << "mutter's own screen cast does not run";
-    CPatternMapPicture picture(kMapW, kMapH, Colours(), 7, 16);
+    CPatternMapPicture picture(kMapW, kMapH, swaytest::MapColours(), 7, 16);
     swaytest::Imv imv(picture, {"-f"});
     std::int64_t ox = 0, oy = 0;
     ASSERT_TRUE(WaitForMap(hands.GetScreen(), picture, ox, oy));
@@ -293,7 +285,7 @@ TEST(GnomePortal, AutomaticCaptureThroughThePortalGivesTheMap)
 {
     CMutterControl hands;
     ASSERT_TRUE(hands.IsReady()) << "mutter's own screen cast does not run";
-    CPatternMapPicture picture(kMapW, kMapH, Colours(), 5, 16);
+    CPatternMapPicture picture(kMapW, kMapH, swaytest::MapColours(), 5, 16);
     swaytest::Imv imv(picture, {"-f"});
     std::int64_t ox = 0, oy = 0;
     ASSERT_TRUE(WaitForMap(hands.GetScreen(), picture, ox, oy));

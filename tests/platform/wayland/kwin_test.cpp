@@ -36,14 +36,6 @@ namespace {
 
 constexpr int kMapW = 3000, kMapH = 2000;
 
-std::vector<RGBQUAD> Colours()
-{
-    std::vector<RGBQUAD> colours;
-    for (int i = 1; i < 64; ++i)
-        colours.push_back(MakeRGB(std::uint8_t(i * 4), std::uint8_t(255 - i * 3), std::uint8_t((i * 37) % 256)));
-    return colours;
-}
-
 bool PumpUntil(const std::function<bool()>& cond, int timeoutMs = 5000)
 {
     QEventLoop loop;
@@ -106,7 +98,7 @@ TEST(KWin, GrabsArePixelExactAndDragsMoveTheMapByTheDistanceDragged)
             << "KWin refuses ScreenShot2 to this test (" << detail << "): its desktop entry did not make it trusted";
     }
 
-    CPatternMapPicture picture(kMapW, kMapH, Colours(), 7, 16);
+    CPatternMapPicture picture(kMapW, kMapH, swaytest::MapColours(), 7, 16);
     swaytest::Imv imv(picture, {"-f"});
     std::int64_t ox = 0, oy = 0;
     if (!WaitFor([&] { return imv.Locate(screen, picture, size, ox, oy); }, std::chrono::seconds(20))) {
@@ -165,7 +157,7 @@ TEST(KWin, HotKeysAreShortcutActionsHeardWhileTheMapProgramHasTheFocus)
     std::vector<int> fired;
     service->SetHandler([&](int id) { fired.push_back(id); });
 
-    CPatternMapPicture picture(400, 300, Colours());
+    CPatternMapPicture picture(400, 300, swaytest::MapColours());
     swaytest::Imv imv(picture, {"-f"}); // a native window with the keyboard focus
     CKWinScreen screen(input->GetConnection());
     std::int64_t ox = 0, oy = 0;
@@ -250,7 +242,7 @@ TEST(KWin, AutomaticCaptureStartedByAHotkeyGivesTheMap)
     QEventLoop loop;
     CEndOfCapture mainWindow(loop);
 
-    CPatternMapPicture picture(kMapW, kMapH, Colours(), 5, 16);
+    CPatternMapPicture picture(kMapW, kMapH, swaytest::MapColours(), 5, 16);
     swaytest::Imv imv(picture, {"-f"});
     std::int64_t ox = 0, oy = 0;
     ASSERT_TRUE(

@@ -16,9 +16,9 @@
 #include "swaycapture.h"
 #include "swaytesting.h"
 
-using swaytest::Colours;
 using swaytest::Connect;
 using swaytest::Drag;
+using swaytest::MapColours;
 using swaytest::PumpUntil;
 using swaytest::Shows;
 using swaytest::WaitFor;
@@ -40,7 +40,7 @@ TEST(Sway, GrabsArePixelExactAndDragsMoveTheMapByTheDistanceDragged)
     EXPECT_EQ(size.cx, 1280);
     EXPECT_EQ(size.cy, 800);
 
-    CPatternMapPicture picture(kMapW, kMapH, Colours(), 7, 16);
+    CPatternMapPicture picture(kMapW, kMapH, MapColours(), 7, 16);
     swaytest::Imv imv(picture);
     std::int64_t ox = 0, oy = 0;
     if (!WaitFor([&] { return imv.Locate(screen, picture, size, ox, oy); })) {
@@ -90,7 +90,7 @@ TEST(Sway, HotKeysAreSwayBindingsHeardWhileTheMapProgramHasTheFocus)
         service->GetFileDescriptor(), [pService] { pService->ProcessPendingEvents(); },
         [pService] { return pService->HasQueuedEvents(); });
 
-    CPatternMapPicture picture(400, 300, Colours());
+    CPatternMapPicture picture(400, 300, MapColours());
     swaytest::Imv imv(picture); // a native window with the keyboard focus
 
     struct KeyCase {
@@ -132,7 +132,7 @@ TEST(Sway, AutomaticCaptureStartedByAHotkeyGivesTheMap)
     ASSERT_TRUE(connection);
     CWlrScreen screen(connection);
     CWlrPointer pointer(connection);
-    CPatternMapPicture picture(kMapW, kMapH, Colours(), 5, 16);
+    CPatternMapPicture picture(kMapW, kMapH, MapColours(), 5, 16);
     swaytest::Imv imv(picture);
     std::int64_t ox = 0, oy = 0;
     ASSERT_TRUE(WaitFor([&] { return imv.Locate(screen, picture, screen.GetScreenSize(), ox, oy); }))

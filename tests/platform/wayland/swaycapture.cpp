@@ -26,14 +26,6 @@ std::shared_ptr<CWaylandConnection> Connect()
     return connection;
 }
 
-std::vector<RGBQUAD> Colours()
-{
-    std::vector<RGBQUAD> colours;
-    for (int i = 1; i < 64; ++i)
-        colours.push_back(MakeRGB(std::uint8_t(i * 4), std::uint8_t(255 - i * 3), std::uint8_t((i * 37) % 256)));
-    return colours;
-}
-
 bool PumpUntil(const std::function<bool()>& cond, int timeoutMs)
 {
     QEventLoop loop;

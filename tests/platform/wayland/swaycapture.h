@@ -23,9 +23,6 @@ namespace swaytest {
 // The compositor of the session; fails the test when it does not answer.
 std::shared_ptr<CWaylandConnection> Connect();
 
-// Colours of a test map, all of them apart and none black.
-std::vector<RGBQUAD> Colours();
-
 // Pumps Qt's event loop until cond holds or time runs out.
 bool PumpUntil(const std::function<bool()>& cond, int timeoutMs = 5000);
 

@@ -14,6 +14,7 @@
 #include "capture/tilmakdoc.h"
 #include "dialogs/regionpicker.h"
 #include "dialogs/setregiondlg.h"
+#include "framingtesting.h"
 #include "imaging/palettes.h"
 #include "modalscript.h"
 #include "platform/wayland/waylandconnection.h"
@@ -21,25 +22,8 @@
 #include "platform/wayland/wlrscreen.h"
 #include "swaytesting.h"
 
-namespace {
-
-// Runs the Qt event loop until cond holds or time runs out (the compositor's input arrives there).
-bool PumpUntil(const std::function<bool()>& cond, int timeoutMs = 10000)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!cond() && clock.elapsed() < timeoutMs)
-        QTest::qWait(10);
-    return cond();
-}
-
-CRect EditsOf(CSetRegionDlg* pDlg)
-{
-    auto value = [&](int nID) { return pDlg->GetDlgItemInt(nID); };
-    return CRect(value(IDC_REGION_LEFT), value(IDC_REGION_TOP), value(IDC_REGION_RIGHT), value(IDC_REGION_BOTTOM));
-}
-
-} // namespace
+using framingtest::EditsOf;
+using framingtest::PumpUntil;
 
 TEST(SwayFraming, TheRegionDraggedOnThePictureOfTheScreenIsTheRegion)
 {

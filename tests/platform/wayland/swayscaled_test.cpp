@@ -28,9 +28,9 @@
 #include "swaycapture.h"
 #include "swaytesting.h"
 
-using swaytest::Colours;
 using swaytest::Connect;
 using swaytest::Drag;
+using swaytest::MapColours;
 using swaytest::Shows;
 using swaytest::WaitFor;
 
@@ -123,7 +123,7 @@ TEST(SwayScaled, AtScale2GrabsArePixelExactAndDragsMoveTheMapByTheDistanceDragge
     EXPECT_EQ(size.cy, 1000);
     EXPECT_EQ(connection->GetWholeScale(), 2);
 
-    CPatternMapPicture picture(kMapW, kMapH, Colours(), 7, 16);
+    CPatternMapPicture picture(kMapW, kMapH, MapColours(), 7, 16);
     swaytest::Imv imv(picture);
     std::int64_t ox = 0, oy = 0;
     if (!imv.LocateSettled(screen, picture, ox, oy)) {
@@ -189,7 +189,7 @@ TEST(SwayScaled, AtScale2AutomaticCaptureGivesTheMap)
     ASSERT_TRUE(connection);
     CWlrScreen screen(connection);
     CWlrPointer pointer(connection);
-    CPatternMapPicture picture(kMapW, kMapH, Colours(), 5, 16);
+    CPatternMapPicture picture(kMapW, kMapH, MapColours(), 5, 16);
     swaytest::Imv imv(picture);
     std::int64_t ox = 0, oy = 0;
     if (!imv.LocateSettled(screen, picture, ox, oy)) {
@@ -221,7 +221,7 @@ TEST(SwayScaled, AtScale1_5GrabsAreTheOutputsPixelsAndDragsByWholeUnitsMoveThemE
     EXPECT_EQ(connection->GetLogicalWidth(), 1000);
     EXPECT_EQ(connection->GetWholeScale(), 0);
 
-    CPatternMapPicture picture(kMapW, kMapH, Colours(), 7, 16);
+    CPatternMapPicture picture(kMapW, kMapH, MapColours(), 7, 16);
     swaytest::Imv imv(picture);
     // The middle and the drags keep each compared pixel on the screen and on the map wherever imv
     // has put it.
@@ -273,7 +273,7 @@ TEST(SwayScaled, AtScale1_5ACaptureWhoseStepsAreWholeUnitsVerifiesEverySeam)
     ASSERT_TRUE(connection);
     CWlrScreen screen(connection);
     CWlrPointer pointer(connection);
-    CPatternMapPicture picture(kMapW, kMapH, Colours(), 5, 16);
+    CPatternMapPicture picture(kMapW, kMapH, MapColours(), 5, 16);
     swaytest::Imv imv(picture);
     const CRect middle(460, 280, 1040, 680);
     ASSERT_TRUE(StillScreen(screen, middle)) << "imv does not show the map";

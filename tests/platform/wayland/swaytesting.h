@@ -19,6 +19,7 @@
 
 #include <QImage>
 
+#include "imaging/rgbquad.h"
 #include "platform/screen.h"
 #include "platform/sim/mappicture.h"
 
@@ -95,6 +96,16 @@ inline std::string TempPath(const std::string& name)
 {
     const char* dir = std::getenv("TMPDIR");
     return std::string(dir ? dir : "/tmp") + "/tilmak-sway-" + std::to_string(::getpid()) + "-" + name;
+}
+
+// The colours of the generated maps the whole-capture tests show: 63 of them, none black, no two
+// alike, so that every overlap has features.
+inline std::vector<RGBQUAD> MapColours()
+{
+    std::vector<RGBQUAD> colours;
+    for (int i = 1; i < 64; ++i)
+        colours.push_back(MakeRGB(std::uint8_t(i * 4), std::uint8_t(255 - i * 3), std::uint8_t((i * 37) % 256)));
+    return colours;
 }
 
 // Whether a grab shows the picture from (ox, oy), pixel for pixel.
