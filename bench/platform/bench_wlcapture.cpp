@@ -193,6 +193,7 @@ public:
     void Flush() override { m_inner.Flush(); }
     void SetPressPause(std::chrono::milliseconds p) override { m_inner.SetPressPause(p); }
     void SetMovePause(bool b) override { m_inner.SetMovePause(b); }
+    void SetReleaseHold(std::chrono::milliseconds h) override { m_inner.SetReleaseHold(h); }
 
 private:
     IPointer& m_inner;

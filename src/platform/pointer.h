@@ -5,6 +5,10 @@
 
 #include <chrono>
 
+// A release hold after which the gliding web maps measured (Leaflet and OpenLayers 2 as Debian
+// ships them, in Chromium) see no speed at the release, with room for a loaded desktop.
+inline constexpr std::chrono::milliseconds kStillReleaseHold{250};
+
 class IPointer {
 public:
     virtual ~IPointer() = default;
@@ -27,4 +31,11 @@ public:
     // take a move only on their next frame and drop it when the release comes first (a browser).
     // Off by default: other programs (feh) pan short drags wrongly with it.
     virtual void SetMovePause(bool) {}
+    // How long the button stays down, the pointer still, between a drag's last move and its
+    // release; 0 (the default) releases at once. Maps that glide on after a quick drag reckon its
+    // speed at the release from the moves of the last moments before it (the common web-map
+    // libraries look back 50 to 200 ms from the release) and see none after such a hold: the map
+    // stays where the drag put it. Nothing moves during the hold, as a move then would be speed.
+    // Time the caller spends between the last move and the release counts toward the hold.
+    virtual void SetReleaseHold(std::chrono::milliseconds) {}
 };

@@ -17,6 +17,7 @@ void CKWinPointer::MoveTo(int x, int y)
     const CWaylandConnection& connection = *m_input->GetConnection();
     m_input->MoveTo(connection.GetOutputX() + std::clamp(x, 0, std::max(1, connection.GetOutputWidth()) - 1),
                     connection.GetOutputY() + std::clamp(y, 0, std::max(1, connection.GetOutputHeight()) - 1));
+    m_hold.Moved();
 }
 
 void CKWinPointer::Settle()
@@ -31,6 +32,7 @@ void CKWinPointer::LeftButtonDown()
     Settle(); // the move to the press point is taken before the press
     m_input->Button(BTN_LEFT, true);
     Settle(); // and the press before the move that drags
+    m_hold.Moved();
 }
 
 void CKWinPointer::LeftButtonUp()
@@ -38,6 +40,7 @@ void CKWinPointer::LeftButtonUp()
     // The map pans at its next frame, from where the pointer stands while the button is held: a
     // release that comes with the dragging move would leave it unmoved.
     Settle();
+    m_hold.Wait();
     m_input->Button(BTN_LEFT, false);
 }
 

@@ -28,6 +28,7 @@ void CRemotePointer::MoveTo(int px, int py)
         std::this_thread::sleep_for(kDeviceWait);
     }
     m_pInput->PointerMotionAbsolute(x, y);
+    m_hold.Moved();
 }
 
 void CRemotePointer::Settle() const
@@ -41,11 +42,13 @@ void CRemotePointer::LeftButtonDown()
     Settle();
     m_pInput->PointerButton(BTN_LEFT, true);
     Settle();
+    m_hold.Moved();
 }
 
 void CRemotePointer::LeftButtonUp()
 {
     Settle();
+    m_hold.Wait();
     m_pInput->PointerButton(BTN_LEFT, false);
     if (m_frames)
         m_frames->NoteInput(kFrameWait);

@@ -2,7 +2,8 @@
 // at screen pixels of the shared stream. As with the other pointers, each side of the press and
 // the release waits until the session has taken the events and then a moment more, so that the
 // map program never folds the move to the press point and the dragging move into one and has
-// drawn its moved picture before the button goes up. The release tells the stream's frames that
+// drawn its moved picture before the button goes up (that pause is part of a hold asked for with
+// SetReleaseHold). The release tells the stream's frames that
 // input was made, so the next grab waits for a picture from after it.
 #pragma once
 
@@ -10,6 +11,7 @@
 #include <memory>
 
 #include "platform/pointer.h"
+#include "platform/releasehold.h"
 
 class CPipeWireFrames;
 class IRemoteInput;
@@ -36,6 +38,7 @@ public:
     void LeftButtonUp() override;
     // The stream leaves the pointer out of its pictures.
     void ShowPointer(bool) override {}
+    void SetReleaseHold(std::chrono::milliseconds hold) override { m_hold.Set(hold); }
 
 private:
     void Settle() const;
@@ -47,4 +50,5 @@ private:
     double m_scaleY;
     std::chrono::steady_clock::time_point m_created;
     bool m_bPrimed = false;
+    CReleaseHold m_hold;
 };

@@ -109,6 +109,9 @@ public:
     void SetPickUpOnFirstMove(int tolerance) { m_pickupTolerance = tolerance; }
     // The pause around the press the drags are made with now.
     std::chrono::milliseconds GetPressPause() const { return m_pressPause; }
+    // How long the drags hold the button still before the release now (no time passes here: the
+    // hold is what a map that glides would have seen).
+    std::chrono::milliseconds GetReleaseHold() const { return m_releaseHold; }
     // Makes every grab fail, as a window system that refuses them.
     void SetGrabRefused(bool bRefused) { m_bGrabRefused = bRefused; }
 
@@ -136,6 +139,7 @@ public:
     void LeftButtonUp() override;
     void ShowPointer(bool bShow) override;
     void SetPressPause(std::chrono::milliseconds pause) override { m_pressPause = pause; }
+    void SetReleaseHold(std::chrono::milliseconds hold) override { m_releaseHold = hold; }
 
     // --- IMainWindow ---
     void BringToFront() override;
@@ -179,6 +183,7 @@ private:
     bool m_hasAllFault = false;
     std::chrono::milliseconds m_pressPause{25};
     std::chrono::milliseconds m_leastPressPause{0};
+    std::chrono::milliseconds m_releaseHold{0};
     bool m_bGrabRefused = false;
     TileLoading m_loading;
     bool m_bLoading = false;

@@ -59,6 +59,7 @@ void CWlrPointer::MoveTo(int x, int y)
     zwlr_virtual_pointer_v1_motion_absolute(m_pPointer, NowMs(), px, py, w, h);
     zwlr_virtual_pointer_v1_frame(m_pPointer);
     wl_display_flush(m_connection->GetDisplay());
+    m_hold.Moved();
 }
 
 void CWlrPointer::Button(bool bDown)
@@ -83,6 +84,7 @@ void CWlrPointer::LeftButtonDown()
     Settle(); // the move to the press point is taken before the press
     Button(true);
     Settle(); // and the press before the move that drags
+    m_hold.Moved();
 }
 
 void CWlrPointer::LeftButtonUp()
@@ -90,6 +92,7 @@ void CWlrPointer::LeftButtonUp()
     // Wayland programs commonly pan at their next frame, from where the pointer stands while the
     // button is held: a release that comes with the dragging move would leave the map unmoved.
     Settle();
+    m_hold.Wait();
     Button(false);
 }
 

@@ -6,13 +6,14 @@
 // press waits until the compositor has taken the events and then a moment more, so that the map
 // program never folds the move to the press point and the dragging move into one; and so does the
 // release, since Wayland programs commonly move their picture only when they next draw, while the
-// button is still held.
+// button is still held; that pause is part of a hold asked for with SetReleaseHold.
 #pragma once
 
 #include <chrono>
 #include <memory>
 
 #include "platform/pointer.h"
+#include "platform/releasehold.h"
 
 class CWaylandConnection;
 struct zwlr_virtual_pointer_v1;
@@ -34,6 +35,7 @@ public:
     // Screen-copy grabs leave the pointer out by request: nothing to hide.
     void ShowPointer(bool) override {}
     void Flush() override;
+    void SetReleaseHold(std::chrono::milliseconds hold) override { m_hold.Set(hold); }
 
 private:
     void Button(bool bDown);
@@ -42,4 +44,5 @@ private:
     std::shared_ptr<CWaylandConnection> m_connection;
     std::chrono::milliseconds m_settle;
     zwlr_virtual_pointer_v1* m_pPointer = nullptr;
+    CReleaseHold m_hold;
 };

@@ -24,6 +24,8 @@ void CX11Pointer::MoveTo(int x, int y)
     XTestFakeMotionEvent(pDisplay, m_connection->GetScreenNumber(), x, y, CurrentTime);
     // Each event leaves at once: the map program must see the press where the pointer is now.
     XFlush(pDisplay);
+    if (m_pressedButton)
+        m_hold.Moved();
     if (m_pressedButton && m_bMovePause)
         Settle(); // a drag's move is taken before the next move or the release
 }
@@ -70,11 +72,16 @@ void CX11Pointer::LeftButtonDown()
     Settle(); // the move to the press point is taken before the press
     XTestFakeButtonEvent(pDisplay, m_pressedButton, True, CurrentTime);
     Settle(); // and the press before the move that drags
+    m_hold.Moved();
 }
 
 void CX11Pointer::LeftButtonUp()
 {
     Display* pDisplay = m_connection->GetDisplay();
+    if (m_pressedButton && m_hold.Get().count() > 0) {
+        XSync(pDisplay, False);
+        m_hold.Wait();
+    }
     XTestFakeButtonEvent(pDisplay, m_pressedButton ? m_pressedButton : LeftButton(), False, CurrentTime);
     m_pressedButton = 0;
     XFlush(pDisplay);

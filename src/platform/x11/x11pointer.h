@@ -11,7 +11,8 @@
 // and a page that moves its map on the next frame drops a motion whose release came before that
 // frame (feh, on the other hand, pans a short drag wrongly with it, so it is off until a capture
 // has seen a drag missed). A capture shortens the pause to what the map program is seen to need
-// (SetPressPause).
+// (SetPressPause). With SetReleaseHold the release waits until the button has been held still that
+// long after the drag's last move, the moves having reached the server first.
 //
 // The press waits while a modifier key (Shift, Ctrl, Alt, ...) is held, up to kModifierWait: a
 // hotkey's modifiers are still down when it asks for a drag, and a map program takes a press with
@@ -22,6 +23,7 @@
 #include <memory>
 
 #include "platform/pointer.h"
+#include "platform/releasehold.h"
 
 class CX11Connection;
 
@@ -42,6 +44,7 @@ public:
     void Flush() override;
     void SetPressPause(std::chrono::milliseconds pause) override { m_settle = pause; }
     void SetMovePause(bool bPause) override { m_bMovePause = bPause; }
+    void SetReleaseHold(std::chrono::milliseconds hold) override { m_hold.Set(hold); }
 
 private:
     // The physical button that acts as the left one now (a left-handed mapping swaps them).
@@ -55,4 +58,5 @@ private:
     std::chrono::milliseconds m_settle;
     unsigned m_pressedButton = 0; // the button pressed by LeftButtonDown, released by LeftButtonUp
     bool m_bMovePause = false;
+    CReleaseHold m_hold;
 };

@@ -162,3 +162,69 @@ TEST(X11Drag, ADragWaitsForTheHotkeysModifiersToBeLetGo)
         rig.ExpectPointerParked();
     }
 }
+
+TEST(X11Drag, AHeldReleaseComesOnceThePointerHasStoodStillForTheHold)
+{
+    // As the window under the drag sees it (the server's times of its events): the release comes
+    // at the drag's end point no sooner than the hold after the drag's last move, with no move in
+    // between; time the caller spends before the release counts toward the hold. A map that glides
+    // reckons the drag's speed from those events.
+    Client client;
+    ASSERT_NE(client.d, nullptr);
+    XSetWindowAttributes attributes{};
+    attributes.override_redirect = True;
+    attributes.event_mask = ButtonPressMask | ButtonReleaseMask | PointerMotionMask;
+    const Window win = XCreateWindow(client.d, client.Root(), 100, 100, 600, 400, 0, CopyFromParent, InputOnly,
+                                     CopyFromParent, CWOverrideRedirect | CWEventMask, &attributes);
+    XMapRaised(client.d, win);
+    XSync(client.d, False);
+    X11Diagnosis diag;
+    auto connection = CX11Connection::Open(true, &diag);
+    ASSERT_TRUE(connection) << GetX11ProblemText(diag);
+    CX11Pointer pointer(connection);
+
+    struct Case {
+        int hold;       // ms
+        int callerWait; // ms between the last move and the release call
+    };
+    for (const Case c : {Case{150, 0}, Case{300, 250}, Case{0, 0}}) {
+        SCOPED_TRACE(testing::Message() << "hold " << c.hold << " ms, caller waits " << c.callerWait << " ms");
+        pointer.SetReleaseHold(std::chrono::milliseconds(c.hold));
+        pointer.MoveTo(600, 300);
+        pointer.LeftButtonDown();
+        pointer.MoveTo(500, 300);
+        pointer.MoveTo(200, 300);
+        std::this_thread::sleep_for(std::chrono::milliseconds(c.callerWait));
+        const auto call = std::chrono::steady_clock::now();
+        pointer.LeftButtonUp();
+        const auto callMs =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - call);
+        pointer.MoveTo(0, 0);
+        pointer.Flush();
+        XSync(client.d, False);
+
+        Time lastMove = 0, release = 0;
+        int lastMoveX = -1, releaseX = -1;
+        while (XPending(client.d)) {
+            XEvent e;
+            XNextEvent(client.d, &e);
+            if (e.type == MotionNotify && !release) {
+                lastMove = e.xmotion.time;
+                lastMoveX = e.xmotion.x_root;
+            } else if (e.type == ButtonRelease) {
+                release = e.xbutton.time;
+                releaseX = e.xbutton.x_root;
+            }
+        }
+        ASSERT_NE(release, 0u) << "no release reached the window";
+        EXPECT_EQ(lastMoveX, 200) << "the last move before the release is not the drag's end";
+        EXPECT_EQ(releaseX, 200);
+        EXPECT_GE(release - lastMove, Time(c.hold));
+        // The caller's wait is part of the hold: the call waits only for the rest (a hold counted
+        // from the call would take all of it).
+        if (c.callerWait > 0)
+            EXPECT_LT(callMs.count(), c.hold - 100);
+    }
+    XDestroyWindow(client.d, win);
+    XSync(client.d, False);
+}
