@@ -1,22 +1,22 @@
-// A whole capture of a web map whose tiles arrive late: Chromium shows a Leaflet map (the local
-// page latemap/latemap.html) whose every tile appears 200-800 ms after the pan that asked for it,
-// a random time for each. The region is the map's rectangle on the screen, the delay is 0 and the
-// capture waits for the map to settle; the real automatic-start hotkey starts it, and XTest drags
-// walk it. A blind capture at this delay pastes grey holes where tiles had not come yet, and
-// Leaflet takes a drag's first move to pick the map up, so a drag made of one move does not move
-// it at all. The mosaic must be the map, pixel for pixel.
+// Whole captures of a web map whose tiles arrive late: Chromium shows a Leaflet map (the local
+// page latemap/latemap.html) whose every tile appears a random while after the pan that asked for
+// it. The region is the map's rectangle on the screen, the delay is 0 and the capture waits for
+// the map to settle; the real automatic-start hotkey starts it, and XTest drags walk it. A blind
+// capture at this delay pastes grey holes where tiles had not come yet, and Leaflet takes a drag's
+// first move to pick the map up, so a drag made of one move does not move it at all. The mosaic
+// must be the map, pixel for pixel.
 //
-// The page turns off Leaflet's inertia: with it a quick drag glides on after the release, by an
-// amount that depends on the drag's speed, far beyond what the overlap check corrects.
+// The first capture turns Leaflet's inertia off. With it on, as Leaflet ships, a quick drag glides
+// on after the release by an amount that depends on the drag's speed, far beyond what the overlap
+// check corrects; a release held still long enough shows Leaflet no speed, and the map stays where
+// the drag put it.
 #include <gtest/gtest.h>
 
 #include <QEventLoop>
 #include <QTimer>
 
-#include "browsertesting.h"
 #include "capture/tilmakdoc.h"
 #include "core/tilmakappcore.h"
-#include "endofcapture.h"
 #include "platform/clock.h"
 #include "platform/x11/qthotkeypump.h"
 #include "platform/x11/qtmainwindowtimer.h"
@@ -24,13 +24,16 @@
 #include "platform/x11/x11hotkeys.h"
 #include "platform/x11/x11pointer.h"
 #include "platform/x11/x11screen.h"
+
+// The test helpers after the program's headers: Xlib's macros (None, ...) would clash with them.
+#include "browsertesting.h"
+#include "endofcapture.h"
 #include "testdoc.h"
 #include "x11testing.h"
 
 namespace {
 
-// Three tiles a row and three rows through a region of about 1,250 x 990, with last steps shorter
-// than a whole one.
+// Three tiles a row and three rows, with last steps shorter than a whole one.
 constexpr int kMapW = 3000, kMapH = 2000;
 
 std::string PageTitle()
@@ -39,30 +42,55 @@ std::string PageTitle()
     return id ? x11test::Output({"xdotool", "getwindowname", std::to_string(id)}) : std::string("(no page)");
 }
 
-} // namespace
-
-TEST(X11BrowserCapture, AWebMapWhoseTilesArriveLateIsCapturedExactlyAtDelayZero)
+std::string PageUrl(const std::string& query)
 {
-    X11Diagnosis diag;
-    auto connection = CX11Connection::Open(true, &diag);
-    ASSERT_TRUE(connection) << GetX11ProblemText(diag);
-    CX11Screen screen(connection);
-    CX11Pointer pointer(connection);
-    const ScreenSize size = screen.GetScreenSize();
-    x11test::Chromium chromium(std::string("file://") + TILMAK_LATEMAP_PAGE + "?seed=13", size.cx, size.cy);
+    return std::string("file://") + TILMAK_LATEMAP_PAGE + "?" + query;
+}
 
+// The page's map found on the screen and showing its top-left corner; empty (with a failure
+// added) otherwise.
+std::optional<CRect> FindPageMap(IScreen& screen, const IMapPicture& picture, const x11test::Chromium& chromium)
+{
     std::optional<CRect> found;
-    ASSERT_TRUE(
-        x11test::WaitFor([&] { return (found = x11test::FindLateMap(screen)).has_value(); }, std::chrono::seconds(60)))
-        << "chromium does not show the page; running: " << chromium.IsRunning();
-    const CRect region = *found;
-    const x11test::CLateMapPicture picture(kMapW, kMapH);
-    ASSERT_TRUE(x11test::WaitFor([&] { return x11test::ShowsPicture(screen, region, picture, 0, 0); },
-                                 std::chrono::seconds(30)))
-        << "the page does not show its map's top-left corner: " << PageTitle();
+    if (!x11test::WaitFor([&] { return (found = x11test::FindLateMap(screen)).has_value(); },
+                          std::chrono::seconds(60))) {
+        ADD_FAILURE() << "chromium does not show the page; running: " << chromium.IsRunning();
+        return std::nullopt;
+    }
+    if (!x11test::WaitFor([&] { return x11test::ShowsPicture(screen, *found, picture, 0, 0); },
+                          std::chrono::seconds(30))) {
+        ADD_FAILURE() << "the page does not show its map's top-left corner: " << PageTitle();
+        return std::nullopt;
+    }
+    return found;
+}
 
+// What a whole automatic capture at delay 0 with settling came to.
+struct Outcome {
+    bool timedOut = false;
+    bool complete = false;
+    int failed = 0;
+    int unsettled = 0;
+    std::int64_t wrong = 0; // mosaic pixels that are not the map's
+    int firstX = -1, firstY = -1;
+    std::string summary; // the report's words
+    std::string tiles;   // each tile: where, its check, drags made again
+    std::string stoodAt; // where the walk stood when the capture ended
+};
+
+// Captures the region through the program's own chain (the real automatic-start hotkey, XTest
+// drags, X11 grabs) and compares the mosaic with the picture.
+Outcome CaptureAtDelayZero(CX11Screen& screen, CX11Pointer& pointer, const CRect& region, const IMapPicture& picture,
+                           int bpp)
+{
+    Outcome out;
+    X11Diagnosis diag;
     auto hotkeys = CX11HotKeyService::Create(&diag);
-    ASSERT_TRUE(hotkeys) << GetX11ProblemText(diag);
+    if (!hotkeys) {
+        ADD_FAILURE() << GetX11ProblemText(diag);
+        out.timedOut = true;
+        return out;
+    }
     CQtHotKeyPump pump(*hotkeys);
     CQtMainWindowTimer timer;
     QEventLoop loop;
@@ -70,7 +98,7 @@ TEST(X11BrowserCapture, AWebMapWhoseTilesArriveLateIsCapturedExactlyAtDelayZero)
     CSteadyClock clock;
 
     CTilmakAppCore app;
-    app.BPP = 24; // the mosaic in memory keeps every colour of the page
+    app.BPP = bpp;
     app.delay = 0.0f;
     app.settle = true;
     app.GetHotKey(AUTOSTART) = CHotKey(AUTOSTART, 0, 0x78, "自动截屏+拖曳 开启");
@@ -90,47 +118,181 @@ TEST(X11BrowserCapture, AWebMapWhoseTilesArriveLateIsCapturedExactlyAtDelayZero)
     doc.SetMapTotal(MapAxis::Height, kMapH);
     doc.BeginCapture();
     MosaicState state = MosaicState::NoMapSize;
-    ASSERT_EQ(doc.PrepareMosaic(&state), 1);
-    ASSERT_EQ(state, MosaicState::Ready);
+    EXPECT_EQ(doc.PrepareMosaic(&state), 1);
+    EXPECT_EQ(state, MosaicState::Ready);
     for (HotKeyId id : {AUTOSTART, AUTOSTOP})
-        ASSERT_NE(app.RegisterBinding(app.GetHotKey(id)), 0) << id;
+        EXPECT_NE(app.RegisterBinding(app.GetHotKey(id)), 0) << id;
 
-    bool bTimedOut = false;
     QTimer::singleShot(0, [] { x11test::Xdotool({"key", "F9"}); });
     QTimer::singleShot(90000, [&] {
-        bTimedOut = true;
+        out.timedOut = true;
         loop.quit();
     });
     loop.exec();
     for (HotKeyId id : {AUTOSTART, AUTOSTOP})
         app.UnregisterBinding(app.GetHotKey(id));
+    doc.StopAutoCapture(); // the mosaic holds every tile the report names
     const CaptureReport& report = doc.GetReport();
-    const std::string summary = report.Summary(kMapW, kMapH);
-    ASSERT_FALSE(bTimedOut) << "the capture did not finish; it stands at " << doc.m_nPosX << "," << doc.m_nPosY
-                            << "; the page: " << PageTitle() << "\n"
-                            << summary;
-    EXPECT_TRUE(doc.IsCaptureComplete());
-    EXPECT_EQ(report.Count(SeamCheck::Failed), 0) << summary;
-    EXPECT_EQ(report.CountUnsettled(), 0) << summary;
-
-    std::int64_t wrong = 0;
-    int firstX = -1, firstY = -1;
+    out.summary = report.Summary(kMapW, kMapH);
+    out.complete = doc.IsCaptureComplete();
+    out.failed = report.Count(SeamCheck::Failed);
+    out.unsettled = report.CountUnsettled();
+    out.stoodAt = std::to_string(doc.m_nPosX) + "," + std::to_string(doc.m_nPosY);
     std::vector<std::uint32_t> row(kMapW);
     for (std::int64_t y = 0; y < kMapH; ++y) {
         picture.ReadRow(0, y, kMapW, row.data());
         for (std::int64_t x = 0; x < kMapW; ++x)
             if (PackColor(doc.GetImage().GetPixelColor(x, kMapH - 1 - y)) != row[static_cast<std::size_t>(x)] &&
-                wrong++ == 0) {
-                firstX = static_cast<int>(x);
-                firstY = static_cast<int>(y);
+                out.wrong++ == 0) {
+                out.firstX = static_cast<int>(x);
+                out.firstY = static_cast<int>(y);
             }
     }
-    std::string tiles;
     for (const TileRecord& t : report.GetTiles())
-        tiles += std::to_string(t.x) + "," + std::to_string(t.y) + " check " + std::to_string(int(t.check)) +
-                 " redrags " + std::to_string(t.redrags) + "; ";
-    EXPECT_EQ(wrong, 0) << "first at " << firstX << "," << firstY << "\n" << summary << "\n" << tiles;
-    std::printf("region %lld,%lld %lld x %lld\n%s\n", static_cast<long long>(region.left),
-                static_cast<long long>(region.top), static_cast<long long>(region.Width()),
-                static_cast<long long>(region.Height()), summary.c_str());
+        out.tiles += std::to_string(t.x) + "," + std::to_string(t.y) + " check " + std::to_string(int(t.check)) +
+                     " redrags " + std::to_string(t.redrags) + "; ";
+    std::printf("region %lld,%lld %lld x %lld, %d bits\n%s\nwrong pixels %lld of %lld\n",
+                static_cast<long long>(region.left), static_cast<long long>(region.top),
+                static_cast<long long>(region.Width()), static_cast<long long>(region.Height()), bpp,
+                out.summary.c_str(), static_cast<long long>(out.wrong), static_cast<long long>(kMapW) * kMapH);
+    return out;
+}
+
+} // namespace
+
+TEST(X11BrowserCapture, AWebMapWhoseTilesArriveLateIsCapturedExactlyAtDelayZero)
+{
+    X11Diagnosis diag;
+    auto connection = CX11Connection::Open(true, &diag);
+    ASSERT_TRUE(connection) << GetX11ProblemText(diag);
+    CX11Screen screen(connection);
+    CX11Pointer pointer(connection);
+    const ScreenSize size = screen.GetScreenSize();
+    x11test::Chromium chromium(PageUrl("seed=13"), size.cx, size.cy);
+    const x11test::CLateMapPicture picture(kMapW, kMapH);
+    const std::optional<CRect> region = FindPageMap(screen, picture, chromium);
+    ASSERT_TRUE(region);
+
+    // The mosaic in memory keeps every colour of the page at 24 bits.
+    const Outcome out = CaptureAtDelayZero(screen, pointer, *region, picture, 24);
+    ASSERT_FALSE(out.timedOut) << "the capture did not finish; it stands at " << out.stoodAt
+                               << "; the page: " << PageTitle() << "\n"
+                               << out.summary;
+    EXPECT_TRUE(out.complete);
+    EXPECT_EQ(out.failed, 0) << out.summary;
+    EXPECT_EQ(out.unsettled, 0) << out.summary;
+    EXPECT_EQ(out.wrong, 0) << "first at " << out.firstX << "," << out.firstY << "\n"
+                            << out.summary << "\n"
+                            << out.tiles;
+}
+
+TEST(X11BrowserGlide, AReleaseHeldStillLeavesAGlidingMapWhereTheDragPutIt)
+{
+    // The gliding page as Leaflet ships it, dragged as the capture drags a web map (a first move
+    // to pick the map up, each move followed by the press pause): a quick drag released at once
+    // glides on (else the page would not glide, and the held drags below would prove nothing); a
+    // drag whose release is held still stays exactly where it put the map, both ways.
+    x11test::Openbox openbox;
+    ASSERT_TRUE(openbox.IsRunning());
+    X11Diagnosis diag;
+    auto connection = CX11Connection::Open(true, &diag);
+    ASSERT_TRUE(connection) << GetX11ProblemText(diag);
+    CX11Screen screen(connection);
+    CX11Pointer pointer(connection);
+    pointer.SetPressPause(std::chrono::milliseconds(25));
+    pointer.SetMovePause(true);
+    const ScreenSize size = screen.GetScreenSize();
+    const x11test::CLateMapPicture picture(kMapW, kMapH);
+    x11test::Chromium chromium(PageUrl("inertia=1&late=150-700&size=1200x900&bounds=3000x2000&seed=5"), size.cx,
+                               size.cy);
+    const std::optional<CRect> found = FindPageMap(screen, picture, chromium);
+    ASSERT_TRUE(found);
+    const CRect map = *found;
+    const unsigned long id = x11test::WaitForWindow("^latemap");
+    ASSERT_NE(id, 0u);
+    x11test::Client client;
+    // Where the page says the map stands once a move after `moves` has ended and the map has kept
+    // its place a while (a glide ends its move when it stops).
+    const auto atRest = [&](int moves) {
+        std::optional<x11test::PageState> last, seen;
+        auto since = std::chrono::steady_clock::now();
+        x11test::WaitFor(
+            [&] {
+                seen = x11test::ParsePageTitle(x11test::WindowTitle(client.d, id));
+                if (seen && (!last || seen->x != last->x || seen->moves != last->moves)) {
+                    last = seen;
+                    since = std::chrono::steady_clock::now();
+                }
+                return last && last->moves > moves &&
+                       std::chrono::steady_clock::now() - since > std::chrono::milliseconds(400);
+            },
+            std::chrono::seconds(10));
+        return last;
+    };
+    // A drag that moves the map `step` pixels along x (to the right of the map for a positive one).
+    const auto drag = [&](int step, std::chrono::milliseconds hold) {
+        constexpr int kPickup = 12;
+        const int margin = static_cast<int>(map.Width() / 10), y = static_cast<int>(map.top + map.Height() / 2);
+        const int release = step > 0 ? static_cast<int>(map.left) + margin : static_cast<int>(map.right) - margin;
+        const int dir = step > 0 ? -1 : 1;
+        const int press = release - dir * (std::abs(step) + kPickup);
+        pointer.SetReleaseHold(hold);
+        pointer.MoveTo(press, y);
+        pointer.LeftButtonDown();
+        pointer.MoveTo(press + dir * kPickup, y);
+        pointer.MoveTo(release, y);
+        pointer.LeftButtonUp();
+        pointer.MoveTo(0, 0);
+        pointer.Flush();
+    };
+
+    std::optional<x11test::PageState> at = atRest(-1);
+    ASSERT_TRUE(at);
+    ASSERT_EQ(at->x, 0);
+    // A fling, as a hand makes it: several quick moves, released at once. Leaflet misses a
+    // drag now and then on a loaded desktop: a few tries.
+    const auto fling = [&](int step) {
+        const int y = static_cast<int>(map.top + map.Height() / 2), x0 = static_cast<int>(map.right) - 100;
+        pointer.SetReleaseHold(std::chrono::milliseconds(0));
+        pointer.SetMovePause(false);
+        pointer.MoveTo(x0, y);
+        pointer.LeftButtonDown();
+        for (int i = 1; i <= 8; ++i) {
+            pointer.MoveTo(x0 - step * i / 8, y);
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        pointer.LeftButtonUp();
+        pointer.MoveTo(0, 0);
+        pointer.Flush();
+        pointer.SetMovePause(true);
+    };
+    std::optional<x11test::PageState> flung;
+    for (int i = 0; i < 3 && (!flung || flung->x <= 600); ++i) {
+        fling(600);
+        flung = atRest(at->moves);
+        ASSERT_TRUE(flung) << "the page says nothing of the drag: " << PageTitle();
+        at = flung;
+    }
+    ASSERT_GT(flung->x, 600) << "quick drags released at once did not glide";
+
+    // Back to the corner in steps a region can hold, then there and back again: with the release
+    // held, each drag moves the map by exactly its length.
+    at = flung;
+    std::vector<int> steps;
+    for (std::int64_t x = flung->x; x > 0; x -= std::min<std::int64_t>(x, 960))
+        steps.push_back(-static_cast<int>(std::min<std::int64_t>(x, 960)));
+    steps.push_back(960);
+    steps.push_back(-960);
+    for (const int step : steps) {
+        SCOPED_TRACE(testing::Message() << "a held drag of " << step << " from " << at->x);
+        const std::int64_t expect = at->x + step;
+        drag(step, kStillReleaseHold);
+        at = atRest(at->moves);
+        ASSERT_TRUE(at) << "the page says nothing of the drag: " << PageTitle();
+        EXPECT_EQ(at->x, expect);
+        EXPECT_EQ(at->y, 0);
+        EXPECT_TRUE(x11test::WaitFor([&] { return x11test::ShowsPicture(screen, map, picture, at->x, at->y); },
+                                     std::chrono::seconds(10)))
+            << "the screen does not show the map where the page says it stands";
+    }
 }
