@@ -9,7 +9,7 @@
 // The first capture turns Leaflet's inertia off. With it on, as Leaflet ships, a quick drag glides
 // on after the release by an amount that depends on the drag's speed, far beyond what the overlap
 // check corrects; a release held still long enough shows Leaflet no speed, and the map stays where
-// the drag put it.
+// the drag put it. The capture of the gliding map must be exact all the same.
 #include <gtest/gtest.h>
 
 #include <QEventLoop>
@@ -17,6 +17,7 @@
 
 #include "capture/tilmakdoc.h"
 #include "core/tilmakappcore.h"
+#include "imaging/palettes.h"
 #include "platform/clock.h"
 #include "platform/x11/qthotkeypump.h"
 #include "platform/x11/qtmainwindowtimer.h"
@@ -45,6 +46,17 @@ std::string PageTitle()
 std::string PageUrl(const std::string& query)
 {
     return std::string("file://") + TILMAK_LATEMAP_PAGE + "?" + query;
+}
+
+// The standard 8-bit palette's colours: a map drawn in them is captured exactly at 8 bits.
+std::vector<std::uint32_t> Palette8()
+{
+    std::vector<std::uint32_t> colours;
+    for (std::uint32_t i = 0; i < StandardPaletteSize(8); ++i) {
+        const RGBQUAD c = StandardPalette(8)[i];
+        colours.push_back(std::uint32_t(c.rgbRed) << 16 | std::uint32_t(c.rgbGreen) << 8 | c.rgbBlue);
+    }
+    return colours;
 }
 
 // The page's map found on the screen and showing its top-left corner; empty (with a failure
@@ -295,4 +307,39 @@ TEST(X11BrowserGlide, AReleaseHeldStillLeavesAGlidingMapWhereTheDragPutIt)
                                      std::chrono::seconds(10)))
             << "the screen does not show the map where the page says it stands";
     }
+}
+
+TEST(X11BrowserGlide, AGlidingWebMapIsCapturedExactlyAtDelayZero)
+{
+    // The gliding map as a user meets it: Leaflet's inertia on as it ships, tiles 150-700 ms late,
+    // a 3,000 x 2,000 map that ends there, seen through a 1,200 x 900 region, Chromium under
+    // openbox, captured at delay 0 in 8 bits (the map drawn in the 8-bit palette's colours, so
+    // that the mosaic can equal it).
+    x11test::Openbox openbox;
+    ASSERT_TRUE(openbox.IsRunning());
+    X11Diagnosis diag;
+    auto connection = CX11Connection::Open(true, &diag);
+    ASSERT_TRUE(connection) << GetX11ProblemText(diag);
+    CX11Screen screen(connection);
+    CX11Pointer pointer(connection);
+    const ScreenSize size = screen.GetScreenSize();
+    const x11test::CLateMapPicture picture(kMapW, kMapH, Palette8());
+    x11test::Chromium chromium(
+        PageUrl("inertia=1&late=150-700&size=1200x900&bounds=3000x2000&seed=13&" + picture.ColoursQuery()), size.cx,
+        size.cy);
+    const std::optional<CRect> region = FindPageMap(screen, picture, chromium);
+    ASSERT_TRUE(region);
+    ASSERT_EQ(region->Width(), 1200);
+    ASSERT_EQ(region->Height(), 900);
+
+    const Outcome out = CaptureAtDelayZero(screen, pointer, *region, picture, 8);
+    ASSERT_FALSE(out.timedOut) << "the capture did not finish; it stands at " << out.stoodAt
+                               << "; the page: " << PageTitle() << "\n"
+                               << out.summary;
+    EXPECT_TRUE(out.complete) << out.summary;
+    EXPECT_EQ(out.failed, 0) << out.summary;
+    EXPECT_EQ(out.unsettled, 0) << out.summary;
+    EXPECT_EQ(out.wrong, 0) << "first at " << out.firstX << "," << out.firstY << "\n"
+                            << out.summary << "\n"
+                            << out.tiles;
 }
