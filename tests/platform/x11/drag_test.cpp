@@ -163,6 +163,31 @@ TEST(X11Drag, ADragWaitsForTheHotkeysModifiersToBeLetGo)
     }
 }
 
+TEST(X11Drag, FehTakesADragItReadsAllAtOnceAfterFallingBehind)
+{
+    // feh folds the motions waiting in its queue into one, past the press: a drag whose move to
+    // the press point it reads together with the drag's own moves would be taken as a move before
+    // the press, and lost. Frozen through the whole drag, as on a loaded desktop, feh must still
+    // follow each one.
+    Rig rig;
+    ASSERT_TRUE(rig.connection);
+    Feh feh(rig.picture, int(kWindow.left), int(kWindow.top), int(kWindow.Width()), int(kWindow.Height()));
+    std::int64_t x = (kPictureW - kWindow.Width()) / 2, y = (kPictureH - kWindow.Height()) / 2;
+    ASSERT_EQ(rig.WaitForOffset(x, y), std::pair(x, y));
+    rig.doc.m_nMode = CaptureMode::MeasuringWidth;
+    for (const Drag& d : {kDrags[0], kDrags[4], kDrags[2], kDrags[6]}) {
+        SCOPED_TRACE(testing::Message() << "direction " << d.code);
+        feh.Freeze(true);
+        const int more = rig.doc.DragMap(d.code);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        feh.Freeze(false);
+        ASSERT_EQ(more, 1);
+        x += d.dx;
+        y += d.dy;
+        EXPECT_EQ(rig.WaitForOffset(x, y), std::pair(x, y));
+    }
+}
+
 TEST(X11Drag, AHeldReleaseComesOnceThePointerHasStoodStillForTheHold)
 {
     // As the window under the drag sees it (the server's times of its events): the release comes

@@ -418,6 +418,13 @@ public:
     Feh& operator=(const Feh&) = delete;
 
     bool IsRunning() const { return m_pid > 0 && waitpid(m_pid, nullptr, WNOHANG) == 0; }
+    // Stops feh where it is, or lets it go on: a stopped feh reads nothing, as one that has fallen
+    // behind on a loaded desktop, and then finds every event made meanwhile waiting at once.
+    void Freeze(bool bFrozen) const
+    {
+        if (m_pid > 0)
+            kill(m_pid, bFrozen ? SIGSTOP : SIGCONT);
+    }
 
 private:
     std::string m_path;
