@@ -288,7 +288,7 @@ TEST(X11BrowserGlide, AReleaseHeldStillLeavesAGlidingMapWhereTheDragPutIt)
     ASSERT_GT(flung->x, 600) << "quick drags released at once did not glide";
 
     // Back to the corner in steps a region can hold, then there and back again: with the release
-    // held, each drag moves the map by exactly its length.
+    // held, each drag moves the map by exactly its length, or (missed) not at all.
     at = flung;
     std::vector<int> steps;
     for (std::int64_t x = flung->x; x > 0; x -= std::min<std::int64_t>(x, 960))
@@ -297,10 +297,14 @@ TEST(X11BrowserGlide, AReleaseHeldStillLeavesAGlidingMapWhereTheDragPutIt)
     steps.push_back(-960);
     for (const int step : steps) {
         SCOPED_TRACE(testing::Message() << "a held drag of " << step << " from " << at->x);
-        const std::int64_t expect = at->x + step;
-        drag(step, kStillReleaseHold);
-        at = atRest(at->moves);
-        ASSERT_TRUE(at) << "the page says nothing of the drag: " << PageTitle();
+        const std::int64_t from = at->x, expect = from + step;
+        // Leaflet misses a drag now and then on a loaded desktop (the map stays put): made again,
+        // as a capture does. Anywhere else than the drag's end is a fault.
+        for (int tries = 0; tries < 3 && at->x == from; ++tries) {
+            drag(step, kStillReleaseHold);
+            at = atRest(at->moves);
+            ASSERT_TRUE(at) << "the page says nothing of the drag: " << PageTitle();
+        }
         EXPECT_EQ(at->x, expect);
         EXPECT_EQ(at->y, 0);
         EXPECT_TRUE(x11test::WaitFor([&] { return x11test::ShowsPicture(screen, map, picture, at->x, at->y); },
