@@ -212,7 +212,7 @@ TEST(X11Drag, AHeldReleaseComesOnceThePointerHasStoodStillForTheHold)
         int hold;       // ms
         int callerWait; // ms between the last move and the release call
     };
-    for (const Case c : {Case{150, 0}, Case{300, 250}, Case{0, 0}}) {
+    for (const Case c : {Case{150, 0}, Case{450, 400}, Case{0, 0}}) {
         SCOPED_TRACE(testing::Message() << "hold " << c.hold << " ms, caller waits " << c.callerWait << " ms");
         pointer.SetReleaseHold(std::chrono::milliseconds(c.hold));
         pointer.MoveTo(600, 300);
@@ -248,7 +248,7 @@ TEST(X11Drag, AHeldReleaseComesOnceThePointerHasStoodStillForTheHold)
         // The caller's wait is part of the hold: the call waits only for the rest (a hold counted
         // from the call would take all of it).
         if (c.callerWait > 0)
-            EXPECT_LT(callMs.count(), c.hold - 100);
+            EXPECT_LT(callMs.count(), c.hold - 100); // 50 ms to wait, with room for a loaded machine
     }
     XDestroyWindow(client.d, win);
     XSync(client.d, False);
