@@ -24,7 +24,6 @@
 #include "platform/x11/x11hotkeys.h"
 #include "platform/x11/x11pointer.h"
 #include "platform/x11/x11screen.h"
-#include "testdoc.h"
 #include "x11testing.h"
 
 namespace {
@@ -79,7 +78,7 @@ TEST(X11BrowserCapture, AWebMapWhoseTilesArriveLateIsCapturedExactlyAtDelayZero)
     app.SetMainWindowTimer(&timer);
     timer.SetHandler([&](int id) { app.PreTranslateMessage(TilmakMessage::Timer(id)); });
 
-    CTestDoc doc;
+    CTilmakDoc doc;
     doc.SetCaptureSettings(app.GetCaptureSettings());
     doc.SetPlatform(CapturePlatform{
         .pScreen = &screen, .pPointer = &pointer, .pMainWindow = &mainWindow, .pClock = &clock, .pTimer = &timer});
@@ -106,7 +105,7 @@ TEST(X11BrowserCapture, AWebMapWhoseTilesArriveLateIsCapturedExactlyAtDelayZero)
         app.UnregisterBinding(app.GetHotKey(id));
     const CaptureReport& report = doc.GetReport();
     const std::string summary = report.Summary(kMapW, kMapH);
-    ASSERT_FALSE(bTimedOut) << "the capture did not finish; it stands at " << doc.m_nPosX << "," << doc.m_nPosY
+    ASSERT_FALSE(bTimedOut) << "the capture did not finish; it stands at " << doc.GetPosX() << "," << doc.GetPosY()
                             << "; the page: " << PageTitle() << "\n"
                             << summary;
     EXPECT_TRUE(doc.IsCaptureComplete());
