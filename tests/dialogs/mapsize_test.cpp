@@ -230,7 +230,7 @@ TEST(MapSizePage, RadiosResetAndTheTotalThatOkStores)
             SCOPED_TRACE(testing::Message() << side.info->caption << ": " << c.name);
             CaptureDialogRig rig;
             rig.doc.SetRegion(kMapWindow);
-            rig.doc.GetMapTotal(side.axis) = 500;
+            rig.doc.SetMapTotal(side.axis, 500);
             rig.GiveContent();
             const std::vector<QString> texts = RunSheet(rig, side, [&](CMapSizeDlg* pPage, CPropertySheet* pSheet) {
                 c.action(rig, pPage);
@@ -265,7 +265,7 @@ TEST(MapSizePage, AChangedTotalClearsOnlyModifiedContent)
                          << side.info->caption << " modified " << c.bModified << " typed " << c.typed);
             CaptureDialogRig rig;
             rig.doc.SetRegion(kMapWindow);
-            rig.doc.GetMapTotal(side.axis) = 500;
+            rig.doc.SetMapTotal(side.axis, 500);
             rig.GiveContent();
             rig.doc.SetModifiedFlag(c.bModified);
             int updates = 0;

@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include "capture/tilmakdoc.h"
 #include "framework/doctemplate.h"
 #include "framework/messagebox.h"
 #include "framework/saveprogressdlg.h"
