@@ -29,6 +29,6 @@ void CAutoCapture::Estimate(CaptureProgress& p, std::uint64_t now) const
     // tiles after it.
     const int paced = p.tiles - m_nStartTiles - 1;
     if (paced > 0)
-        p.remainingMs = static_cast<std::int64_t>(p.elapsedMs / static_cast<std::uint64_t>(paced)) *
-                        (p.planned - p.tiles);
+        p.remainingMs =
+            static_cast<std::int64_t>(p.elapsedMs / static_cast<std::uint64_t>(paced)) * (p.planned - p.tiles);
 }

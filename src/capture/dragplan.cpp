@@ -85,9 +85,7 @@ DragPlan PlanDrag(const DragRequest& r)
     const std::int64_t length = std::abs(dragX) + std::abs(dragY);
     const std::int64_t pickup =
         capturing && r.pickup ? std::min<std::int64_t>(kDragPickup, length + (dragX != 0 ? mX : mY)) : 0;
-    const auto toward = [pickup](std::int64_t delta) {
-        return delta > 0 ? pickup : delta < 0 ? -pickup : 0;
-    };
+    const auto toward = [pickup](std::int64_t delta) { return delta > 0 ? pickup : delta < 0 ? -pickup : 0; };
     plan.first = {plan.press.x + toward(dragX), plan.press.y + toward(dragY)};
     plan.hasFirst = pickup > 0;
     return plan;

@@ -32,8 +32,8 @@ public:
     // After it, at time now: a drag along x (else y) that added planned to the total waits for the
     // map.
     void AfterDrag(bool alongX, std::int64_t planned, std::uint64_t now);
-    // A grab while the map settles (null: refused), with the time before it was taken; true once the drag is measured, with its
-    // correction; false while the map should be grabbed again after kSettleIntervalMs.
+    // A grab while the map settles (null: refused), with the time before it was taken; true once the drag is measured,
+    // with its correction; false while the map should be grabbed again after kSettleIntervalMs.
     bool Tick(std::unique_ptr<CScreenBitmap> grab, std::uint64_t now, std::int64_t reachX, std::int64_t reachY,
               MeasureCorrection& correction);
     // Forgets a drag waiting (a total the page takes stands as planned).

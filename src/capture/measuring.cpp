@@ -7,7 +7,8 @@
 void CTilmakDoc::BeginMeasuredDrag()
 {
     bool measuredBefore = false;
-    const MeasureCorrection correction = m_measurer.BeforeDrag(GrabRegion(), GetMarginX(), GetMarginY(), measuredBefore);
+    const MeasureCorrection correction =
+        m_measurer.BeforeDrag(GrabRegion(), GetMarginX(), GetMarginY(), measuredBefore);
     if (!measuredBefore)
         return;
     if (IMainWindowTimer* pTimer = m_platform.pTimer)

@@ -90,7 +90,8 @@ bool CTilmakDoc::PrepareMosaic(MosaicState* pState)
             *pState = MosaicState::NoMapSize;
         return false;
     }
-    const MosaicState state = m_mosaic.Prepare(W, H, [this] { return GrabScreen(CRect(0, 0, 1, 1)); }, Format());
+    const MosaicState state = m_mosaic.Prepare(
+        W, H, [this] { return GrabScreen(CRect(0, 0, 1, 1)); }, Format());
     if (pState)
         *pState = state;
     return true;
@@ -120,8 +121,8 @@ bool CTilmakDoc::RecoverCapture()
     m_nMapWidth = s.mapWidth;
     m_nMapHeight = s.mapHeight;
     m_rcRegion = s.region;
-    m_walk.Restore(WalkState{s.posX, s.posY, static_cast<DragDirection>(s.direction),
-                             static_cast<DragDirection>(s.pendingDir)});
+    m_walk.Restore(
+        WalkState{s.posX, s.posY, static_cast<DragDirection>(s.direction), static_cast<DragDirection>(s.pendingDir)});
     SetModifiedFlag(true);
     UpdateAllViews(nullptr, 0);
     return true;

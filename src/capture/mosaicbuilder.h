@@ -75,8 +75,8 @@ public:
     // A black canvas of exactly width x height (both non-zero) at the format's depth, started from
     // the seed's pixel where there is no mosaic yet; an existing mosaic keeps its depth and its
     // content, centred, as far as it fits.
-    MosaicState Prepare(std::int64_t width, std::int64_t height, const std::function<std::unique_ptr<CScreenBitmap>()>& seed,
-                        const MosaicFormat& format);
+    MosaicState Prepare(std::int64_t width, std::int64_t height,
+                        const std::function<std::unique_ptr<CScreenBitmap>()>& seed, const MosaicFormat& format);
     // Every byte 0 (black at every depth), keeping size and depth; its levels too.
     void Clear();
     // No mosaic, no levels.

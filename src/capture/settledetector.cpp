@@ -85,8 +85,7 @@ bool CSettleDetector::Offer(std::unique_ptr<CScreenBitmap> grab, const StepExpec
         return Done();
     }
     const std::uint64_t still = now - m_stillSince;
-    const std::uint64_t quiet =
-        m_bLearned ? std::max(kSettleQuietMs, m_longestPause * 3 / 2) : kSettleFirstQuietMs;
+    const std::uint64_t quiet = m_bLearned ? std::max(kSettleQuietMs, m_longestPause * 3 / 2) : kSettleFirstQuietMs;
     if (still < quiet)
         return false;
     if (!expect.previous)

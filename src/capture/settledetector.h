@@ -68,9 +68,9 @@ private:
     std::unique_ptr<CScreenBitmap> m_latest; // the last grab while settling
     std::uint64_t m_dragTime = 0;
     std::uint64_t m_stillSince = 0;
-    bool m_bStretchChanged = false;   // the still stretch differs from the tile before: the map has begun to change
-    bool m_bSawChange = false;        // some grab since the drag differed from the tile before
-    std::uint64_t m_changeSeenAt = 0; // ... first at this time
+    bool m_bStretchChanged = false;    // the still stretch differs from the tile before: the map has begun to change
+    bool m_bSawChange = false;         // some grab since the drag differed from the tile before
+    std::uint64_t m_changeSeenAt = 0;  // ... first at this time
     std::uint64_t m_longestAnswer = 0; // the longest from a drag to the first change seen after it
     std::uint64_t m_longestPause = 0;
     bool m_bLearned = false; // a drag that moved the map has settled in this capture

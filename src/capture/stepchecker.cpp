@@ -72,7 +72,7 @@ void CStepChecker::MissedDrag(StepVerdict& v)
     v.back = m_atPrevious;
     m_bDragPending = false;
     m_nExpectX = m_nExpectY = 0;
-    ++m_nRedrags;
+    v.redrags = ++m_nRedrags;
     // A drag pressed quicker than the safe pause may have been missed for its haste alone: it says
     // nothing yet about where the map ends.
     const bool hasty = m_style.pressPause < kSafePressPause;

@@ -69,7 +69,7 @@ struct StepVerdict {
     bool mapEnds = false;
     // The current tile grabbed again, with no drag since: no new tile.
     bool again = false;
-    int redrags = 0; // drags missed before this tile
+    int redrags = 0; // drags missed since the last tile (this one included when missed)
 };
 
 class CStepChecker {

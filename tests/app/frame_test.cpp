@@ -442,7 +442,7 @@ TEST_F(FrameTest, ScreenshotsOfTheMainWindow)
         const QPoint origin = pView->viewport()->mapTo(frame, QPoint(0, 0));
         const QPoint scroll = pView->GetScrollPosition();
         const RGBQUAD c = doc->GetImage().GetPixelColor(std::int64_t(scroll.x() / double(s.zoom)),
-                                                                 h - 1 - std::int64_t(scroll.y() / double(s.zoom)));
+                                                        h - 1 - std::int64_t(scroll.y() / double(s.zoom)));
         EXPECT_EQ(QColor(image.pixel(origin)), QColor(c.rgbRed, c.rgbGreen, c.rgbBlue)) << s.name;
     }
     doc->SetModifiedFlag(false);

@@ -171,7 +171,7 @@ TEST(DragMap, MeasuringWidthAddsAlongTheWidthAndSteersAcross)
 TEST(DragMap, MeasuringHeightAddsAlongTheHeightOnly)
 {
     const MeasureStep steps[] = {
-        {D::Down, 0, 480, 1080, 500, 590, 500, 110},  {D::Down10, 0, 540, 1140, 500, 170, 500, 110},
+        {D::Down, 0, 480, 1080, 500, 590, 500, 110},    {D::Down10, 0, 540, 1140, 500, 170, 500, 110},
         {D::Right, 0, 540, 1140, 820, 350, 180, 350}, // across
         {D::Right10, 0, 540, 1140, 260, 350, 180, 350}, {D::Left, 0, 540, 1140, 180, 350, 820, 350},
         {D::Left10, 0, 540, 1140, 740, 350, 820, 350},  {D::Up, 0, 60, 660, 500, 110, 500, 590},

@@ -8,10 +8,10 @@
 #include <cmath>
 #include <fstream>
 
-#include "simcapturerig.h"
 #include "capture/dragplan.h"
 #include "capture/mosaicbuilder.h"
 #include "capture/walk.h"
+#include "simcapturerig.h"
 
 namespace {
 
@@ -90,8 +90,7 @@ TEST(PasteTile, ASerpentineCaptureWritesEveryMosaicPixelExactlyOnce)
             const DragDirection d = walk.Next(walk.GetDirection(), extent);
             if (d == DragDirection::None || tiles >= 1000)
                 break;
-            const DragPlan plan =
-                PlanDrag({d, DragPurpose::Capture, region, walk.GetPosX(), walk.GetPosY(), c.W, c.H});
+            const DragPlan plan = PlanDrag({d, DragPurpose::Capture, region, walk.GetPosX(), walk.GetPosY(), c.W, c.H});
             walk.MoveTo(plan.newX, plan.newY);
         }
         EXPECT_FALSE(mosaic.TakeFailure());

@@ -30,8 +30,8 @@ struct Walker {
         const D d = walk.Next(walk.GetDirection(), extent);
         if (d == D::None)
             return false;
-        plan = PlanDrag({d, DragPurpose::Capture, region, walk.GetPosX(), walk.GetPosY(), extent.mapWidth,
-                         extent.mapHeight});
+        plan = PlanDrag(
+            {d, DragPurpose::Capture, region, walk.GetPosX(), walk.GetPosY(), extent.mapWidth, extent.mapHeight});
         EXPECT_TRUE(plan.valid);
         walk.MoveTo(plan.newX, plan.newY);
         return true;
@@ -41,20 +41,19 @@ struct Walker {
 TEST(SerpentineWalk, WorkedExampleDragByDrag)
 {
     struct WalkStep {
-        int x, y;     // grid position after the drag
-        D direction;  // after it
-        D pending;    // the row turn kept after it
+        int x, y;    // grid position after the drag
+        D direction; // after it
+        D pending;   // the row turn kept after it
         int pressX, pressY, releaseX, releaseY;
     };
     const WalkStep steps[] = {
-        {640, 0, D::Right, D::None, 820, 350, 180, 350},    // step 640
-        {1200, 0, D::Right, D::None, 740, 350, 180, 350},   // last step 560
-        {1200, 480, D::Down, D::Left, 500, 590, 500, 110},  // turn down by 480, left pending
-        {640, 480, D::Left, D::None, 260, 350, 820, 350},   // from the edge: the last step taken back
-        {0, 480, D::Left, D::None, 180, 350, 820, 350},     // step 640
-        {0, 900, D::Down, D::Right, 500, 530, 500, 110},    // turn down by the last step 420, right pending
-        {640, 900, D::Right, D::None, 820, 350, 180, 350},
-        {1200, 900, D::Right, D::None, 740, 350, 180, 350},
+        {640, 0, D::Right, D::None, 820, 350, 180, 350},   // step 640
+        {1200, 0, D::Right, D::None, 740, 350, 180, 350},  // last step 560
+        {1200, 480, D::Down, D::Left, 500, 590, 500, 110}, // turn down by 480, left pending
+        {640, 480, D::Left, D::None, 260, 350, 820, 350},  // from the edge: the last step taken back
+        {0, 480, D::Left, D::None, 180, 350, 820, 350},    // step 640
+        {0, 900, D::Down, D::Right, 500, 530, 500, 110},   // turn down by the last step 420, right pending
+        {640, 900, D::Right, D::None, 820, 350, 180, 350}, {1200, 900, D::Right, D::None, 740, 350, 180, 350},
     };
     Walker w(kRegion, 2000, 1500);
     for (const WalkStep& s : steps) {
@@ -184,20 +183,83 @@ TEST(DragPlanner, LeadAndPickupOnlyForTheWalksOwnSteps)
         bool hasFirst;
     };
     const Case cases[] = {
-        {"walk step right with a lead of 3", D::Right, DragPurpose::Capture, 0, 3, 0, false,
-         {823, 350}, {823, 350}, {180, 350}, false},
-        {"walk step down with a lead of 12 and the pickup", D::Down, DragPurpose::Capture, 0, 0, 12, true,
-         {500, 602}, {500, 590}, {500, 110}, true},
-        {"walk step left with the pickup", D::Left, DragPurpose::Capture, 640, 0, 0, true,
-         {180, 350}, {192, 350}, {820, 350}, true},
-        {"a tenth of the region takes no lead", D::Right10, DragPurpose::Capture, 0, 7, 0, false,
-         {260, 350}, {260, 350}, {180, 350}, false},
-        {"up takes no lead but the pickup", D::Up, DragPurpose::Capture, 0, 0, 9, true,
-         {500, 110}, {500, 122}, {500, 590}, true},
-        {"a lead longer than the region allows is clamped", D::Right, DragPurpose::Capture, 0, 200, 0, false,
-         {899, 350}, {899, 350}, {180, 350}, false},
-        {"measuring takes neither", D::Right, DragPurpose::MeasureWidth, 0, 3, 0, true,
-         {820, 350}, {820, 350}, {180, 350}, false},
+        {"walk step right with a lead of 3",
+         D::Right,
+         DragPurpose::Capture,
+         0,
+         3,
+         0,
+         false,
+         {823, 350},
+         {823, 350},
+         {180, 350},
+         false},
+        {"walk step down with a lead of 12 and the pickup",
+         D::Down,
+         DragPurpose::Capture,
+         0,
+         0,
+         12,
+         true,
+         {500, 602},
+         {500, 590},
+         {500, 110},
+         true},
+        {"walk step left with the pickup",
+         D::Left,
+         DragPurpose::Capture,
+         640,
+         0,
+         0,
+         true,
+         {180, 350},
+         {192, 350},
+         {820, 350},
+         true},
+        {"a tenth of the region takes no lead",
+         D::Right10,
+         DragPurpose::Capture,
+         0,
+         7,
+         0,
+         false,
+         {260, 350},
+         {260, 350},
+         {180, 350},
+         false},
+        {"up takes no lead but the pickup",
+         D::Up,
+         DragPurpose::Capture,
+         0,
+         0,
+         9,
+         true,
+         {500, 110},
+         {500, 122},
+         {500, 590},
+         true},
+        {"a lead longer than the region allows is clamped",
+         D::Right,
+         DragPurpose::Capture,
+         0,
+         200,
+         0,
+         false,
+         {899, 350},
+         {899, 350},
+         {180, 350},
+         false},
+        {"measuring takes neither",
+         D::Right,
+         DragPurpose::MeasureWidth,
+         0,
+         3,
+         0,
+         true,
+         {820, 350},
+         {820, 350},
+         {180, 350},
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -15,15 +15,14 @@ struct Side {
     void (*run)(CTilmakView*, CTilmakAppCore&);
     IDocumentView* CTilmakAppCore::*openPage;
     MapAxis axis;
-    int forward;             // the hotkey that measures forward
+    int forward; // the hotkey that measures forward
     int backward;
     int step; // one measuring step on kMapWindow (a region less two margins)
     int size; // the region along the page's dimension
 };
 
 const Side kSides[] = {
-    {&kWidthPageInfo, RunWidthSheet, &CTilmakAppCore::m_pWidthDlg, MapAxis::Width, CAPDIR_RIGHT, CAPDIR_LEFT, 640,
-     800},
+    {&kWidthPageInfo, RunWidthSheet, &CTilmakAppCore::m_pWidthDlg, MapAxis::Width, CAPDIR_RIGHT, CAPDIR_LEFT, 640, 800},
     {&kHeightPageInfo, RunHeightSheet, &CTilmakAppCore::m_pHeightDlg, MapAxis::Height, CAPDIR_DOWN, CAPDIR_UP, 480,
      600},
 };

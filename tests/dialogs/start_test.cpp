@@ -179,32 +179,32 @@ TEST(StartPage, FinishAsksBeforeItEndsAnUnfinishedCapture)
         const bool bNo = c.answer && QString::fromUtf8(c.answer).startsWith(QStringLiteral("否"));
         CModalScript script;
         WizardToStartPage(rig, script);
-        script.Then([] { return true; },
-                    [&] {
-                        CPropertySheet* pSheet = ActiveSheet();
-                        EXPECT_TRUE(pSheet->GetButton(PSBTN_FINISH)->isVisible());
-                        EXPECT_TRUE(pSheet->GetButton(PSBTN_FINISH)->isEnabled());
-                        EXPECT_FALSE(pSheet->GetButton(PSBTN_NEXT)->isVisible());
-                        EXPECT_FALSE(pSheet->GetButton(PSBTN_BACK)->isEnabled());
-                        if (c.bModified)
-                            rig.Hotkey(STEP); // a tile, and on to the next
-                        if (c.bComplete) {
-                            rig.doc.RestoreWalk({3000 - 800, 2000 - 600, rig.doc.GetDirection(),
-                                                 rig.doc.GetPendingDir()});
-                        }
-                        QTest::keyClick(pSheet, Qt::Key_Return);
-                        if (bNo) {
-                            // Still capturing: the page, the mode and the four hotkeys.
-                            EXPECT_TRUE(pSheet->isVisible());
-                            EXPECT_EQ(rig.doc.GetCaptureMode(), 1);
-                            EXPECT_EQ(rig.Registered(), kCaptureIds);
-                            const int grabs = rig.desktop.GetGrabCount();
-                            rig.Hotkey(SNAP);
-                            EXPECT_EQ(rig.desktop.GetGrabCount(), grabs + 1);
-                            // Cancel ends it without a question.
-                            pSheet->GetButton(PSBTN_CANCEL)->click();
-                        }
-                    });
+        script.Then(
+            [] { return true; },
+            [&] {
+                CPropertySheet* pSheet = ActiveSheet();
+                EXPECT_TRUE(pSheet->GetButton(PSBTN_FINISH)->isVisible());
+                EXPECT_TRUE(pSheet->GetButton(PSBTN_FINISH)->isEnabled());
+                EXPECT_FALSE(pSheet->GetButton(PSBTN_NEXT)->isVisible());
+                EXPECT_FALSE(pSheet->GetButton(PSBTN_BACK)->isEnabled());
+                if (c.bModified)
+                    rig.Hotkey(STEP); // a tile, and on to the next
+                if (c.bComplete) {
+                    rig.doc.RestoreWalk({3000 - 800, 2000 - 600, rig.doc.GetDirection(), rig.doc.GetPendingDir()});
+                }
+                QTest::keyClick(pSheet, Qt::Key_Return);
+                if (bNo) {
+                    // Still capturing: the page, the mode and the four hotkeys.
+                    EXPECT_TRUE(pSheet->isVisible());
+                    EXPECT_EQ(rig.doc.GetCaptureMode(), 1);
+                    EXPECT_EQ(rig.Registered(), kCaptureIds);
+                    const int grabs = rig.desktop.GetGrabCount();
+                    rig.Hotkey(SNAP);
+                    EXPECT_EQ(rig.desktop.GetGrabCount(), grabs + 1);
+                    // Cancel ends it without a question.
+                    pSheet->GetButton(PSBTN_CANCEL)->click();
+                }
+            });
         script.Start();
         RunCaptureWizard(rig.pView, rig.app);
         EXPECT_TRUE(script.Finished());

@@ -93,8 +93,8 @@ struct Drag {
 // Around the picture and back, every direction by a step and by a tenth, staying inside the picture.
 const Drag kDrags[] = {
     {DragDirection::Right, 640, 0}, {DragDirection::Right10, 80, 0}, {DragDirection::Down, 0, 480},
-    {DragDirection::Down10, 0, 60},  {DragDirection::Left, -640, 0}, {DragDirection::Left10, -80, 0},
-    {DragDirection::Up, 0, -480},    {DragDirection::Up10, 0, -60},
+    {DragDirection::Down10, 0, 60}, {DragDirection::Left, -640, 0},  {DragDirection::Left10, -80, 0},
+    {DragDirection::Up, 0, -480},   {DragDirection::Up10, 0, -60},
 };
 
 } // namespace
