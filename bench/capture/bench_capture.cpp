@@ -43,7 +43,6 @@
 #include "platform/sim/simdesktop.h"
 #include "platform/sim/simtimer.h"
 #include "settings/hotkey.h"
-#include "testdoc.h"
 
 namespace {
 
@@ -86,7 +85,7 @@ struct Rig {
     CPatternMapPicture picture{kMapW, kMapH, MapColours(), 1, 3};
     CSimDesktop desktop{kScreen, kWindow, &picture};
     TimedScreen screen{&desktop};
-    CTestDoc doc;
+    CTilmakDoc doc;
 
     Rig()
     {
@@ -99,18 +98,15 @@ struct Rig {
         doc.SetPlatform(
             CapturePlatform{.pScreen = &screen, .pPointer = &desktop, .pMainWindow = &desktop, .pTimer = &timer});
         doc.OnNewDocument();
-        doc.m_rcRegion = kWindow;
-        doc.m_nMapWidth = kMapW;
-        doc.m_nMapHeight = kMapH;
+        doc.SetRegion(kWindow);
+        doc.SetMapTotal(MapAxis::Width, kMapW);
+        doc.SetMapTotal(MapAxis::Height, kMapH);
     }
 
     // The start page opening, and the user dragging the map to its top-left corner.
     MosaicState Start()
     {
-        doc.m_nMode = CaptureMode::Capturing;
-        doc.m_nPosX = doc.m_nPosY = 0;
-        doc.m_nDirection = 1;
-        doc.m_nPendingDir = 0;
+        doc.BeginCapture();
         MosaicState state = MosaicState::NoMapSize;
         doc.PrepareMosaic(&state);
         desktop.SetOffset(0, 0);
@@ -123,7 +119,7 @@ void BM_PrepareMosaic(benchmark::State& state)
     for (auto _ : state) {
         state.PauseTiming();
         auto rig = std::make_unique<Rig>();
-        rig->doc.m_nMode = CaptureMode::Capturing;
+        rig->doc.BeginCapture();
         state.ResumeTiming();
         MosaicState ms = MosaicState::NoMapSize;
         rig->doc.PrepareMosaic(&ms);
@@ -156,7 +152,7 @@ void BM_Step(benchmark::State& state)
         rig.doc.Step();
         simGrab += rig.screen.seconds;
         ++tiles;
-        if (rig.doc.IsCaptureComplete() && rig.doc.m_nPosY != 0) {
+        if (rig.doc.IsCaptureComplete() && rig.doc.GetPosY() != 0) {
             // Finished: a new capture into the cleared mosaic, as the user would start one.
             state.PauseTiming();
             rig.doc.DeleteContents();
@@ -190,8 +186,12 @@ void BM_StepStages(benchmark::State& state)
 {
     Rig rig;
     rig.Start();
-    CTestDoc& doc = rig.doc;
+    CTilmakDoc& doc = rig.doc;
     const std::int64_t mX = doc.GetMarginX(), mY = doc.GetMarginY();
+    // The tiles go into a mosaic of the map's size and depth beside the document's, stage by stage.
+    CxImage mosaic;
+    mosaic.Create(kMapW, kMapH, 8);
+    mosaic.SetPalette(doc.GetImage().GetPalette(), doc.GetImage().GetNumColors());
     double grab = 0, create = 0, reduce = 0, crop = 0, paste = 0, drag = 0;
     auto lap = [](std::chrono::steady_clock::time_point& t) {
         const auto now = std::chrono::steady_clock::now();
@@ -202,7 +202,7 @@ void BM_StepStages(benchmark::State& state)
     int tiles = 0;
     for (auto _ : state) {
         auto t = std::chrono::steady_clock::now();
-        std::unique_ptr<CScreenBitmap> bmp = doc.GrabScreen(doc.m_rcRegion);
+        std::unique_ptr<CScreenBitmap> bmp = doc.GrabScreen(doc.GetRegion());
         grab += lap(t);
         CxImage tile;
         tile.CreateFromBitmap(bmp->GetBits(), bmp->GetWidth(), bmp->GetHeight(), bmp->GetStride(), 32, true);
@@ -211,10 +211,10 @@ void BM_StepStages(benchmark::State& state)
         reduce += lap(t);
         tile.Crop(mX, mY, tile.GetWidth() - mX, tile.GetHeight() - mY);
         crop += lap(t);
-        doc.m_image.MixFrom(tile, doc.m_nPosX + mX, doc.m_image.GetHeight() - tile.GetHeight() - (doc.m_nPosY + mY));
+        mosaic.MixFrom(tile, doc.GetPosX() + mX, mosaic.GetHeight() - tile.GetHeight() - (doc.GetPosY() + mY));
         paste += lap(t);
         bmp.reset();
-        const int more = doc.DragMap(doc.m_nDirection);
+        const bool more = doc.DragMap(doc.GetDirection());
         drag += lap(t);
         ++tiles;
         if (!more) {
@@ -287,8 +287,8 @@ int WholeCapture(bool advice, const char* savePath, const char* scratch, const c
     const int tiles = ticks + 1;
     const double peakMb = StatusMb("VmHWM:");
 
-    const double mosaicMb = double(rig.doc.m_image.GetSize()) / (1024.0 * 1024.0);
-    const PixelBacking backing = rig.doc.m_image.GetBacking();
+    const double mosaicMb = double(rig.doc.GetImage().GetSize()) / (1024.0 * 1024.0);
+    const PixelBacking backing = rig.doc.GetImage().GetBacking();
     std::printf("whole capture: %d x %d map, %lld x %lld region, 8 bits, delay 0, large-page advice %s\n", kMapW, kMapH,
                 static_cast<long long>(kWindow.Width()), static_cast<long long>(kWindow.Height()),
                 advice ? "on" : "off");
@@ -307,8 +307,8 @@ int WholeCapture(bool advice, const char* savePath, const char* scratch, const c
     long long wrong = 0;
     for (int y = 0; y < kMapH; ++y) {
         rig.picture.ReadRow(0, y, kMapW, row.data());
-        const std::uint8_t* bits = rig.doc.m_image.GetBits(kMapH - 1 - y);
-        const RGBQUAD* pal = rig.doc.m_image.GetPalette();
+        const std::uint8_t* bits = rig.doc.GetImage().GetBits(kMapH - 1 - y);
+        const RGBQUAD* pal = rig.doc.GetImage().GetPalette();
         for (int x = 0; x < kMapW; ++x)
             wrong += PackColor(pal[bits[x]]) != row[std::size_t(x)];
     }

@@ -44,7 +44,6 @@
 #include "platform/x11/x11connection.h"
 #include "platform/x11/x11pointer.h"
 #include "platform/x11/x11screen.h"
-#include "testdoc.h"
 #include "x11testing.h"
 
 namespace {
@@ -288,7 +287,7 @@ double RunFloor(const char* name, const IMapPicture& picture, IScreen& screen, I
         std::printf("%-11s feh does not show the map's corner\n", name);
         return 0.0;
     }
-    CTestDoc doc;
+    CTilmakDoc doc;
     CSteadyClock clock;
     doc.SetPlatform(CapturePlatform{.pScreen = &screen, .pPointer = &pointer, .pClock = &clock});
     doc.OnNewDocument();
@@ -302,10 +301,10 @@ double RunFloor(const char* name, const IMapPicture& picture, IScreen& screen, I
     std::vector<double> times;
     int missed = 0, elsewhere = 0;
     for (int guard = 0; guard < 200; ++guard) {
-        const int x = doc.m_nPosX, y = doc.m_nPosY, dir = doc.m_nDirection, pending = doc.m_nPendingDir;
+        const WalkState before{doc.GetPosX(), doc.GetPosY(), doc.GetDirection(), doc.GetPendingDir()};
         std::unique_ptr<CScreenBitmap> last = screen.Grab(kRegion);
         const auto start = std::chrono::steady_clock::now();
-        if (!doc.DragMap(doc.m_nDirection))
+        if (!doc.DragMap(doc.GetDirection()))
             break;
         std::optional<double> changed;
         for (;;) {
@@ -320,14 +319,11 @@ double RunFloor(const char* name, const IMapPicture& picture, IScreen& screen, I
         if (!changed) {
             // Missed: the walk as it was, and the same drag again.
             ++missed;
-            doc.m_nPosX = x;
-            doc.m_nPosY = y;
-            doc.m_nDirection = dir;
-            doc.m_nPendingDir = pending;
+            doc.RestoreWalk(before);
             continue;
         }
         times.push_back(*changed);
-        if (!x11test::ShowsPicture(screen, kRegion, picture, doc.m_nPosX, doc.m_nPosY, 7))
+        if (!x11test::ShowsPicture(screen, kRegion, picture, doc.GetPosX(), doc.GetPosY(), 7))
             ++elsewhere;
     }
     const double median = Median(times);

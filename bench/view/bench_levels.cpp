@@ -30,40 +30,50 @@
 
 #include "capture/tilmakdoc.h"
 #include "imaging/mosaiclevels.h"
-#include "testdoc.h"
 #include "view/tilmakview.h"
 
 namespace {
+
+// Zooms the document's views to zoom (a power of two) with its own commands, which tell them.
+void ZoomTo(CTilmakDoc& doc, float zoom)
+{
+    while (doc.GetZoom() < zoom)
+        doc.OnViewZoomIn();
+    while (doc.GetZoom() > zoom)
+        doc.OnViewZoomOut();
+}
 
 constexpr int kBig = 60000;
 constexpr int kViewW = 1920;
 constexpr int kViewH = 1080;
 
 struct BigRig {
-    CTestDoc doc;
+    CTilmakDoc doc;
     std::unique_ptr<CTilmakView> view;
     QImage target{kViewW, kViewH, QImage::Format_RGB32};
 
     BigRig()
     {
-        doc.m_image.Create(kBig, kBig, 8);
+        CxImage mosaic;
+        mosaic.Create(kBig, kBig, 8);
         RGBQUAD pal[256];
         for (int i = 0; i < 256; ++i)
             pal[i] = MakeRGB(std::uint8_t(i * 3), std::uint8_t(255 - i), std::uint8_t(i * 11));
-        doc.m_image.SetPalette(pal, 256);
+        mosaic.SetPalette(pal, 256);
         // Every byte written, so the mosaic is in memory as after a capture.
         std::vector<std::uint8_t> pattern(std::size_t(kBig) + 256);
         for (std::size_t x = 0; x < pattern.size(); ++x)
             pattern[x] = std::uint8_t((x / 5 + ((x * x) >> 10)) & 0xFF);
         for (int y = 0; y < kBig; ++y)
-            std::memcpy(doc.m_image.GetBits(y), pattern.data() + (y % 251), kBig);
-        doc.m_nMapWidth = kBig;
-        doc.m_nMapHeight = kBig;
+            std::memcpy(mosaic.GetBits(y), pattern.data() + (y % 251), kBig);
+        doc.SetMosaic(std::move(mosaic));
+        doc.SetMapTotal(MapAxis::Width, kBig);
+        doc.SetMapTotal(MapAxis::Height, kBig);
         const auto t0 = std::chrono::steady_clock::now();
         doc.PrepareMosaic(); // the mosaic has the map's size already: its levels are made
         std::printf("levels of the 60,000 x 60,000 mosaic made in %.2f s: %s\n",
                     std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count(),
-                    doc.GetLevels().Matches(doc.m_image) ? "ok" : "FAILED");
+                    doc.GetLevels().Matches(doc.GetImage()) ? "ok" : "FAILED");
         view = std::make_unique<CTilmakView>();
         view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -89,8 +99,7 @@ void BM_PaintLargeMosaic(benchmark::State& state)
     BigRig& rig = GetBigRig();
     const int power = int(state.range(0));
     const float zoom = power >= 0 ? float(1 << power) : 1.0f / float(1 << -power);
-    rig.doc.m_fZoom = zoom;
-    rig.doc.UpdateAllViews(nullptr, kHintZoomChanged);
+    ZoomTo(rig.doc, zoom);
     rig.view->ScrollToPosition(
         QPoint(rig.view->horizontalScrollBar()->maximum() / 2, rig.view->verticalScrollBar()->maximum() / 2));
     const QRect all(0, 0, kViewW, kViewH);

@@ -21,35 +21,45 @@
 #include <QScrollBar>
 
 #include "capture/tilmakdoc.h"
-#include "testdoc.h"
 #include "view/tilmakview.h"
 
 namespace {
+
+// Zooms the document's views to zoom (a power of two) with its own commands, which tell them.
+void ZoomTo(CTilmakDoc& doc, float zoom)
+{
+    while (doc.GetZoom() < zoom)
+        doc.OnViewZoomIn();
+    while (doc.GetZoom() > zoom)
+        doc.OnViewZoomOut();
+}
 
 constexpr int kMap = 20000;
 constexpr int kViewW = 1920;
 constexpr int kViewH = 1080;
 
 struct Rig {
-    CTestDoc doc;
+    CTilmakDoc doc;
     std::unique_ptr<CTilmakView> view;
     QImage target{kViewW, kViewH, QImage::Format_RGB32};
 
     Rig(int w, int h)
     {
-        doc.m_image.Create(w, h, 8);
+        CxImage mosaic;
+        mosaic.Create(w, h, 8);
         RGBQUAD pal[256];
         for (int i = 0; i < 256; ++i)
             pal[i] = MakeRGB(std::uint8_t(i * 3), std::uint8_t(255 - i), std::uint8_t(i * 11));
-        doc.m_image.SetPalette(pal, 256);
+        mosaic.SetPalette(pal, 256);
         // Every byte written, so the mosaic is in memory as after a capture.
         for (int y = 0; y < h; ++y) {
-            std::uint8_t* row = doc.m_image.GetBits(y);
+            std::uint8_t* row = mosaic.GetBits(y);
             for (int x = 0; x < w; ++x)
                 row[x] = std::uint8_t((x / 5 + y / 3 + ((x * y) >> 10)) & 0xFF);
         }
-        doc.m_nMapWidth = w;
-        doc.m_nMapHeight = h;
+        doc.SetMosaic(std::move(mosaic));
+        doc.SetMapTotal(MapAxis::Width, w);
+        doc.SetMapTotal(MapAxis::Height, h);
         view = std::make_unique<CTilmakView>();
         view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -62,8 +72,7 @@ struct Rig {
 
     void Prepare(float zoom, double fx, double fy, int extraX, int extraY)
     {
-        doc.m_fZoom = zoom;
-        doc.UpdateAllViews(nullptr, kHintZoomChanged);
+        ZoomTo(doc, zoom);
         const int maxX = view->horizontalScrollBar()->maximum();
         const int maxY = view->verticalScrollBar()->maximum();
         view->ScrollToPosition(
@@ -109,7 +118,7 @@ void BM_PaintViewport(benchmark::State& state)
     const QPoint origin = -rig.view->GetScrollPosition();
     for (auto _ : state) {
         QPainter painter(&rig.target);
-        rig.view->DrawPicture(painter, all, &rig.doc.m_image, zoom, origin, Qt::white);
+        rig.view->DrawPicture(painter, all, &rig.doc.GetImage(), zoom, origin, Qt::white);
         painter.end();
         benchmark::DoNotOptimize(rig.target.constBits());
     }

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "capture/dragdirection.h"
+
 enum class SeamCheck {
     First,      // the first tile of the capture: no seam to check
     Verified,   // the map moved exactly as planned
@@ -22,7 +24,7 @@ struct TileRecord {
     int y = 0;
     int width = 0;
     int height = 0;
-    int direction = 0; // the drag that led to it (CAPDIR_*), 0 for the first
+    DragDirection direction = DragDirection::None; // the drag that led to it, None for the first
     SeamCheck check = SeamCheck::First;
     int offsetX = 0; // corrected: how far the map stood from the planned place
     int offsetY = 0;

@@ -3,6 +3,8 @@
 // which keeps the settings layer free of the capture engine.
 #pragma once
 
+#include "capture/dragdirection.h"
+
 class ICaptureTarget {
 public:
     virtual ~ICaptureTarget() = default;
@@ -17,8 +19,8 @@ public:
     virtual void Step() = 0;
     // Grab the region and paste it, without dragging.
     virtual void Snap() = 0;
-    // Drag in direction nDirection (1..8, the ids CAPDIR_RIGHT ... CAPDIR_UP10).
-    virtual void Move(int nDirection) = 0;
+    // Drag in direction nDirection (the filter turns a direction hotkey into one).
+    virtual void Move(DragDirection nDirection) = 0;
     // A tick of the measuring timer: after a measuring drag, the grabs that find how far the map
     // really moved.
     virtual void OnMeasureTick() {}

@@ -28,4 +28,14 @@ inline std::int64_t LastStep(std::int64_t regionSize, std::int64_t mapTotal)
     return (mapTotal - 2 * Margin(regionSize)) % StepLength(regionSize);
 }
 
+// The tiles a walk takes along one axis to cover the map total: one for a map no larger than the
+// region (or an empty region).
+inline std::int64_t TilesAlong(std::int64_t regionSize, std::int64_t mapTotal)
+{
+    const std::int64_t step = StepLength(regionSize);
+    if (regionSize <= 0 || mapTotal <= regionSize || step <= 0)
+        return 1;
+    return 1 + (mapTotal - regionSize + step - 1) / step;
+}
+
 } // namespace capture_geometry

@@ -1,24 +1,23 @@
-// Stepping and automatic capture. A snap grabs the region and pastes it at the current grid
-// position; a step is a snap and one drag on; automatic capture repeats steps on the main
-// window's one-shot timer, waiting `delay` between a drag and the next grab so that the map
-// program can redraw, until the last tile has been grabbed or the user stops it.
+// Stepping and automatic capture. A snap grabs the region, checks it against the tile before and
+// pastes it where the map really is; a step is a snap and one drag on; automatic capture repeats
+// steps on the main window's one-shot timer, waiting `delay` between a drag and the next grab so
+// that the map program can redraw, until the last tile has been grabbed or the user stops it.
 //
-// With settling on, `delay` is only the least wait: the region is then grabbed every
-// kSettleIntervalMs until it has looked the same for a quiet period and its overlap with the tile
-// before agrees (or it has looked the same for longer still), at most kSettleCapMs.
+// With settling on, `delay` is only the least wait: the region is then offered to the settle
+// detector every kSettleIntervalMs until it says the map is quiet.
+#include <algorithm>
 #include <new>
 #include <utility>
 
+#include "capture/geometry.h"
 #include "capture/tilmakdoc.h"
 #include "platform/mainwindowtimer.h"
 
 void CTilmakDoc::StartAutoCapture()
 {
-    if (m_nAutoState == AutoCaptureState::Running)
+    if (m_auto.IsRunning())
         return;
-    m_nAutoState = AutoCaptureState::Running;
-    m_autoStartMs = Now();
-    m_nAutoStartTiles = static_cast<int>(m_report.GetTiles().size());
+    m_auto.Start(m_clock.NowMs(), static_cast<int>(m_report.GetTiles().size()));
     Notify(CaptureEvent::AutoStarted);
     Step();
 }
@@ -27,7 +26,7 @@ void CTilmakDoc::StopAutoCapture()
 {
     // A tick already armed still comes, and its step runs without arming another.
     const bool wasRunning = IsAutoCapturing();
-    m_nAutoState = AutoCaptureState::Stopped;
+    m_auto.Stop();
     FinishPaste(); // the mosaic holds every tile the report names
     if (wasRunning)
         Notify(CaptureEvent::AutoStopped);
@@ -47,23 +46,24 @@ void CTilmakDoc::StepOnce()
     m_bTileLost = false;
     // Waiting for the map is for the automatic capture; a step by hand grabs at once, as the user
     // has waited already.
-    if (m_nMode == CaptureMode::Capturing && m_nAutoState == AutoCaptureState::Running && m_check.dragPending &&
-        IsSettling()) {
-        const std::uint64_t tick = Now();
-        if (!Settle()) {
+    if (m_nMode == CaptureMode::Capturing && m_auto.IsRunning() && m_checker.IsDragPending() && IsSettling()) {
+        const std::uint64_t tick = m_clock.NowMs();
+        std::unique_ptr<CScreenBitmap> grab = GrabRegion();
+        if (!m_settle.Offer(std::move(grab), m_checker.GetExpectation(), GetMarginX(), GetMarginY())) {
             // Grabs at a steady pace: the grab and its comparison take part of the interval.
-            const std::uint64_t spent = Now() - tick;
-            ArmAutoCaptureTimer(spent < kSettleIntervalMs ? static_cast<unsigned>(kSettleIntervalMs - spent) : 0);
+            const std::uint64_t spent = m_clock.NowMs() - tick;
+            ArmTimer(kAutoCaptureTimerId,
+                     spent < kSettleIntervalMs ? static_cast<unsigned>(kSettleIntervalMs - spent) : 0);
             return;
         }
-        CheckAndPaste(std::move(m_check.latest));
+        CheckAndPaste(m_settle.TakeGrab());
     } else if (m_nMode == CaptureMode::Capturing) {
         CheckAndPaste(GrabRegion()); // kept for recovery by the drag that follows
     }
     // A tile that could not be pasted here and now is grabbed again where it is by the next step.
     if (std::exchange(m_bTileLost, false))
         return;
-    Move(m_nDirection);
+    Move(m_walk.GetDirection());
 }
 
 void CTilmakDoc::Snap()
@@ -91,38 +91,115 @@ std::unique_ptr<CScreenBitmap> CTilmakDoc::GrabRegion()
     return bitmap;
 }
 
-void CTilmakDoc::Move(int nDirection)
+void CTilmakDoc::Move(DragDirection nDirection)
 {
     // While automatic capture runs, another direction only steers the drags to come.
-    if (m_nAutoState == AutoCaptureState::Running && nDirection != m_nDirection) {
-        m_nDirection = nDirection;
+    if (m_auto.IsRunning() && nDirection != m_walk.GetDirection()) {
+        m_walk.SetDirection(nDirection);
         return;
     }
-    const int more = DragMap(nDirection);
+    const bool more = DragMap(nDirection);
     KeepForRecovery(); // where the walk now stands
-    if (!more || m_nAutoState != AutoCaptureState::Running)
+    if (!more || !m_auto.IsRunning())
         return;
-    ArmAutoCaptureTimer(GetAutoCaptureInterval());
+    ArmTimer(kAutoCaptureTimerId, GetAutoCaptureInterval());
 }
 
-void CTilmakDoc::ArmAutoCaptureTimer(unsigned ms)
+void CTilmakDoc::ArmTimer(int id, unsigned ms)
 {
-    if (!m_platform.pClock)
-        m_check.countedTime += ms;
+    m_clock.Waited(ms);
     if (IMainWindowTimer* pTimer = m_platform.pTimer)
-        pTimer->SetTimer(kAutoCaptureTimerId, ms);
+        pTimer->SetTimer(id, ms);
 }
 
-unsigned CTilmakDoc::GetAutoCaptureInterval() const
+void CTilmakDoc::ResetCheck()
 {
-    const float delay = m_settings.delay;
-    // The product in single precision, as the setting is kept, then cut to whole milliseconds.
-    // A negative, absurdly large or unreadable delay would otherwise arm a negative interval or
-    // one of years.
-    const float ms = delay * 1000.0f;
-    if (!(ms > 0.0f))
-        return 0;
-    if (ms >= static_cast<float>(kMaxAutoCaptureIntervalMs))
-        return kMaxAutoCaptureIntervalMs;
-    return static_cast<unsigned>(ms);
+    m_checker.Reset(m_walk.GetState());
+    m_settle.Reset();
+    m_walk.ForgetEnds();
+    m_report.Clear();
+}
+
+void CTilmakDoc::CheckAndPaste(std::unique_ptr<CScreenBitmap> grab)
+{
+    const SettleOutcome settled = m_settle.Finish();
+    const StepVerdict v = m_checker.Check(grab.get(), settled.measured, GetMarginX(), GetMarginY());
+    if (v.missed) {
+        // The map still shows the tile before: nothing to paste. Back to the walk as it was, so
+        // that the next drag makes the same step again.
+        m_walk.Restore(v.back);
+        m_report.AddRedrag();
+        if (v.mapEnds) {
+            const MapEnd end = m_walk.StopAt(v.direction, TypedExtent());
+            m_report.SetMapEnd(end.right, end.bottom);
+        }
+        return;
+    }
+    if (v.check == SeamCheck::Corrected)
+        m_walk.Shift(v.offsetX, v.offsetY);
+
+    // In an automatic capture the next drag and the wait for the map come next: the tile goes in
+    // meanwhile.
+    std::shared_ptr<const CScreenBitmap> tile = std::move(grab);
+    const bool background = m_auto.IsRunning();
+    if (background)
+        PasteTileInBackground(tile);
+    else
+        PasteTile(tile.get());
+    m_walk.TileAfter(v.direction);
+    TileRecord rec;
+    rec.x = m_walk.GetPosX();
+    rec.y = m_walk.GetPosY();
+    rec.width = static_cast<int>(m_rcRegion.Width());
+    rec.height = static_cast<int>(m_rcRegion.Height());
+    rec.direction = v.direction;
+    rec.check = v.check;
+    rec.offsetX = v.offsetX;
+    rec.offsetY = v.offsetY;
+    rec.redrags = v.redrags;
+    rec.unsettled = settled.unsettled;
+    if (!v.again) // a grab of the same tile again is no new tile
+        m_report.Add(rec);
+    if (!background)
+        FinishPaste(); // a tile that could not be pasted is marked now
+    Notify(CaptureEvent::Tile);
+    m_checker.Accept(std::move(tile), m_walk.GetState());
+}
+
+int CTilmakDoc::GetPlannedTileCount() const
+{
+    const std::int64_t n = capture_geometry::TilesAlong(m_rcRegion.Width(), m_nMapWidth) *
+                           capture_geometry::TilesAlong(m_rcRegion.Height(), m_nMapHeight);
+    return static_cast<int>(std::min<std::int64_t>(n, 1 << 30));
+}
+
+bool CTilmakDoc::IsAutoCapturing() const
+{
+    return m_nMode == CaptureMode::Capturing && m_auto.IsRunning() && !m_walk.HasEnded();
+}
+
+CaptureProgress CTilmakDoc::GetProgress() const
+{
+    CaptureProgress p;
+    p.automatic = IsAutoCapturing();
+    const std::vector<TileRecord>& tiles = m_report.GetTiles();
+    p.tiles = static_cast<int>(tiles.size());
+    p.planned = std::max(GetPlannedTileCount(), p.tiles);
+    const std::int64_t rh = m_rcRegion.Height(), step = capture_geometry::StepLength(rh);
+    p.rows = static_cast<int>(capture_geometry::TilesAlong(rh, m_nMapHeight));
+    if (p.tiles > 0) {
+        // From where the tile stands, as a slip corrected by a few pixels leaves it near its row.
+        const std::int64_t y = m_walk.GetPosY();
+        const bool bottom = y + rh >= m_nMapHeight;
+        p.row = bottom ? p.rows : static_cast<int>(1 + (step > 0 ? (y + step / 2) / step : 0));
+        p.rows = std::max(p.rows, p.row);
+        const TileRecord& last = tiles.back();
+        p.hasLast = true;
+        p.lastCheck = last.check;
+        p.lastOffsetX = last.offsetX;
+        p.lastOffsetY = last.offsetY;
+        p.lastUnsettled = last.unsettled;
+    }
+    m_auto.Estimate(p, m_clock.NowMs());
+    return p;
 }

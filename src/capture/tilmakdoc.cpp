@@ -1,23 +1,29 @@
-// The capture document's fields, geometry and life cycle, and the view commands it answers.
+// The capture document's fields, geometry and life cycle, saving, and the view commands it
+// answers.
 #include "capture/tilmakdoc.h"
 
 #include <cctype>
 #include <utility>
 
 #include "capture/geometry.h"
-#include "platform/hotkeyids.h"
 
 CTilmakDoc::CTilmakDoc() = default;
 
 CTilmakDoc::~CTilmakDoc()
 {
-    // A paste under way writes into the mosaic and its levels, which go before the paste thread.
-    m_paster.Wait();
+    // A paste under way writes into the mosaic and its levels.
+    m_mosaic.Wait();
 }
 
 CTilmakDoc* CTilmakDoc::GetActiveDoc(const IActiveCaptureTarget& app)
 {
     return dynamic_cast<CTilmakDoc*>(app.GetActiveDoc());
+}
+
+void CTilmakDoc::SetPlatform(const CapturePlatform& platform)
+{
+    m_platform = platform;
+    m_clock.SetSource(platform.pClock);
 }
 
 void CTilmakDoc::ResetNewFields()
@@ -26,29 +32,20 @@ void CTilmakDoc::ResetNewFields()
     m_nMode = CaptureMode::Idle;
     m_nMapWidth = 0;
     m_nMapHeight = 0;
-    m_nPendingDir = 0;
-    m_nDirection = 1;
-    m_nPosY = 0;
-    m_nPosX = 0;
-    m_nAutoState = AutoCaptureState::Stopped;
+    m_walk.Start(DragDirection::Right);
+    m_auto.Stop();
     m_rcRegion = CRect();
 }
 
 void CTilmakDoc::DeleteContents()
 {
     FinishPaste();
-    m_nPosY = 0;
-    m_nPosX = 0;
-    // Black is index 0 in every standard palette, so zero bytes are black at every depth. The
-    // mosaic keeps its size, so the next capture of the same map needs no new memory.
-    m_image.Clear(0);
-    m_levels.Clear();
+    m_walk.Start(DragDirection::Right);
+    m_mosaic.Clear();
     m_recovery.Remove(); // nothing left to keep
-    m_bResume = false;
-    m_nDirection = 1;
-    m_nPendingDir = 0;
+    m_recovery.ForgetResume();
     m_nMode = CaptureMode::Idle;
-    m_nAutoState = AutoCaptureState::Stopped;
+    m_auto.Stop();
     ResetCheck();
     SetModifiedFlag(false);
     CDocument::DeleteContents();
@@ -57,19 +54,14 @@ void CTilmakDoc::DeleteContents()
 void CTilmakDoc::BeginCapture()
 {
     m_nMode = CaptureMode::Capturing;
-    const bool resume = std::exchange(m_bResume, false) && m_rcRegion == m_rcResume && m_nMapWidth == m_nResumeWidth &&
-                        m_nMapHeight == m_nResumeHeight;
+    const bool resume = m_recovery.TakeResume(m_rcRegion, m_nMapWidth, m_nMapHeight);
     m_bContinuing = resume;
-    if (!resume) {
-        m_nPosX = 0;
-        m_nPosY = 0;
-        m_nDirection = CAPDIR_RIGHT;
-        m_nPendingDir = 0;
-    }
+    if (!resume)
+        m_walk.Start(DragDirection::Right);
     // An earlier automatic capture that ended by itself leaves the state running, and the
     // automatic-start hotkey would then do nothing; a tick it left armed must not step here.
     const bool wasRunning = IsAutoCapturing();
-    m_nAutoState = AutoCaptureState::Stopped;
+    m_auto.Stop();
     if (IMainWindowTimer* pTimer = m_platform.pTimer)
         pTimer->KillTimer(kAutoCaptureTimerId);
     if (wasRunning)
@@ -80,9 +72,8 @@ void CTilmakDoc::EndCapture()
 {
     const bool wasRunning = IsAutoCapturing();
     m_nMode = CaptureMode::Idle;
-    m_nPosX = 0;
-    m_nPosY = 0;
-    m_nDirection = CAPDIR_RIGHT;
+    m_walk.MoveTo(0, 0);
+    m_walk.SetDirection(DragDirection::Right);
     if (wasRunning)
         Notify(CaptureEvent::AutoStopped);
 }
@@ -92,18 +83,15 @@ void CTilmakDoc::BeginMeasuring(MapAxis axis)
     DropMeasure();
     const bool bWidth = axis == MapAxis::Width;
     m_nMode = bWidth ? CaptureMode::MeasuringWidth : CaptureMode::MeasuringHeight;
-    (bWidth ? m_nPosX : m_nPosY) = 0;
-    m_nDirection = bWidth ? CAPDIR_RIGHT : CAPDIR_DOWN;
+    m_walk.MoveTo(bWidth ? 0 : m_walk.GetPosX(), bWidth ? m_walk.GetPosY() : 0);
+    m_walk.SetDirection(bWidth ? DragDirection::Right : DragDirection::Down);
 }
 
 void CTilmakDoc::ResetMeasuring(MapAxis axis)
 {
     DropMeasure();
     MapTotal(axis) = 0;
-    m_nPosY = 0;
-    m_nPosX = 0;
-    m_nDirection = axis == MapAxis::Width ? CAPDIR_RIGHT : CAPDIR_DOWN;
-    m_nPendingDir = 0;
+    m_walk.Start(axis == MapAxis::Width ? DragDirection::Right : DragDirection::Down);
 }
 
 void CTilmakDoc::EndMeasuring()
@@ -111,8 +99,8 @@ void CTilmakDoc::EndMeasuring()
     // The total the page takes stands: a drag not measured yet keeps its planned length.
     DropMeasure();
     m_nMode = CaptureMode::Idle;
-    m_nPosX = 0;
-    m_nDirection = CAPDIR_RIGHT;
+    m_walk.MoveTo(0, m_walk.GetPosY());
+    m_walk.SetDirection(DragDirection::Right);
 }
 
 bool CTilmakDoc::OnNewDocument()
@@ -121,10 +109,9 @@ bool CTilmakDoc::OnNewDocument()
         return false;
     ResetNewFields();
     FinishPaste();
-    m_image.Destroy();
-    m_levels.Reset();
+    m_mosaic.Free();
     m_recovery.Remove();
-    m_bResume = false;
+    m_recovery.ForgetResume();
     return true;
 }
 
@@ -148,15 +135,16 @@ void CTilmakDoc::OnBeforeSave(const std::string& path)
 {
     SetSaveFailure(0, std::string());
     FinishPaste();
-    m_image.PrepareSave(SaveFormat(path));
+    m_mosaic.PrepareSave(SaveFormat(path));
 }
 
 bool CTilmakDoc::WriteDocument(const std::string& path, CSaveProgress* pProgress)
 {
     // On failure the document hands the image's reason to the framework, which decides what the
     // user is told.
-    if (!m_image.Save(path.c_str(), SaveFormat(path), pProgress)) {
-        SetSaveFailure(m_image.GetLastErrno(), m_image.GetLastErrorReason());
+    if (!m_mosaic.Save(path, SaveFormat(path), pProgress)) {
+        const CxImage& image = m_mosaic.GetImage();
+        SetSaveFailure(image.GetLastErrno(), image.GetLastErrorReason());
         return false;
     }
     return true;
@@ -173,8 +161,7 @@ void CTilmakDoc::OnAfterSave(bool bSaved)
 void CTilmakDoc::OnCloseDocument()
 {
     FinishPaste();
-    m_image.Destroy();
-    m_levels.Reset();
+    m_mosaic.Free();
     m_recovery.Remove();
     CDocument::OnCloseDocument();
 }
@@ -209,23 +196,28 @@ int CTilmakDoc::GetLastStepY() const
     return static_cast<int>(capture_geometry::LastStep(m_rcRegion.Height(), m_nMapHeight));
 }
 
-int CTilmakDoc::CanStartCapture() const
+bool CTilmakDoc::CanStartCapture() const
 {
     return !m_rcRegion.IsRectEmpty() && m_nMapWidth != 0 && m_nMapHeight != 0;
 }
 
-int CTilmakDoc::IsCaptureComplete() const
+bool CTilmakDoc::IsCaptureComplete() const
 {
-    if (m_nPosX == 0 && m_nPosY == 0)
-        return 1;
+    const std::int64_t x = m_walk.GetPosX(), y = m_walk.GetPosY();
+    if (x == 0 && y == 0)
+        return true;
     // The walk reached its last tile, also where the map ended before the typed totals.
-    if (m_check.walkEnded)
-        return 1;
-    const std::int64_t x = m_nPosX, y = m_nPosY;
+    if (m_walk.HasEnded())
+        return true;
     const bool bottom = y + m_rcRegion.Height() == m_nMapHeight;
     const bool left = x == 0;
     const bool right = x + m_rcRegion.Width() == m_nMapWidth;
     return bottom && (left || right);
+}
+
+WalkExtent CTilmakDoc::TypedExtent() const
+{
+    return WalkExtent{m_nMapWidth, m_nMapHeight, m_rcRegion.Width(), m_rcRegion.Height()};
 }
 
 void CTilmakDoc::OnViewZoomIn()
@@ -249,7 +241,6 @@ void CTilmakDoc::OnEditClear()
     // Freed, not only blacked out: a mosaic of the old map's size could not hold a map of another
     // shape, and its memory would stay taken until the program ends.
     DeleteContents();
-    m_image.Destroy();
-    m_levels.Reset();
+    m_mosaic.Free();
     UpdateAllViews(nullptr, 0);
 }

@@ -1,7 +1,9 @@
-// CTilmakDoc: the capture document. It holds everything one capture needs: the capture region
-// over the map program's window, the map's total size, the grid position of the tile the region
-// shows, the capture mode, the drag direction, the automatic-capture state and the mosaic, one
-// image of the map's total size into which every grabbed tile is pasted.
+// CTilmakDoc: the capture document. It holds what one capture is about (the capture region over
+// the map program's window, the map's total size, the capture mode, the zoom it is shown at) and
+// conducts the parts that do the capture's work: the serpentine walk over the map's grid, the drag
+// planner, the step checker, the settle detector, the measurer, the automatic capture's timing,
+// the mosaic builder and the recovery glue. Each part keeps its own state; the document hands
+// each what the others found.
 //
 // Only the document writes its capture state: the pages drive it through the verbs of the capture
 // state (BeginCapture, BeginMeasuring, SetRegion, ...) and read it through the getters.
@@ -18,13 +20,19 @@
 #include <memory>
 #include <string>
 
-#include "capture/backgroundjob.h"
-#include "capture/capturecheck.h"
+#include "capture/autocapture.h"
+#include "capture/captureclock.h"
 #include "capture/captureprogress.h"
+#include "capture/capturerecovery.h"
 #include "capture/capturereport.h"
 #include "capture/capturesettings.h"
 #include "capture/capturetarget.h"
-#include "capture/recoverystore.h"
+#include "capture/dragdirection.h"
+#include "capture/measurer.h"
+#include "capture/mosaicbuilder.h"
+#include "capture/settledetector.h"
+#include "capture/stepchecker.h"
+#include "capture/walk.h"
 #include "framework/doc/document.h"
 #include "imaging/mosaiclevels.h"
 #include "imaging/ximage.h"
@@ -38,30 +46,12 @@ constexpr int kHintZoomChanged = 222;
 constexpr int kHintMapWidthMeasured = 223;
 constexpr int kHintMapHeightMeasured = 224;
 
-// The automatic-capture timer never waits longer than an hour, whatever the settings file says.
-constexpr unsigned kMaxAutoCaptureIntervalMs = 3600000;
-
-// What PrepareMosaic made of the mosaic, beyond its 0/1 result.
-enum class MosaicState {
-    Ready,       // the mosaic covers the whole map
-    NoMapSize,   // a map total is 0: nothing was prepared (the result is 0)
-    OutOfMemory, // no memory for a mosaic of the map's size: tiles would be lost
-    Unusable,    // the mosaic cannot hold the map for another reason: a negative map total or no
-                 // pixel from the screen to start it from
-};
-
 // The capture mode m_nMode. The values are those GetCaptureMode reports to the message filter.
 enum class CaptureMode {
     Idle = 0,            // hotkeys and timer ticks do nothing
     Capturing = 1,       // the start page is open: snaps, steps and the serpentine walk
     MeasuringWidth = 2,  // the width page is open: drags along x add to the map's width
     MeasuringHeight = 3, // the height page is open: drags along y add to the map's height
-};
-
-// Automatic capture m_nAutoState.
-enum class AutoCaptureState {
-    Running = 1,
-    Stopped = 2,
 };
 
 // One dimension of the map: its total width or height, measured by the size page of that name.
@@ -76,7 +66,7 @@ public:
     ~CTilmakDoc() override;
 
     // --- Services ---
-    void SetPlatform(const CapturePlatform& platform) { m_platform = platform; }
+    void SetPlatform(const CapturePlatform& platform);
     const CapturePlatform& GetPlatform() const { return m_platform; }
     // The settings the capture works with, as they stand when they are given.
     void SetCaptureSettings(const CaptureSettings& settings) { m_settings = settings; }
@@ -97,7 +87,7 @@ public:
     // PNG where the file's name ends in ".png"; on success the document is no longer modified.
     // While the writing runs on another thread (IsSaving), hotkeys and timer ticks find the
     // document idle, so no capture changes the mosaic under the writer.
-    std::uint64_t GetSaveWork() const override { return m_image.GetSize(); }
+    std::uint64_t GetSaveWork() const override { return m_mosaic.GetImage().GetSize(); }
     void OnBeforeSave(const std::string& path) override;
     bool WriteDocument(const std::string& path, CSaveProgress* pProgress) override;
     void OnAfterSave(bool bSaved) override;
@@ -113,17 +103,17 @@ public:
     int GetLastStepY() const;
 
     // --- Mosaic ---
-    // Non-zero when the region is not empty and both map totals are non-zero.
-    int CanStartCapture() const;
+    // True when the region is not empty and both map totals are non-zero.
+    bool CanStartCapture() const;
     // Makes the mosaic ready for a capture: a black canvas of exactly the map's total size at the
     // colour depth of the settings (an existing mosaic keeps its depth and its content, centred,
-    // as far as it fits). Returns 0 when a map total is 0 and nothing was done, else 1. pState, when given,
-    // says whether the mosaic really covers the map, so the caller can warn the user before tiles
-    // get lost.
-    int PrepareMosaic(MosaicState* pState = nullptr);
-    // Non-zero when the capture may end without a warning: nothing captured yet, or the current
+    // as far as it fits). Returns false when a map total is 0 and nothing was done. pState, when
+    // given, says whether the mosaic really covers the map, so the caller can warn the user before
+    // tiles get lost.
+    bool PrepareMosaic(MosaicState* pState = nullptr);
+    // True when the capture may end without a warning: nothing captured yet, or the current
     // tile is in a bottom corner of the map.
-    int IsCaptureComplete() const;
+    bool IsCaptureComplete() const;
     // Copies a screen rectangle; no bitmap for an empty rectangle or a refused grab.
     std::unique_ptr<CScreenBitmap> GrabScreen(const CRect& rc) const;
     // Pastes a grabbed tile into the mosaic at the current grid position, without the margins
@@ -137,7 +127,10 @@ public:
     void PasteTileInBackground(std::shared_ptr<const CScreenBitmap> pBitmap);
     // The mosaic's reduced levels, kept up to date by every paste, for drawing it at any zoom.
     // They do not belong to the mosaic (Matches is false) when their memory could not be had.
-    const CMosaicLevels& GetLevels() const;
+    const CMosaicLevels& GetLevels() const { return m_mosaic.GetLevels(); }
+    // A picture made elsewhere becomes the mosaic as it is; its levels are made when a capture
+    // prepares it. The modified flag stays.
+    void SetMosaic(CxImage image);
 
     // --- Keeping the capture past a crash ---
     // The folder a running capture is kept in (recoverystore.h); empty: kept nowhere. False when
@@ -154,10 +147,10 @@ public:
     void DiscardKeptCapture() { m_recovery.Remove(); }
 
     // --- Dragging the map ---
-    // Drags the map program's map once in direction nDirection (1..8) and follows the grid
-    // position; in capture mode it walks the grid in serpentine order. Returns 0 when the
-    // capture is finished (nothing dragged), 1 otherwise.
-    int DragMap(int nDirection);
+    // Drags the map program's map once in direction nDirection and follows the grid position; in
+    // capture mode it walks the grid in serpentine order. Returns false when the capture is
+    // finished (nothing dragged).
+    bool DragMap(DragDirection nDirection);
 
     // --- Stepping (ICaptureTarget) ---
     int GetCaptureMode() const override { return IsSaving() ? 0 : static_cast<int>(m_nMode); }
@@ -165,13 +158,13 @@ public:
     void StopAutoCapture() override;
     void Step() override;
     void Snap() override;
-    void Move(int nDirection) override;
+    void Move(DragDirection nDirection) override;
     // Measuring: a grab while the map settles after a measuring drag; once it has, the total is
     // corrected by what the map really moved.
     void OnMeasureTick() override;
     // The interval the automatic-capture timer is armed with: delay seconds in milliseconds,
     // truncated, kept within 0 .. kMaxAutoCaptureIntervalMs.
-    unsigned GetAutoCaptureInterval() const;
+    unsigned GetAutoCaptureInterval() const { return CAutoCapture::IntervalFor(m_settings.delay); }
 
     // --- Checking each step ---
     // What the checks found in the current (or last) capture.
@@ -208,6 +201,9 @@ public:
     // The start page closes: idle, back at the top-left tile. The row turn and the automatic
     // state stay: a tick still armed finds the mode idle.
     void EndCapture();
+    // The walk goes on from state (a capture taken back as it stood, a capture continued from a
+    // given tile): grid position, direction and row turn.
+    void RestoreWalk(const WalkState& state) { m_walk.Restore(state); }
     // A size page opens: measuring along axis from position 0 along it, moving right (down).
     void BeginMeasuring(MapAxis axis);
     // The size page's reset: the axis's total and the grid position back to 0, the direction
@@ -225,99 +221,75 @@ public:
     int GetMapWidth() const { return m_nMapWidth; }
     int GetMapHeight() const { return m_nMapHeight; }
     int GetMapTotal(MapAxis axis) const { return axis == MapAxis::Width ? m_nMapWidth : m_nMapHeight; }
-    int GetPendingDir() const { return m_nPendingDir; }
-    int GetDirection() const { return m_nDirection; }
-    int GetPosX() const { return m_nPosX; }
-    int GetPosY() const { return m_nPosY; }
+    DragDirection GetPendingDir() const { return m_walk.GetPendingDir(); }
+    DragDirection GetDirection() const { return m_walk.GetDirection(); }
+    int GetPosX() const { return m_walk.GetPosX(); }
+    int GetPosY() const { return m_walk.GetPosY(); }
     // The mosaic with every tile pasted so far (waits for a paste still under way).
-    const CxImage& GetImage() const;
-    AutoCaptureState GetAutoState() const { return m_nAutoState; }
+    const CxImage& GetImage() const { return m_mosaic.GetImage(); }
+    AutoCaptureState GetAutoState() const { return m_auto.GetState(); }
     const CRect& GetRegion() const { return m_rcRegion; }
 
-protected:
-    // Only the document changes these. They are protected rather than private so that tests can
-    // set up a state in the middle of a capture through a subclass; nothing else derives.
-    float m_fZoom = 1.0f; // zoom factor of the view
-    CaptureMode m_nMode = CaptureMode::Idle;
-    int m_nMapWidth = 0; // map total size in pixels
-    int m_nMapHeight = 0;
-    int m_nPendingDir = 0; // direction after a row turn: 0 none, 1 right, 2 left
-    int m_nDirection = 1;  // current direction code 1..8
-    int m_nPosY = 0;       // grid position: top edge of the current tile in the mosaic
-    int m_nPosX = 0;       //                left edge
-    CxImage m_image;       // the mosaic
-    AutoCaptureState m_nAutoState = AutoCaptureState::Stopped;
-    CRect m_rcRegion; // capture region, screen pixels
-
 private:
-    // Converts an image to the settings' colour depth as tiles and the mosaic are converted.
-    void ConvertToSettingsBpp(CxImage& image) const;
-    std::uint32_t GetSettingsBpp() const;
-    // The placement of a tile at the current grid position, as a job that reduces and copies it
-    // (none when there is nothing to paste); makes the mosaic first when there is none.
-    std::function<bool()> PlanPaste(const CScreenBitmap* pBitmap);
-    // Waits for a paste under way; a paste that failed marks its tile failed and stops the capture.
-    void FinishPaste();
-    // A tile lost for want of memory: the automatic capture stops and the window hears of it.
-    void LoseTile();
     // Step's work; Step itself turns a grab or tile refused for want of memory into a lost tile.
     void StepOnce();
     void ResetNewFields();
     int& MapTotal(MapAxis axis) { return axis == MapAxis::Width ? m_nMapWidth : m_nMapHeight; }
-    // The end of a serpentine capture: brings the main window to the front; returns 0.
-    int Finish();
+    // The end of a serpentine capture: brings the main window to the front; returns false.
+    bool Finish();
     // Forgets the previous tile and what the checks found: a new capture begins.
     void ResetCheck();
-    // One grab while the map settles after a drag; true once a grab is taken (in m_check.latest).
-    bool Settle();
     // Checks a grab against the previous tile, corrects the position and pastes it; when the map
     // did not move, nothing is pasted and the walk goes back to before the drag, to make it again.
     void CheckAndPaste(std::unique_ptr<CScreenBitmap> grab);
     std::unique_ptr<CScreenBitmap> GrabRegion();
-    std::uint64_t Now() const;
-    void ArmAutoCaptureTimer(unsigned ms);
+    // Arms one of the main window's timers; without a clock, the interval counts as time passed.
+    void ArmTimer(int id, unsigned ms);
     void Notify(CaptureEvent event)
     {
         if (onCaptureProgress)
             onCaptureProgress(event);
     }
+    // The typed totals and the region's size, as the walk sees them.
+    WalkExtent TypedExtent() const;
+    // Where a tile at the current grid position goes; the depth and level size tiles go in with.
+    TilePlace CurrentPlace() const;
+    MosaicFormat Format() const;
 
-    // Levels for the mosaic as it is, computed from its pixels unless they already belong to it.
-    void FollowMosaic();
-    // The same, within a size found before (a paste's thread must not ask the screen).
-    void FollowMosaicWithin(std::int64_t fitW, std::int64_t fitH);
-    // The size the coarsest level must fit: the screen's.
-    void LevelFit(std::int64_t& width, std::int64_t& height) const;
+    // Waits for a paste under way; a paste that failed marks its tile failed and stops the capture.
+    void FinishPaste();
+    // A tile lost for want of memory: the automatic capture stops and the window hears of it.
+    void LoseTile();
     // During a capture: the mosaic in the recovery folder and the record of where the walk stands.
     void KeepForRecovery();
 
     // Measuring drags: the region grabbed before each, then measured against the region once the
-    // map has settled after it. A measured total is what the map really moved; where the grabs
-    // cannot tell (a featureless map), the drag's planned length.
+    // map has settled after it.
     void BeginMeasuredDrag();
     void EndMeasuredDrag(bool alongX, std::int64_t planned);
-    // pMeasured: the overlap of `before` and `after` where the caller has measured it already.
-    void FinishMeasure(const CScreenBitmap* after, const OverlapResult* pMeasured = nullptr);
+    // A measured drag moved the map otherwise than planned: the position and the total follow.
+    void ApplyMeasure(const MeasureCorrection& correction);
     // Forgets a measurement still waiting, and its timer.
     void DropMeasure();
 
-    CaptureCheck m_check;
-    MeasureCheck m_measure;
-    CaptureReport m_report;
-    std::uint64_t m_autoStartMs = 0; // when the automatic capture began
-    int m_nAutoStartTiles = 0;       // and the tiles grabbed before it
-    mutable CBackgroundJob m_paster;
-    bool m_bPasteFailed = false; // the last paste on this thread failed, not yet reported
-    bool m_bTileLost = false;    // LoseTile was called (during the current step)
+    float m_fZoom = 1.0f; // zoom factor of the view
+    CaptureMode m_nMode = CaptureMode::Idle;
+    int m_nMapWidth = 0; // map total size in pixels
+    int m_nMapHeight = 0;
+    CRect m_rcRegion; // capture region, screen pixels
 
     CapturePlatform m_platform;
-    CMosaicLevels m_levels;
     CaptureSettings m_settings;
-    CRecoveryStore m_recovery;
-    bool m_bResume = false; // the next BeginCapture keeps the recovered position
-    CRect m_rcResume;       // ... for this region and these map totals
-    int m_nResumeWidth = 0;
-    int m_nResumeHeight = 0;
+    CCaptureClock m_clock;
+    CSerpentineWalk m_walk;
+    CStepChecker m_checker;
+    CSettleDetector m_settle{m_clock};
+    CMeasurer m_measurer;
+    CAutoCapture m_auto;
+    CaptureReport m_report;
+    CMosaicBuilder m_mosaic;
+    CCaptureRecovery m_recovery;
+    bool m_bTileLost = false;   // LoseTile was called (during the current step)
     bool m_bContinuing = false; // the last BeginCapture resumed
 };
 

@@ -90,7 +90,7 @@ int CTilmakAppCore::PreTranslateMessage(const TilmakMessage& msg)
             for (HotKeyId drag : {CAPDIR_LEFT, CAPDIR_RIGHT, CAPDIR_UP, CAPDIR_DOWN, CAPDIR_RIGHT10, CAPDIR_LEFT10,
                                   CAPDIR_UP10, CAPDIR_DOWN10}) {
                 if (id == GetHotKey(drag).id) {
-                    pDoc->Move(id);
+                    pDoc->Move(DirectionOfHotKey(drag));
                     return 1;
                 }
             }

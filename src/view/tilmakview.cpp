@@ -306,11 +306,11 @@ void CTilmakView::DrawSeams(QPainter& painter, float zoom, QPoint origin)
         // The seam is the tile's edge toward the tile before it; a failed tile is outlined whole.
         if (t.check == SeamCheck::Failed)
             painter.drawRect(QRectF(QPointF(x0, y0), QPointF(x1, y1)));
-        else if (t.direction == CAPDIR_RIGHT)
+        else if (t.direction == DragDirection::Right)
             painter.drawLine(QPointF(x0, y0), QPointF(x0, y1));
-        else if (t.direction == CAPDIR_LEFT)
+        else if (t.direction == DragDirection::Left)
             painter.drawLine(QPointF(x1, y0), QPointF(x1, y1));
-        else if (t.direction == CAPDIR_DOWN)
+        else if (t.direction == DragDirection::Down)
             painter.drawLine(QPointF(x0, y0), QPointF(x1, y0));
     }
     painter.restore();

@@ -35,7 +35,6 @@
 #include "capture/tilmakdoc.h"
 #include "framework/commandbars.h"
 #include "framework/doctemplate.h"
-#include "testdoc.h"
 #include "view/tilmakview.h"
 
 namespace {
@@ -92,6 +91,14 @@ protected:
     void TearDown() override { app->ExitInstance(); }
 
     QAction* Action(int nID) { return frame->GetCommandBars()->GetAction(nID); }
+
+    // A mosaic in the document, as a capture leaves one.
+    void GiveMosaic(int w, int h, std::uint32_t bpp)
+    {
+        CxImage mosaic;
+        mosaic.Create(w, h, bpp);
+        doc->SetMosaic(std::move(mosaic));
+    }
 
     std::unique_ptr<OffscreenApp> app;
     CMainFrame* frame = nullptr;
@@ -191,7 +198,7 @@ TEST_F(FrameTest, CommandsAreEnabledByTheirRulesAndDisabledWithoutAHandler)
 
     // A mosaic enables zoom and Clear; the handlers of the sheets, once there, enable the capture
     // commands by the document's state; an options sheet enables options.
-    OpenFields(*doc).m_image.Create(8, 8, 8);
+    GiveMosaic(8, 8, 8);
     CTilmakView* pView = frame->GetActiveView();
     for (int nID : {ID_CAPTURE_WIZARD, ID_CAPTURE_REGION, ID_CAPTURE_WIDTH, ID_CAPTURE_HEIGHT, ID_CAPTURE_START})
         pView->SetCommandHandler(nID, [] {});
@@ -203,9 +210,9 @@ TEST_F(FrameTest, CommandsAreEnabledByTheirRulesAndDisabledWithoutAHandler)
     for (int nID : {int(ID_CAPTURE_WIDTH), int(ID_CAPTURE_HEIGHT), int(ID_CAPTURE_START), int(ID_EDIT_CUT),
                     int(ID_FILE_MRU_FILE1)})
         EXPECT_FALSE(Action(nID)->isEnabled()) << nID;
-    OpenFields(*doc).m_rcRegion = CRect(0, 0, 800, 600);
-    OpenFields(*doc).m_nMapWidth = 3000;
-    OpenFields(*doc).m_nMapHeight = 2000;
+    doc->SetRegion(CRect(0, 0, 800, 600));
+    doc->SetMapTotal(MapAxis::Width, 3000);
+    doc->SetMapTotal(MapAxis::Height, 2000);
     GoIdle();
     for (int nID : {ID_CAPTURE_WIDTH, ID_CAPTURE_HEIGHT, ID_CAPTURE_START})
         EXPECT_TRUE(Action(nID)->isEnabled()) << nID;
@@ -240,7 +247,7 @@ TEST_F(FrameTest, PromptsShowWhileTheirButtonIsUnderThePointer)
 
 TEST_F(FrameTest, ExitAsksAboutAModifiedDocument)
 {
-    OpenFields(*doc).m_image.Create(8, 8, 8);
+    GiveMosaic(8, 8, 8);
     doc->SetModifiedFlag(true);
     QString question;
     WhenModal<QMessageBox>([&question](QMessageBox* pBox) {
@@ -250,24 +257,26 @@ TEST_F(FrameTest, ExitAsksAboutAModifiedDocument)
     EXPECT_TRUE(frame->GetCommandBars()->Execute(ID_APP_EXIT));
     EXPECT_EQ(question, QStringLiteral("将改动保存到 地图？"));
     EXPECT_TRUE(frame->isVisible()) << "Cancel keeps the program running";
-    EXPECT_TRUE(OpenFields(*doc).m_image.IsValid());
+    EXPECT_TRUE(doc->GetImage().IsValid());
 
     WhenModal<QMessageBox>([](QMessageBox* pBox) { Press(pBox, QStringLiteral("否(&N)")); });
     EXPECT_TRUE(frame->GetCommandBars()->Execute(ID_APP_EXIT));
     EXPECT_FALSE(frame->isVisible());
-    EXPECT_FALSE(OpenFields(*doc).m_image.IsValid()) << "the document is closed with the window";
+    EXPECT_FALSE(doc->GetImage().IsValid()) << "the document is closed with the window";
 }
 
 // Under a file-size limit (ulimit -f) a save fails with the reason and the capture stays; the
 // signal the kernel sends at the limit must not end the program.
 TEST_F(FrameTest, ASaveBeyondTheFileSizeLimitFailsAndKeepsTheCapture)
 {
-    ASSERT_TRUE(OpenFields(*doc).m_image.Create(600, 600, 8));
+    CxImage mosaic;
+    ASSERT_TRUE(mosaic.Create(600, 600, 8));
     for (std::int64_t y = 0; y < 600; ++y) {
-        std::uint8_t* row = OpenFields(*doc).m_image.GetBits(y);
+        std::uint8_t* row = mosaic.GetBits(y);
         for (std::int64_t x = 0; x < 600; ++x)
             row[x] = static_cast<std::uint8_t>((x * 7919 + y * 104729 + x * y) >> 3); // packs badly
     }
+    doc->SetMosaic(std::move(mosaic));
     doc->SetModifiedFlag(true);
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
@@ -289,7 +298,7 @@ TEST_F(FrameTest, ASaveBeyondTheFileSizeLimitFailsAndKeepsTheCapture)
     EXPECT_FALSE(saved);
     EXPECT_EQ(message, QStringLiteral("保存文档失败。\n文件超出了允许的大小。"));
     EXPECT_TRUE(doc->IsModified());
-    EXPECT_TRUE(OpenFields(*doc).m_image.IsValid());
+    EXPECT_TRUE(doc->GetImage().IsValid());
     EXPECT_TRUE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
 }
 
@@ -388,9 +397,10 @@ TEST_F(FrameTest, ScreenshotsOfTheMainWindow)
 
     // A map-like 8-bit mosaic on the standard palette: land, water, roads and a grid.
     constexpr int w = 1600, h = 1200;
-    ASSERT_TRUE(OpenFields(*doc).m_image.Create(w, h, 24));
+    CxImage mosaic;
+    ASSERT_TRUE(mosaic.Create(w, h, 24));
     for (int y = 0; y < h; ++y) {
-        std::uint8_t* row = OpenFields(*doc).m_image.GetBits(h - 1 - y);
+        std::uint8_t* row = mosaic.GetBits(h - 1 - y);
         for (int x = 0; x < w; ++x) {
             std::uint8_t r = 236, g = 228, b = 200; // land
             const int river = 600 + int(120 * std::sin(x / 150.0));
@@ -407,9 +417,10 @@ TEST_F(FrameTest, ScreenshotsOfTheMainWindow)
             row[3 * x + 2] = r;
         }
     }
-    OpenFields(*doc).m_image.DecreaseBpp(8, true);
-    OpenFields(*doc).m_nMapWidth = w;
-    OpenFields(*doc).m_nMapHeight = h;
+    mosaic.DecreaseBpp(8, true);
+    doc->SetMosaic(std::move(mosaic));
+    doc->SetMapTotal(MapAxis::Width, w);
+    doc->SetMapTotal(MapAxis::Height, h);
     doc->SetModifiedFlag(true);
     doc->UpdateAllViews(nullptr, 0);
     struct Shot {
@@ -418,8 +429,10 @@ TEST_F(FrameTest, ScreenshotsOfTheMainWindow)
     };
     for (const Shot& s :
          {Shot{1.0f, "frame-zoom1.png"}, Shot{0.25f, "frame-zoom1-4.png"}, Shot{4.0f, "frame-zoom4.png"}}) {
-        OpenFields(*doc).m_fZoom = s.zoom;
-        doc->UpdateAllViews(nullptr, kHintZoomChanged);
+        while (doc->GetZoom() < s.zoom)
+            doc->OnViewZoomIn();
+        while (doc->GetZoom() > s.zoom)
+            doc->OnViewZoomOut();
         frame->GetActiveView()->ScrollToPosition(QPoint(int(300 * s.zoom), int(350 * s.zoom)));
         GoIdle();
         const QImage image = frame->grab().toImage();
@@ -428,8 +441,8 @@ TEST_F(FrameTest, ScreenshotsOfTheMainWindow)
         CTilmakView* pView = frame->GetActiveView();
         const QPoint origin = pView->viewport()->mapTo(frame, QPoint(0, 0));
         const QPoint scroll = pView->GetScrollPosition();
-        const RGBQUAD c = OpenFields(*doc).m_image.GetPixelColor(std::int64_t(scroll.x() / double(s.zoom)),
-                                                                 h - 1 - std::int64_t(scroll.y() / double(s.zoom)));
+        const RGBQUAD c = doc->GetImage().GetPixelColor(std::int64_t(scroll.x() / double(s.zoom)),
+                                                        h - 1 - std::int64_t(scroll.y() / double(s.zoom)));
         EXPECT_EQ(QColor(image.pixel(origin)), QColor(c.rgbRed, c.rgbGreen, c.rgbBlue)) << s.name;
     }
     doc->SetModifiedFlag(false);

@@ -122,8 +122,8 @@ TEST(CheckedCapture, EachFaultEndsInTheMapAndAReportOfIt)
         SCOPED_TRACE(c.name);
         CaptureRig rig(c.picture(), kWindow, 8);
         rig.SettleOn();
-        rig.doc.m_nMapWidth = kW;
-        rig.doc.m_nMapHeight = kH;
+        rig.doc.SetMapTotal(MapAxis::Width, kW);
+        rig.doc.SetMapTotal(MapAxis::Height, kH);
         ASSERT_EQ(rig.OpenStartPage(), MosaicState::Ready);
         c.faults(*rig.desktop);
         rig.AutoCapture();
@@ -134,7 +134,7 @@ TEST(CheckedCapture, EachFaultEndsInTheMapAndAReportOfIt)
         int firstX = -1, firstY = -1;
         for (int y = 0; y < c.visibleH; ++y)
             for (int x = 0; x < c.visibleW; ++x)
-                if (MosaicPixel(rig.doc.m_image, x, y) != rig.picture->GetPixel(x, y) && wrong++ == 0) {
+                if (MosaicPixel(rig.doc.GetImage(), x, y) != rig.picture->GetPixel(x, y) && wrong++ == 0) {
                     firstX = x;
                     firstY = y;
                 }
@@ -178,8 +178,8 @@ TEST(CheckedCapture, AMissedDragIsDecidedSoonerOnceTheMapHasAnsweredDrags)
     const auto captureTime = [](int missedDrag) -> std::uint64_t {
         CaptureRig rig(Map(), kWindow, 8);
         rig.SettleOn();
-        rig.doc.m_nMapWidth = kW;
-        rig.doc.m_nMapHeight = kH;
+        rig.doc.SetMapTotal(MapAxis::Width, kW);
+        rig.doc.SetMapTotal(MapAxis::Height, kH);
         EXPECT_EQ(rig.OpenStartPage(), MosaicState::Ready);
         if (missedDrag >= 0)
             rig.desktop->SetDragFault(missedDrag, {0, true});
@@ -210,15 +210,15 @@ TEST(CheckedCapture, AMosaicThatIsNotTheMapIsNeverReportedAsChecked)
             CaptureRig rig(Map(), kWindow, 8);
             rig.SettleOn();
             rig.desktop->SetClamping(clamp);
-            rig.doc.m_nMapWidth = kW;
-            rig.doc.m_nMapHeight = kH;
+            rig.doc.SetMapTotal(MapAxis::Width, kW);
+            rig.doc.SetMapTotal(MapAxis::Height, kH);
             ASSERT_EQ(rig.OpenStartPage(), MosaicState::Ready);
             rig.desktop->SetDragFault(late, {.lateMs = 5000});
             rig.AutoCapture();
             std::int64_t wrong = 0;
             for (int y = 0; y < kH; ++y)
                 for (int x = 0; x < kW; ++x)
-                    wrong += MosaicPixel(rig.doc.m_image, x, y) != rig.picture->GetPixel(x, y);
+                    wrong += MosaicPixel(rig.doc.GetImage(), x, y) != rig.picture->GetPixel(x, y);
             const CaptureReport& report = rig.doc.GetReport();
             EXPECT_TRUE(wrong == 0 || !report.IsClean())
                 << wrong << " wrong pixels reported as checked: " << report.Summary(kW, kH);
@@ -273,8 +273,8 @@ TEST(CheckedCapture, TheMosaicHoldsEveryReportedTileWhenReadOrStopped)
 {
     CaptureRig rig(Map(), kWindow, 8);
     rig.SettleOn();
-    rig.doc.m_nMapWidth = kW;
-    rig.doc.m_nMapHeight = kH;
+    rig.doc.SetMapTotal(MapAxis::Width, kW);
+    rig.doc.SetMapTotal(MapAxis::Height, kH);
     ASSERT_EQ(rig.OpenStartPage(), MosaicState::Ready);
     const auto centreIsMap = [&](const TileRecord& t) {
         const CxImage& mosaic = rig.doc.GetImage();
@@ -322,8 +322,8 @@ TEST(CheckedCapture, ProgressIsReportedFromTheStartToTheEndOrTheStop)
 {
     CaptureRig rig(Map(), kWindow, 8);
     rig.SettleOn();
-    rig.doc.m_nMapWidth = kW;
-    rig.doc.m_nMapHeight = kH;
+    rig.doc.SetMapTotal(MapAxis::Width, kW);
+    rig.doc.SetMapTotal(MapAxis::Height, kH);
     ASSERT_EQ(rig.OpenStartPage(), MosaicState::Ready);
     rig.desktop->SetDragFault(3, {5, false});
     std::vector<CaptureEvent> events;
@@ -438,9 +438,7 @@ TEST(CheckedCapture, MeasuredTotalsAreWhatTheMapReallyMoved)
             SCOPED_TRACE(testing::Message() << c.name << (pause ? ", a pause after each drag" : ", without pauses"));
             CaptureRig rig(c.picture(), kWindow, 8);
             rig.SettleOn();
-            rig.doc.m_nMode = CaptureMode::MeasuringWidth;
-            rig.doc.m_nPosX = 0;
-            rig.doc.m_nDirection = CAPDIR_RIGHT;
+            rig.doc.BeginMeasuring(MapAxis::Width);
             rig.desktop->SetOffset(0, 0);
             c.faults(*rig.desktop);
             for (int code : {CAPDIR_RIGHT, CAPDIR_RIGHT, CAPDIR_RIGHT10, CAPDIR_RIGHT10}) {
@@ -450,9 +448,9 @@ TEST(CheckedCapture, MeasuredTotalsAreWhatTheMapReallyMoved)
             }
             // The last drag is measured once the map has settled.
             rig.timer.RunUntilIdle(1000);
-            EXPECT_EQ(rig.doc.m_nMapWidth, c.total);
+            EXPECT_EQ(rig.doc.GetMapWidth(), c.total);
             if (c.measurable)
-                EXPECT_EQ(rig.doc.m_nMapWidth, rig.desktop->GetOffsetX() + kWindow.Width())
+                EXPECT_EQ(rig.doc.GetMapWidth(), rig.desktop->GetOffsetX() + kWindow.Width())
                     << "the total is where the region's right edge stands on the map";
         }
     }

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "simcapturerig.h"
-#include "testdoc.h"
 
 namespace {
 
@@ -27,10 +26,10 @@ TEST(CaptureGeometry, MarginsStepsAndLastSteps)
 {
     for (const GeometryCase& c : kGeometry) {
         SCOPED_TRACE(c.name);
-        CTestDoc doc;
-        doc.m_rcRegion = CRect(100, 50, 100 + c.rw, 50 + c.rh);
-        doc.m_nMapWidth = c.W;
-        doc.m_nMapHeight = c.H;
+        CTilmakDoc doc;
+        doc.SetRegion(CRect(100, 50, 100 + c.rw, 50 + c.rh));
+        doc.SetMapTotal(MapAxis::Width, c.W);
+        doc.SetMapTotal(MapAxis::Height, c.H);
         EXPECT_EQ(doc.GetMarginX(), c.mX);
         EXPECT_EQ(doc.GetMarginY(), c.mY);
         EXPECT_EQ(doc.GetStepX(), c.sX);
@@ -55,14 +54,13 @@ TEST(CaptureGeometry, CaptureCompleteOnlyAtTheStartOrABottomCorner)
         {0, 900, true},    // bottom-left
         {640, 900, false}, // bottom row, mid-row
     };
-    CTestDoc doc;
-    doc.m_rcRegion = CRect(0, 0, 800, 600);
-    doc.m_nMapWidth = 2000;
-    doc.m_nMapHeight = 1500;
+    CTilmakDoc doc;
+    doc.SetRegion(CRect(0, 0, 800, 600));
+    doc.SetMapTotal(MapAxis::Width, 2000);
+    doc.SetMapTotal(MapAxis::Height, 1500);
     for (const Case& c : cases) {
-        doc.m_nPosX = c.x;
-        doc.m_nPosY = c.y;
-        EXPECT_EQ(doc.IsCaptureComplete() != 0, c.complete) << c.x << "," << c.y;
+        doc.RestoreWalk(WalkState{c.x, c.y});
+        EXPECT_EQ(doc.IsCaptureComplete(), c.complete) << c.x << "," << c.y;
     }
 }
 
@@ -82,11 +80,11 @@ TEST(CaptureGeometry, CanStartCaptureNeedsARegionAndBothTotals)
         {CRect(0, 600, 800, 0), 2000, 1500, false},   // upside down
     };
     for (const Case& c : cases) {
-        CTestDoc doc;
-        doc.m_rcRegion = c.region;
-        doc.m_nMapWidth = c.W;
-        doc.m_nMapHeight = c.H;
-        EXPECT_EQ(doc.CanStartCapture() != 0, c.ready);
+        CTilmakDoc doc;
+        doc.SetRegion(c.region);
+        doc.SetMapTotal(MapAxis::Width, c.W);
+        doc.SetMapTotal(MapAxis::Height, c.H);
+        EXPECT_EQ(doc.CanStartCapture(), c.ready);
     }
 }
 

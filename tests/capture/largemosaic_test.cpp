@@ -22,7 +22,6 @@
 
 #include "imaging/pixelmemory.h"
 #include "simcapturerig.h"
-#include "testdoc.h"
 
 namespace {
 
@@ -77,7 +76,7 @@ int CaptureUnderLimit(int W, int H, int bpp, const std::string& scratch)
     SetPixelScratchFolder(scratch);
     CaptureRig rig(std::make_unique<CPatternMapPicture>(W, H, MapColours(std::uint32_t(bpp)), 11),
                    CRect(40, 30, 1240, 930), bpp);
-    CTestDoc& doc = rig.doc;
+    CTilmakDoc& doc = rig.doc;
     const std::size_t stride = std::size_t((std::int64_t(W) * bpp + 31) / 32 * 4);
     const std::size_t limit = VmDataBytes() + stride * std::size_t(H) / 3 * 2;
     const rlimit rl{limit, limit};
@@ -94,11 +93,11 @@ int CaptureUnderLimit(int W, int H, int bpp, const std::string& scratch)
             return AnonymousAllowed;
     }
 
-    doc.m_nMapWidth = W;
-    doc.m_nMapHeight = H;
+    doc.SetMapTotal(MapAxis::Width, W);
+    doc.SetMapTotal(MapAxis::Height, H);
     if (rig.OpenStartPage() != MosaicState::Ready)
         return NotReady;
-    if (doc.m_image.GetBacking() != PixelBacking::File)
+    if (doc.GetImage().GetBacking() != PixelBacking::File)
         return NotInAFile;
     rig.AutoCapture();
     if (!doc.IsCaptureComplete())
@@ -107,7 +106,7 @@ int CaptureUnderLimit(int W, int H, int bpp, const std::string& scratch)
     for (int y = 0; y < H; ++y) {
         rig.picture->ReadRow(0, y, W, row.data());
         for (int x = 0; x < W; ++x)
-            if (MosaicPixel(doc.m_image, x, y) != row[std::size_t(x)])
+            if (MosaicPixel(doc.GetImage(), x, y) != row[std::size_t(x)])
                 return PixelsDiffer;
     }
     return Exact;
@@ -157,9 +156,9 @@ int LoseATileUnderLimit(bool automatic)
 {
     constexpr int W = 4000, H = 3000;
     CaptureRig rig(std::make_unique<CPatternMapPicture>(W, H, MapColours(8), 11), CRect(40, 30, 840, 630), 8);
-    CTestDoc& doc = rig.doc;
-    doc.m_nMapWidth = W;
-    doc.m_nMapHeight = H;
+    CTilmakDoc& doc = rig.doc;
+    doc.SetMapTotal(MapAxis::Width, W);
+    doc.SetMapTotal(MapAxis::Height, H);
     if (rig.OpenStartPage() != MosaicState::Ready)
         return NotReady;
     int lost = 0;
@@ -196,7 +195,7 @@ int LoseATileUnderLimit(bool automatic)
     for (int y = 0; y < H; ++y) {
         rig.picture->ReadRow(0, y, W, row.data());
         for (int i = 0; i < W; ++i)
-            if (MosaicPixel(doc.m_image, i, y) != row[std::size_t(i)])
+            if (MosaicPixel(doc.GetImage(), i, y) != row[std::size_t(i)])
                 return PixelsDiffer;
     }
     return Exact;

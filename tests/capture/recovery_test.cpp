@@ -17,7 +17,6 @@
 
 #include "capture/recoverystore.h"
 #include "simcapturerig.h"
-#include "testdoc.h"
 
 namespace {
 
@@ -28,8 +27,8 @@ std::unique_ptr<CaptureRig> MakeRig(int bpp)
 {
     auto rig = std::make_unique<CaptureRig>(
         std::make_unique<CPatternMapPicture>(kMapW, kMapH, MapColours(std::uint32_t(bpp)), 9), kWindow, bpp);
-    rig->doc.m_nMapWidth = kMapW;
-    rig->doc.m_nMapHeight = kMapH;
+    rig->doc.SetMapTotal(MapAxis::Width, kMapW);
+    rig->doc.SetMapTotal(MapAxis::Height, kMapH);
     return rig;
 }
 
@@ -117,22 +116,22 @@ TEST(Recovery, ACaptureKilledHalfWayComesBackWithItsTilesAndFinishesAsIfNeverSto
 
         // The next start: the kept capture is found and taken back.
         auto rig = MakeRig(c.bpp);
-        rig->doc.m_nMapWidth = rig->doc.m_nMapHeight = 0;
-        rig->doc.m_rcRegion = CRect();
+        rig->SetMapSize(0, 0);
+        rig->doc.SetRegion(CRect());
         ASSERT_TRUE(rig->doc.SetRecoveryFolder(state));
         RecoveryState kept;
         ASSERT_TRUE(rig->doc.FindRecoverableCapture(kept));
         EXPECT_EQ(kept.tiles, c.ticks + 1);
         ASSERT_TRUE(rig->doc.RecoverCapture());
-        CTestDoc& doc = rig->doc;
+        CTilmakDoc& doc = rig->doc;
         EXPECT_TRUE(doc.IsModified());
         EXPECT_EQ(doc.GetMapWidth(), kMapW);
         EXPECT_EQ(doc.GetMapHeight(), kMapH);
         EXPECT_EQ(doc.GetRegion(), kWindow);
         EXPECT_EQ(doc.GetPosX(), partial->doc.GetPosX());
         EXPECT_EQ(doc.GetPosY(), partial->doc.GetPosY());
-        EXPECT_TRUE(SameMosaic(doc.m_image, partial->doc.m_image)) << "not the tiles done";
-        EXPECT_TRUE(doc.GetLevels().Matches(doc.m_image));
+        EXPECT_TRUE(SameMosaic(doc.GetImage(), partial->doc.GetImage())) << "not the tiles done";
+        EXPECT_TRUE(doc.GetLevels().Matches(doc.GetImage()));
 
         // Saved as it stands: the file of the tiles done, pixel for pixel (24 bits are saved as
         // JPEG, so against the same save of the capture that was not interrupted).
@@ -159,7 +158,7 @@ TEST(Recovery, ACaptureKilledHalfWayComesBackWithItsTilesAndFinishesAsIfNeverSto
         rig->Hotkey(AUTOSTART);
         rig->timer.RunUntilIdle(10000);
         EXPECT_TRUE(doc.IsCaptureComplete());
-        EXPECT_EQ(PixelsDiffering(doc.m_image, whole->doc.m_image), 0) << "not the uninterrupted capture's map";
+        EXPECT_EQ(PixelsDiffering(doc.GetImage(), whole->doc.GetImage()), 0) << "not the uninterrupted capture's map";
         EXPECT_TRUE(doc.FindRecoverableCapture(kept));
 
         // A new document forgets it.
@@ -199,7 +198,7 @@ TEST(Recovery, ATileSnappedJustBeforeAKillIsKept)
     ASSERT_TRUE(rig->doc.FindRecoverableCapture(kept)) << "the snap was not kept";
     EXPECT_EQ(kept.tiles, 1);
     ASSERT_TRUE(rig->doc.RecoverCapture());
-    EXPECT_TRUE(SameMosaic(rig->doc.m_image, snapped->doc.m_image));
+    EXPECT_TRUE(SameMosaic(rig->doc.GetImage(), snapped->doc.GetImage()));
     EXPECT_EQ(rig->doc.GetPosX(), 0);
     EXPECT_EQ(rig->doc.GetPosY(), 0);
     rig->doc.OnNewDocument();

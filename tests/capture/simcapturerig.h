@@ -20,7 +20,6 @@
 #include "platform/sim/simdesktop.h"
 #include "platform/sim/simtimer.h"
 #include "settings/hotkey.h"
-#include "testdoc.h"
 
 // The standard palette of a depth without black, so every map pixel survives a paste (pure black
 // is never copied) and the reduction to that depth is exact.
@@ -42,7 +41,7 @@ struct CaptureRig {
     CSimTimer timer;
     std::unique_ptr<IMapPicture> picture;
     std::unique_ptr<CSimDesktop> desktop;
-    CTestDoc doc;
+    CTilmakDoc doc;
 
     CaptureRig(std::unique_ptr<IMapPicture> pic, const CRect& window, int bpp = 8, ScreenSize screen = {})
         : picture(std::move(pic))
@@ -59,7 +58,7 @@ struct CaptureRig {
         timer.SetHandler([this](int id) { app.PreTranslateMessage(TilmakMessage::Timer(id)); });
         doc.SetPlatform(Platform());
         doc.OnNewDocument();
-        doc.m_rcRegion = window;
+        doc.SetRegion(window);
     }
 
     // The simulated desktop's services and the test-driven timer; with bClock, the timer is the
@@ -91,16 +90,18 @@ struct CaptureRig {
 
     void Hotkey(int id) { app.PreTranslateMessage(TilmakMessage::HotKey(id)); }
 
+    // The map's typed totals.
+    void SetMapSize(int width, int height)
+    {
+        doc.SetMapTotal(MapAxis::Width, width);
+        doc.SetMapTotal(MapAxis::Height, height);
+    }
+
     // What the start page does when it opens: capture mode from the top-left tile, rightwards,
     // automatic capture off, and the mosaic prepared.
     MosaicState OpenStartPage()
     {
-        doc.m_nMode = CaptureMode::Capturing;
-        doc.m_nPosX = 0;
-        doc.m_nPosY = 0;
-        doc.m_nDirection = 1;
-        doc.m_nPendingDir = 0;
-        doc.m_nAutoState = AutoCaptureState::Stopped;
+        doc.BeginCapture();
         MosaicState state = MosaicState::NoMapSize;
         doc.PrepareMosaic(&state);
         return state;

@@ -15,8 +15,7 @@ const CRect kRegion(100, 50, 900, 650);
 std::unique_ptr<CaptureRig> StartedCapture(int W = 2000, int H = 1500)
 {
     auto rig = std::make_unique<CaptureRig>(std::make_unique<CPatternMapPicture>(W, H, MapColours(8)), kRegion);
-    rig->doc.m_nMapWidth = W;
-    rig->doc.m_nMapHeight = H;
+    rig->SetMapSize(W, H);
     EXPECT_EQ(rig->OpenStartPage(), MosaicState::Ready);
     return rig;
 }
@@ -29,7 +28,7 @@ TEST(AutoCapture, StartRunsAStepAtOnceAndArmsTheTimer)
     EXPECT_EQ(rig->doc.GetAutoState(), AutoCaptureState::Running);
     EXPECT_EQ(rig->desktop->GetGrabCount(), 2); // the mosaic's seed pixel, then the first tile
     EXPECT_EQ(rig->desktop->GetDragCount(), 1);
-    EXPECT_EQ(rig->doc.m_nPosX, 640);
+    EXPECT_EQ(rig->doc.GetPosX(), 640);
     EXPECT_TRUE(rig->timer.IsArmed(kAutoCaptureTimerId));
     EXPECT_EQ(rig->timer.GetLastInterval(kAutoCaptureTimerId), 1500u);
     // The pointer was hidden for the grab and shown again.
@@ -91,18 +90,18 @@ TEST(AutoCapture, StepAndSnapByHand)
     auto rig = StartedCapture();
     rig->Hotkey(STEP);
     EXPECT_EQ(rig->desktop->GetGrabCount(), 2);
-    EXPECT_EQ(rig->doc.m_nPosX, 640);
+    EXPECT_EQ(rig->doc.GetPosX(), 640);
     EXPECT_FALSE(rig->timer.IsArmed(kAutoCaptureTimerId)); // stopped: no timer
     rig->Hotkey(SNAP);
     EXPECT_EQ(rig->desktop->GetGrabCount(), 3);
-    EXPECT_EQ(rig->doc.m_nPosX, 640); // no drag
+    EXPECT_EQ(rig->doc.GetPosX(), 640); // no drag
     EXPECT_EQ(rig->desktop->GetDragCount(), 1);
     EXPECT_EQ(rig->desktop->GetGrabsWithPointerShown(), 1);
 
     // STEP while running steps at once and re-arms, replacing the pending tick.
     rig->Hotkey(AUTOSTART);
     rig->Hotkey(STEP);
-    EXPECT_EQ(rig->doc.m_nPosY, 480); // second step of the start: the row turn
+    EXPECT_EQ(rig->doc.GetPosY(), 480); // second step of the start: the row turn
     EXPECT_EQ(rig->timer.GetPendingCount(), 1);
 }
 
@@ -110,7 +109,7 @@ TEST(AutoCapture, NothingReachesAnIdleDocumentAndTheTimerStillStops)
 {
     auto rig = StartedCapture();
     rig->Hotkey(AUTOSTART);
-    rig->doc.m_nMode = CaptureMode::Idle; // the start page closed
+    rig->doc.EndCapture(); // the start page closed
     ASSERT_TRUE(rig->timer.IsArmed(kAutoCaptureTimerId));
     const int grabs = rig->desktop->GetGrabCount();
     EXPECT_TRUE(rig->timer.FireNext());
@@ -168,9 +167,7 @@ struct MeasuringRig {
         // The width page as it opens: measuring mode, from position 0, rightwards.
         page.pDoc = &rig.doc;
         rig.doc.AddView(&page);
-        rig.doc.m_nMode = CaptureMode::MeasuringWidth;
-        rig.doc.m_nPosX = 0;
-        rig.doc.m_nDirection = 1;
+        rig.doc.BeginMeasuring(MapAxis::Width);
         rig.desktop->SetOffset(0, 0);
     }
     // The next tick of the automatic dragging, after the grabs that measure the drag before it.
@@ -190,7 +187,7 @@ TEST(MeasuringByHotkeys, DirectionHotkeysDragAndShowTheTotal)
     m.rig.Hotkey(CAPDIR_RIGHT10);
     m.rig.Hotkey(CAPDIR_DOWN); // steer across
     EXPECT_EQ(m.page.shown, (std::vector<int>{1440, 2080, 2160, 2160}));
-    EXPECT_EQ(m.rig.doc.m_nMapWidth, 2160);
+    EXPECT_EQ(m.rig.doc.GetMapWidth(), 2160);
     // The map program moved exactly as far as the document counted.
     EXPECT_EQ(m.rig.desktop->GetOffsetX(), 1360);
     EXPECT_EQ(m.rig.desktop->GetOffsetY(), 480);
@@ -199,9 +196,9 @@ TEST(MeasuringByHotkeys, DirectionHotkeysDragAndShowTheTotal)
     m.rig.Hotkey(SNAP);
     m.rig.Hotkey(STEP);
     EXPECT_EQ(m.rig.desktop->GetGrabCount(), grabs);
-    EXPECT_EQ(m.rig.doc.m_nMapWidth, 2160); // STEP dragged down, the current direction
+    EXPECT_EQ(m.rig.doc.GetMapWidth(), 2160); // STEP dragged down, the current direction
     EXPECT_EQ(m.rig.desktop->GetOffsetY(), 960);
-    EXPECT_FALSE(m.rig.doc.m_image.IsValid());
+    EXPECT_FALSE(m.rig.doc.GetImage().IsValid());
 }
 
 TEST(MeasuringByHotkeys, AutomaticDraggingRunsUntilStoppedAndFollowsHotkeys)
@@ -211,31 +208,31 @@ TEST(MeasuringByHotkeys, AutomaticDraggingRunsUntilStoppedAndFollowsHotkeys)
     m.rig.Hotkey(AUTOSTART);
     for (int i = 0; i < 3; ++i)
         ASSERT_TRUE(m.FireDragTick());
-    EXPECT_EQ(m.rig.doc.m_nMapWidth, 4 * 640 + 800);
+    EXPECT_EQ(m.rig.doc.GetMapWidth(), 4 * 640 + 800);
     EXPECT_EQ(m.rig.timer.GetNow(), 1500u);
 
     // The current direction's hotkey drags at once and restarts the wait.
     m.rig.Hotkey(CAPDIR_RIGHT);
-    EXPECT_EQ(m.rig.doc.m_nMapWidth, 5 * 640 + 800);
+    EXPECT_EQ(m.rig.doc.GetMapWidth(), 5 * 640 + 800);
     EXPECT_TRUE(m.rig.timer.IsArmed(kAutoCaptureTimerId));
 
     // Another direction only steers the drags to come.
     const int drags = m.rig.desktop->GetDragCount();
     m.rig.Hotkey(CAPDIR_LEFT10);
     EXPECT_EQ(m.rig.desktop->GetDragCount(), drags);
-    EXPECT_EQ(m.rig.doc.m_nDirection, CAPDIR_LEFT10);
+    EXPECT_EQ(m.rig.doc.GetDirection(), DragDirection::Left10);
     ASSERT_TRUE(m.FireDragTick());
-    EXPECT_EQ(m.rig.doc.m_nMapWidth, 5 * 640 + 800 - 80);
+    EXPECT_EQ(m.rig.doc.GetMapWidth(), 5 * 640 + 800 - 80);
 
     m.rig.Hotkey(AUTOSTOP);
     ASSERT_TRUE(m.FireDragTick()); // the tick armed before the stop
-    EXPECT_EQ(m.rig.doc.m_nMapWidth, 5 * 640 + 800 - 160);
+    EXPECT_EQ(m.rig.doc.GetMapWidth(), 5 * 640 + 800 - 160);
     EXPECT_FALSE(m.FireDragTick());
     EXPECT_EQ(m.rig.desktop->GetOffsetX(), 5 * 640 - 160);
 
     // Stopped: a direction hotkey drags without a timer.
     m.rig.Hotkey(CAPDIR_RIGHT);
-    EXPECT_EQ(m.rig.doc.m_nMapWidth, 6 * 640 + 800 - 160);
+    EXPECT_EQ(m.rig.doc.GetMapWidth(), 6 * 640 + 800 - 160);
     EXPECT_FALSE(m.rig.timer.IsArmed(kAutoCaptureTimerId));
 }
 

@@ -8,7 +8,6 @@
 
 #include "levelcheck.h"
 #include "simcapturerig.h"
-#include "testdoc.h"
 
 namespace {
 
@@ -36,11 +35,11 @@ TEST(WholeCapture, SavedMosaicIsTheMapPixelForPixel)
         SCOPED_TRACE(c.name);
         CaptureRig rig(std::make_unique<CPatternMapPicture>(c.W, c.H, MapColours(std::uint32_t(c.bpp)), 7), c.window,
                        c.bpp);
-        CTestDoc& doc = rig.doc;
+        CTilmakDoc& doc = rig.doc;
         // Region page, then typed totals on the size pages.
-        doc.m_rcRegion = c.window;
-        doc.m_nMapWidth = c.W;
-        doc.m_nMapHeight = c.H;
+        doc.SetRegion(c.window);
+        doc.SetMapTotal(MapAxis::Width, c.W);
+        doc.SetMapTotal(MapAxis::Height, c.H);
         ASSERT_TRUE(doc.CanStartCapture());
         // Start page.
         ASSERT_EQ(rig.OpenStartPage(), MosaicState::Ready);
@@ -57,9 +56,9 @@ TEST(WholeCapture, SavedMosaicIsTheMapPixelForPixel)
         EXPECT_TRUE(doc.IsModified());
         EXPECT_EQ(rig.timer.GetPendingCount(), 0);
         // The reduced levels the view draws from followed every paste.
-        EXPECT_TRUE(doc.GetLevels().Matches(doc.m_image));
+        EXPECT_TRUE(doc.GetLevels().Matches(doc.GetImage()));
         EXPECT_GE(doc.GetLevels().GetLevelCount(), 1);
-        EXPECT_EQ(LevelMismatches(doc.m_image, doc.GetLevels()), 0);
+        EXPECT_EQ(LevelMismatches(doc.GetImage(), doc.GetLevels()), 0);
 
         TempFile file(std::string("whole-") + std::to_string(c.W) + "x" + std::to_string(c.H) + "-" +
                       std::to_string(c.bpp) + ".tif");
@@ -91,8 +90,8 @@ TEST(WholeCapture, TwentyFourBitsIsTheMapExactlyInMemoryAndWithinJpegErrorOnDisk
     for (int i = 1; i < 64; ++i)
         colours.push_back(MakeRGB(std::uint8_t(i * 4), std::uint8_t(255 - i * 3), std::uint8_t((i * 37) % 256)));
     CaptureRig rig(std::make_unique<CPatternMapPicture>(W, H, colours, 3, 16), CRect(60, 40, 860, 640), 24);
-    rig.doc.m_nMapWidth = W;
-    rig.doc.m_nMapHeight = H;
+    rig.doc.SetMapTotal(MapAxis::Width, W);
+    rig.doc.SetMapTotal(MapAxis::Height, H);
     ASSERT_EQ(rig.OpenStartPage(), MosaicState::Ready);
     rig.AutoCapture();
     ASSERT_TRUE(rig.doc.IsCaptureComplete());
@@ -100,7 +99,7 @@ TEST(WholeCapture, TwentyFourBitsIsTheMapExactlyInMemoryAndWithinJpegErrorOnDisk
     std::int64_t wrongInMemory = 0;
     for (int y = 0; y < H; ++y)
         for (int x = 0; x < W; ++x)
-            wrongInMemory += MosaicPixel(rig.doc.m_image, x, y) != rig.picture->GetPixel(x, y);
+            wrongInMemory += MosaicPixel(rig.doc.GetImage(), x, y) != rig.picture->GetPixel(x, y);
     EXPECT_EQ(wrongInMemory, 0);
 
     TempFile file("whole-24.tif");
@@ -130,23 +129,19 @@ TEST(WholeCapture, MeasuredTotalsThenCapture)
     // moving the map by what it adds, then captures: an exact measurement gives the exact map.
     const int W = 2000, H = 1500;
     CaptureRig rig(std::make_unique<CPatternMapPicture>(W, H, MapColours(8), 11), CRect(60, 40, 860, 640), 8);
-    CTestDoc& doc = rig.doc;
+    CTilmakDoc& doc = rig.doc;
 
     // Width page: map at its left edge; 640 + 560 = 1200 in steps of 640 and tenths of 80.
-    doc.m_nMode = CaptureMode::MeasuringWidth;
-    doc.m_nPosX = 0;
-    doc.m_nDirection = 1;
+    doc.BeginMeasuring(MapAxis::Width);
     rig.desktop->SetOffset(0, 0);
     rig.Hotkey(CAPDIR_RIGHT);
     for (int i = 0; i < 7; ++i)
         rig.Hotkey(CAPDIR_RIGHT10);
-    doc.m_nMode = CaptureMode::Idle;
-    EXPECT_EQ(doc.m_nMapWidth, W);
+    doc.EndMeasuring();
+    EXPECT_EQ(doc.GetMapWidth(), W);
 
     // Height page: 480 + 420 = 900, by automatic dragging.
-    doc.m_nMode = CaptureMode::MeasuringHeight;
-    doc.m_nPosY = 0;
-    doc.m_nDirection = 3;
+    doc.BeginMeasuring(MapAxis::Height);
     rig.desktop->SetOffset(0, 0);
     rig.Hotkey(AUTOSTART);
     rig.Hotkey(AUTOSTOP);
@@ -154,10 +149,8 @@ TEST(WholeCapture, MeasuredTotalsThenCapture)
     // bottom edge after 420: the total is where the map really stands.
     rig.timer.RunUntilIdle(100);
     EXPECT_EQ(rig.desktop->GetDragCount(), 10);
-    EXPECT_EQ(doc.m_nMapHeight, 1500);
-    doc.m_nMode = CaptureMode::Idle;
-    doc.m_nPosX = 0;
-    doc.m_nDirection = 1;
+    EXPECT_EQ(doc.GetMapHeight(), 1500);
+    doc.EndMeasuring();
 
     ASSERT_EQ(rig.OpenStartPage(), MosaicState::Ready);
     rig.AutoCapture();
@@ -165,7 +158,7 @@ TEST(WholeCapture, MeasuredTotalsThenCapture)
     std::int64_t wrong = 0;
     for (int y = 0; y < H; ++y)
         for (int x = 0; x < W; ++x)
-            wrong += MosaicPixel(doc.m_image, x, y) != rig.picture->GetPixel(x, y);
+            wrong += MosaicPixel(doc.GetImage(), x, y) != rig.picture->GetPixel(x, y);
     EXPECT_EQ(wrong, 0);
 }
 
@@ -188,8 +181,8 @@ TEST(WholeCapture, ASlippingOrLostDragIsCorrected)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         CaptureRig rig(std::make_unique<CPatternMapPicture>(W, H, MapColours(8), 5), CRect(60, 40, 860, 640), 8);
-        rig.doc.m_nMapWidth = W;
-        rig.doc.m_nMapHeight = H;
+        rig.doc.SetMapTotal(MapAxis::Width, W);
+        rig.doc.SetMapTotal(MapAxis::Height, H);
         rig.OpenStartPage();
         rig.desktop->SetDragFault(0, c.fault); // the first drag, from (0, 0) to (640, 0)
         rig.AutoCapture();
@@ -198,7 +191,7 @@ TEST(WholeCapture, ASlippingOrLostDragIsCorrected)
         std::int64_t wrong = 0;
         for (int y = 0; y < H; ++y)
             for (int x = 0; x < W; ++x)
-                wrong += MosaicPixel(rig.doc.m_image, x, y) != rig.picture->GetPixel(x, y);
+                wrong += MosaicPixel(rig.doc.GetImage(), x, y) != rig.picture->GetPixel(x, y);
         EXPECT_EQ(wrong, 0);
         const auto& tiles = rig.doc.GetReport().GetTiles();
         ASSERT_GE(tiles.size(), 2u);
@@ -216,27 +209,27 @@ TEST(WholeCapture, ReducedLevelsFollowTheMosaicWhenItGrowsAndIsCleared)
         SCOPED_TRACE(testing::Message() << bpp << " bits");
         CaptureRig rig(std::make_unique<CPatternMapPicture>(4100, 3100, MapColours(std::uint32_t(bpp)), 5),
                        CRect(60, 40, 860, 640), bpp);
-        CTestDoc& doc = rig.doc;
+        CTilmakDoc& doc = rig.doc;
         const CMosaicLevels& levels = doc.GetLevels();
         // A first capture of the map's top-left part, then the whole map: the mosaic grows with
         // the first capture's pixels in its middle, which the levels must show before any paste.
-        doc.m_nMapWidth = 2000;
-        doc.m_nMapHeight = 1500;
+        doc.SetMapTotal(MapAxis::Width, 2000);
+        doc.SetMapTotal(MapAxis::Height, 1500);
         ASSERT_EQ(rig.OpenStartPage(), MosaicState::Ready);
         rig.AutoCapture();
-        EXPECT_EQ(LevelMismatches(doc.m_image, levels), 0);
-        doc.m_nMapWidth = 4100;
-        doc.m_nMapHeight = 3100;
+        EXPECT_EQ(LevelMismatches(doc.GetImage(), levels), 0);
+        doc.SetMapTotal(MapAxis::Width, 4100);
+        doc.SetMapTotal(MapAxis::Height, 3100);
         ASSERT_EQ(rig.OpenStartPage(), MosaicState::Ready);
-        ASSERT_TRUE(levels.Matches(doc.m_image));
+        ASSERT_TRUE(levels.Matches(doc.GetImage()));
         EXPECT_EQ(levels.GetLevelCount(), 2);
-        EXPECT_EQ(LevelMismatches(doc.m_image, levels), 0);
+        EXPECT_EQ(LevelMismatches(doc.GetImage(), levels), 0);
         rig.AutoCapture();
         EXPECT_TRUE(doc.IsCaptureComplete());
-        EXPECT_EQ(LevelMismatches(doc.m_image, levels), 0);
+        EXPECT_EQ(LevelMismatches(doc.GetImage(), levels), 0);
         doc.DeleteContents();
-        EXPECT_TRUE(levels.Matches(doc.m_image));
-        EXPECT_EQ(LevelMismatches(doc.m_image, levels), 0);
+        EXPECT_TRUE(levels.Matches(doc.GetImage()));
+        EXPECT_EQ(LevelMismatches(doc.GetImage(), levels), 0);
     }
 }
 

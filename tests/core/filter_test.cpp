@@ -23,7 +23,10 @@ public:
     void StopAutoCapture() override { m_log.push_back("StopAutoCapture"); }
     void Step() override { m_log.push_back("Step"); }
     void Snap() override { m_log.push_back("Snap"); }
-    void Move(int nDirection) override { m_log.push_back("Move " + std::to_string(nDirection)); }
+    void Move(DragDirection nDirection) override
+    {
+        m_log.push_back("Move " + std::to_string(static_cast<int>(nDirection)));
+    }
 
     int m_nMode = 1;
 

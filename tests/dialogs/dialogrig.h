@@ -31,7 +31,6 @@
 #include "platform/hotkeyservice.h"
 #include "platform/sim/mappicture.h"
 #include "platform/sim/simdesktop.h"
-#include "testdoc.h"
 #include "view/tilmakview.h"
 
 // Registers whatever it is asked to and remembers it, except the ids it is told another program
@@ -84,7 +83,7 @@ struct CaptureDialogRig {
     CRecordingHotKeys hotkeys;
     CPatternMapPicture picture{3000, 2000, Colours8(), 3, 3};
     CSimDesktop desktop{ScreenSize{1920, 1200}, kMapWindow, &picture};
-    CTestDoc doc;
+    CTilmakDoc doc;
     QMainWindow mainWnd;
     CTilmakView* pView = nullptr;
 
@@ -110,12 +109,14 @@ struct CaptureDialogRig {
     // A document that holds captured content: a mosaic with a pixel in it, modified.
     void GiveContent()
     {
-        doc.m_image.Create(50, 40, 8);
-        doc.m_image.SetPalette(StandardPalette(8), 256);
-        doc.m_image.SetPixelIndex(3, 4, 77);
+        CxImage mosaic;
+        mosaic.Create(50, 40, 8);
+        mosaic.SetPalette(StandardPalette(8), 256);
+        mosaic.SetPixelIndex(3, 4, 77);
+        doc.SetMosaic(std::move(mosaic));
         doc.SetModifiedFlag(true);
     }
-    bool ContentCleared() const { return doc.m_image.GetPixelIndex(3, 4) == 0 && !doc.IsModified(); }
+    bool ContentCleared() const { return doc.GetImage().GetPixelIndex(3, 4) == 0 && !doc.IsModified(); }
 
     std::vector<int> Registered() const
     {

@@ -89,8 +89,8 @@ TEST(HotkeysAnotherClientHolds, AreMarkedOnTheWizardPagesWhileTheOtherKeysWork)
 
     CaptureDialogRig rig;
     rig.app.SetHotKeyService(service.get());
-    rig.doc.m_rcRegion = kMapWindow;
-    rig.doc.m_nMapHeight = 2000;
+    rig.doc.SetRegion(kMapWindow);
+    rig.doc.SetMapTotal(MapAxis::Height, 2000);
     const QString heading = QStringLiteral("\n\n可使用的快捷键（标 * 的未能注册，可在 抓图 > 选项 中更改）：");
 
     CModalScript script;
@@ -105,7 +105,7 @@ TEST(HotkeysAnotherClientHolds, AreMarkedOnTheWizardPagesWhileTheOtherKeysWork)
         // A key the page holds measures; F9 goes to the program that holds it.
         x11test::Xdotool({"key", "ctrl+Right"});
         // One step of the region less two margins, and the region itself.
-        EXPECT_TRUE(QTest::qWaitFor([&] { return rig.doc.m_nMapWidth == 640 + 800; }, 5000)) << rig.doc.m_nMapWidth;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return rig.doc.GetMapWidth() == 640 + 800; }, 5000)) << rig.doc.GetMapWidth();
         x11test::Xdotool({"key", "F9"});
         EXPECT_TRUE(x11test::WaitFor([&] { return holder.TakePresses() == 1; }));
         ActiveSheet()->PressButton(PSBTN_NEXT);

@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include "dialogrig.h"
-#include "testdoc.h"
 
 namespace {
 
@@ -15,21 +14,28 @@ struct Side {
     const MapSizePageInfo* info;
     void (*run)(CTilmakView*, CTilmakAppCore&);
     IDocumentView* CTilmakAppCore::*openPage;
-    int CTilmakDoc::*total;
-    int CTilmakDoc::*pos;    // the grid position along the page's dimension
-    int CTilmakDoc::*across; // the other one
-    int forward;             // the hotkey that measures forward
+    MapAxis axis;
+    int forward; // the hotkey that measures forward
     int backward;
     int step; // one measuring step on kMapWindow (a region less two margins)
     int size; // the region along the page's dimension
 };
 
 const Side kSides[] = {
-    {&kWidthPageInfo, RunWidthSheet, &CTilmakAppCore::m_pWidthDlg, &CTestDoc::m_nMapWidth, &CTestDoc::m_nPosX,
-     &CTestDoc::m_nPosY, CAPDIR_RIGHT, CAPDIR_LEFT, 640, 800},
-    {&kHeightPageInfo, RunHeightSheet, &CTilmakAppCore::m_pHeightDlg, &CTestDoc::m_nMapHeight, &CTestDoc::m_nPosY,
-     &CTestDoc::m_nPosX, CAPDIR_DOWN, CAPDIR_UP, 480, 600},
+    {&kWidthPageInfo, RunWidthSheet, &CTilmakAppCore::m_pWidthDlg, MapAxis::Width, CAPDIR_RIGHT, CAPDIR_LEFT, 640, 800},
+    {&kHeightPageInfo, RunHeightSheet, &CTilmakAppCore::m_pHeightDlg, MapAxis::Height, CAPDIR_DOWN, CAPDIR_UP, 480,
+     600},
 };
+
+// The grid position along the side's dimension, and across it.
+int Along(const CTilmakDoc& doc, const Side& side)
+{
+    return side.axis == MapAxis::Width ? doc.GetPosX() : doc.GetPosY();
+}
+int Across(const CTilmakDoc& doc, const Side& side)
+{
+    return side.axis == MapAxis::Width ? doc.GetPosY() : doc.GetPosX();
+}
 
 QString Caption(const Side& side)
 {
@@ -57,10 +63,10 @@ TEST(MapSizePage, ANewPageShowsTheTotalAndMeasuresFromPositionZero)
     for (const Side& side : kSides) {
         SCOPED_TRACE(side.info->caption);
         CaptureDialogRig rig;
-        rig.doc.m_rcRegion = kMapWindow;
-        rig.doc.*side.total = 1234;
-        rig.doc.*side.pos = 777; // left over from an earlier measurement
-        rig.doc.*side.across = 55;
+        rig.doc.SetRegion(kMapWindow);
+        rig.doc.SetMapTotal(side.axis, 1234);
+        // Left over from an earlier measurement.
+        rig.doc.RestoreWalk(side.axis == MapAxis::Width ? WalkState{777, 55} : WalkState{55, 777});
         // Drags measure what the map moved: here it follows them past its edges.
         rig.desktop.SetClamping(false);
         RunSheet(rig, side, [&](CMapSizeDlg* pPage, CPropertySheet* pSheet) {
@@ -73,9 +79,9 @@ TEST(MapSizePage, ANewPageShowsTheTotalAndMeasuresFromPositionZero)
             EXPECT_EQ(pPage->GetDlgItemText(info.nTotalEdit), QStringLiteral("1234"));
             EXPECT_EQ(pPage->GetDlgItemText(info.nMeasuredLabel), QStringLiteral("1234"));
             EXPECT_EQ(rig.doc.GetMode(), info.bWidth ? CaptureMode::MeasuringWidth : CaptureMode::MeasuringHeight);
-            EXPECT_EQ(rig.doc.*side.pos, 0);
-            EXPECT_EQ(rig.doc.*side.across, 55) << "only the page's own dimension starts over";
-            EXPECT_EQ(rig.doc.m_nDirection, side.forward);
+            EXPECT_EQ(Along(rig.doc, side), 0);
+            EXPECT_EQ(Across(rig.doc, side), 55) << "only the page's own dimension starts over";
+            EXPECT_EQ(rig.doc.GetDirection(), DirectionOfHotKey(side.forward));
             EXPECT_EQ(rig.Registered(), kMeasuringIds);
             EXPECT_EQ(std::vector<int>(rig.hotkeys.calls.begin(), rig.hotkeys.calls.end()),
                       (std::vector<int>{AUTOSTART, AUTOSTOP, CAPDIR_LEFT, CAPDIR_RIGHT, CAPDIR_UP, CAPDIR_DOWN,
@@ -90,12 +96,12 @@ TEST(MapSizePage, ANewPageShowsTheTotalAndMeasuresFromPositionZero)
             rig.Hotkey(side.forward);
             rig.Hotkey(side.forward);
             const int measured = 2 * side.step + side.size;
-            EXPECT_EQ(rig.doc.*side.total, measured);
+            EXPECT_EQ(rig.doc.GetMapTotal(side.axis), measured);
             EXPECT_EQ(pPage->GetDlgItemText(info.nMeasuredLabel), QString::number(measured));
             EXPECT_EQ(pPage->GetDlgItemText(info.nTotalEdit), QString::number(measured));
             // Drags across only move past blank areas.
             rig.Hotkey(side.forward == CAPDIR_RIGHT ? CAPDIR_DOWN : CAPDIR_RIGHT);
-            EXPECT_EQ(rig.doc.*side.total, measured);
+            EXPECT_EQ(rig.doc.GetMapTotal(side.axis), measured);
             // Back past the start: a negative total, shown as the number it is.
             for (int i = 0; i < 3; ++i)
                 rig.Hotkey(side.backward);
@@ -103,11 +109,11 @@ TEST(MapSizePage, ANewPageShowsTheTotalAndMeasuresFromPositionZero)
             rig.Hotkey(side.forward);
             pSheet->PressButton(PSBTN_OK);
         });
-        EXPECT_EQ(rig.doc.*side.total, side.size) << "the detected total stays";
+        EXPECT_EQ(rig.doc.GetMapTotal(side.axis), side.size) << "the detected total stays";
         EXPECT_EQ(rig.doc.GetCaptureMode(), 0);
         EXPECT_TRUE(rig.Registered().empty());
-        EXPECT_EQ(rig.doc.m_nPosX, 0);
-        EXPECT_EQ(rig.doc.m_nDirection, CAPDIR_RIGHT) << "on both pages";
+        EXPECT_EQ(rig.doc.GetPosX(), 0);
+        EXPECT_EQ(rig.doc.GetDirection(), DragDirection::Right) << "on both pages";
     }
 }
 
@@ -141,7 +147,7 @@ TEST(MapSizePage, HotkeysAnotherProgramHoldsAreMarked)
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(side.info->caption) + ", " + c.name);
             CaptureDialogRig rig;
-            rig.doc.m_rcRegion = kMapWindow;
+            rig.doc.SetRegion(kMapWindow);
             rig.hotkeys.refused = c.refused;
             RunSheet(rig, side, [&](CMapSizeDlg* pPage, CPropertySheet* pSheet) {
                 EXPECT_EQ(pPage->GetDlgItemText(IDC_HOTKEY_AUTOSTART), QString::fromUtf8(c.autostart));
@@ -201,9 +207,9 @@ TEST(MapSizePage, RadiosResetAndTheTotalThatOkStores)
              EXPECT_EQ(p->GetDlgItemText(p->GetInfo().nMeasuredLabel), QStringLiteral("0"));
              EXPECT_EQ(p->GetDlgItemText(p->GetInfo().nTotalEdit), QStringLiteral("0"));
              EXPECT_TRUE(ButtonOf(p, p->GetInfo().nDetectedRadio)->isChecked());
-             EXPECT_EQ(rig.doc.m_nPosX, 0);
-             EXPECT_EQ(rig.doc.m_nPosY, 0);
-             EXPECT_EQ(rig.doc.m_nPendingDir, 0);
+             EXPECT_EQ(rig.doc.GetPosX(), 0);
+             EXPECT_EQ(rig.doc.GetPosY(), 0);
+             EXPECT_EQ(rig.doc.GetPendingDir(), DragDirection::None);
              EXPECT_EQ(rig.doc.GetMode(),
                        p->GetInfo().bWidth ? CaptureMode::MeasuringWidth : CaptureMode::MeasuringHeight);
              EXPECT_EQ(rig.Registered(), kMeasuringIds);
@@ -222,8 +228,8 @@ TEST(MapSizePage, RadiosResetAndTheTotalThatOkStores)
         for (const Case& c : cases) {
             SCOPED_TRACE(testing::Message() << side.info->caption << ": " << c.name);
             CaptureDialogRig rig;
-            rig.doc.m_rcRegion = kMapWindow;
-            rig.doc.*side.total = 500;
+            rig.doc.SetRegion(kMapWindow);
+            rig.doc.SetMapTotal(side.axis, 500);
             rig.GiveContent();
             const std::vector<QString> texts = RunSheet(rig, side, [&](CMapSizeDlg* pPage, CPropertySheet* pSheet) {
                 c.action(rig, pPage);
@@ -232,7 +238,7 @@ TEST(MapSizePage, RadiosResetAndTheTotalThatOkStores)
             const int expected = c.expected == -1   ? side.size / 10 + side.size
                                  : c.expected == -2 ? side.step + side.size
                                                     : c.expected;
-            EXPECT_EQ(rig.doc.*side.total, expected);
+            EXPECT_EQ(rig.doc.GetMapTotal(side.axis), expected);
             EXPECT_EQ(rig.doc.GetCaptureMode(), 0);
             EXPECT_TRUE(rig.Registered().empty());
             // OK with a changed total clears captured content after saying so; Cancel never does.
@@ -257,8 +263,8 @@ TEST(MapSizePage, AChangedTotalClearsOnlyModifiedContent)
             SCOPED_TRACE(testing::Message()
                          << side.info->caption << " modified " << c.bModified << " typed " << c.typed);
             CaptureDialogRig rig;
-            rig.doc.m_rcRegion = kMapWindow;
-            rig.doc.*side.total = 500;
+            rig.doc.SetRegion(kMapWindow);
+            rig.doc.SetMapTotal(side.axis, 500);
             rig.GiveContent();
             rig.doc.SetModifiedFlag(c.bModified);
             int updates = 0;
@@ -274,8 +280,8 @@ TEST(MapSizePage, AChangedTotalClearsOnlyModifiedContent)
                 pSheet->GetButton(PSBTN_OK)->click();
             });
             rig.doc.RemoveView(&counter);
-            EXPECT_EQ(rig.doc.*side.total, c.typed);
-            EXPECT_EQ(rig.doc.m_image.GetPixelIndex(3, 4) == 0, c.bCleared);
+            EXPECT_EQ(rig.doc.GetMapTotal(side.axis), c.typed);
+            EXPECT_EQ(rig.doc.GetImage().GetPixelIndex(3, 4) == 0, c.bCleared);
             EXPECT_EQ(updates, 1) << "the views take the new size";
         }
     }

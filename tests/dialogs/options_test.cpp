@@ -38,7 +38,6 @@
 #include "dialogs/startdlg.h"
 #include "framework/propertysheet.h"
 #include "platform/hotkeyservice.h"
-#include "testdoc.h"
 
 namespace {
 
@@ -882,11 +881,13 @@ TEST_F(OptionsTest, ChangedBindingsTakeEffectAtTheNextPageThatRegistersThem)
 {
     RecordingHotKeys hotKeys;
     app->SetHotKeyService(&hotKeys);
-    CTestDoc doc;
-    doc.m_rcRegion = CRect(0, 0, 100, 80);
-    doc.m_nMapWidth = 300;
-    doc.m_nMapHeight = 200;
-    doc.m_image.Create(300, 200, 8); // a mosaic already there: no screen needed to start one
+    CTilmakDoc doc;
+    doc.SetRegion(CRect(0, 0, 100, 80));
+    doc.SetMapTotal(MapAxis::Width, 300);
+    doc.SetMapTotal(MapAxis::Height, 200);
+    CxImage mosaic;
+    mosaic.Create(300, 200, 8); // a mosaic already there: no screen needed to start one
+    doc.SetMosaic(std::move(mosaic));
 
     RunOptions([](CPropertySheet& sheet) {
         CShortCutDlg& page = ShortCutPage(sheet);

@@ -79,7 +79,7 @@ TEST(RegionSetup, TheFramingWindowShowsTheRegionInScreenPixels)
 {
     // A region already set: the window lies exactly on it, edits included.
     CaptureDialogRig rig;
-    rig.doc.m_rcRegion = CRect(100, 100, 500, 400);
+    rig.doc.SetRegion(CRect(100, 100, 500, 400));
     bool bMainHidden = false;
     RegionSetupWith(
         rig,
@@ -100,7 +100,7 @@ TEST(RegionSetup, TheFramingWindowShowsTheRegionInScreenPixels)
         },
         &bMainHidden);
     EXPECT_TRUE(bMainHidden) << "only the map and the framing window are to be seen";
-    EXPECT_EQ(rig.doc.m_rcRegion, CRect(100, 100, 500, 400)) << "cancelled";
+    EXPECT_EQ(rig.doc.GetRegion(), CRect(100, 100, 500, 400)) << "cancelled";
 
     // No region: the window comes at its own size and shows where it is.
     CaptureDialogRig fresh;
@@ -110,7 +110,7 @@ TEST(RegionSetup, TheFramingWindowShowsTheRegionInScreenPixels)
         EXPECT_FALSE(EditsOf(pDlg).IsRectEmpty());
         QTest::keyClick(pDlg, Qt::Key_Escape);
     });
-    EXPECT_TRUE(fresh.doc.m_rcRegion.IsRectEmpty());
+    EXPECT_TRUE(fresh.doc.GetRegion().IsRectEmpty());
 }
 
 TEST(RegionSetup, ConfirmingAndCancellingAndWhatHappensToCapturedContent)
@@ -153,11 +153,11 @@ TEST(RegionSetup, ConfirmingAndCancellingAndWhatHappensToCapturedContent)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         CaptureDialogRig rig;
-        rig.doc.m_rcRegion = c.before;
+        rig.doc.SetRegion(c.before);
         if (c.bContent)
             rig.GiveContent();
         const std::vector<QString> texts = RegionSetupWith(rig, c.action);
-        EXPECT_EQ(rig.doc.m_rcRegion, c.after);
+        EXPECT_EQ(rig.doc.GetRegion(), c.after);
         EXPECT_EQ(texts, c.bCleared ? std::vector<QString>{kChangedText} : std::vector<QString>{});
         if (c.bContent) {
             EXPECT_EQ(rig.ContentCleared(), c.bCleared) << "content kept unless the region changed under it";
@@ -186,7 +186,7 @@ TEST(RegionSetup, RefusedNumbersAreReportedOnceAndChangeNothing)
         SCOPED_TRACE(testing::Message() << c.left << " " << c.top << " " << c.right << " " << c.bottom
                                         << (c.bApply ? " Apply" : " OK"));
         CaptureDialogRig rig;
-        rig.doc.m_rcRegion = CRect(200, 100, 600, 400);
+        rig.doc.SetRegion(CRect(200, 100, 600, 400));
         const std::vector<QString> texts = RegionSetupWith(rig, [&](CSetRegionDlg* pDlg) {
             const QRect geometry = pDlg->frameGeometry();
             TypeRegion(pDlg, c.left, c.top, c.right, c.bottom);
@@ -196,7 +196,7 @@ TEST(RegionSetup, RefusedNumbersAreReportedOnceAndChangeNothing)
             pDlg->reject();
         });
         EXPECT_EQ(texts, std::vector<QString>{QString::fromUtf8(c.prompt)});
-        EXPECT_EQ(rig.doc.m_rcRegion, CRect(200, 100, 600, 400));
+        EXPECT_EQ(rig.doc.GetRegion(), CRect(200, 100, 600, 400));
     }
 }
 
@@ -215,7 +215,7 @@ TEST(RegionSetup, ApplyMovesTheWindowToTheTypedRectangle)
         EXPECT_EQ(EditsOf(pDlg), CRect(300, 300, 340, 320));
         QTest::keyClick(EditOf(pDlg, IDC_REGION_TOP), Qt::Key_Return);
     });
-    EXPECT_EQ(rig.doc.m_rcRegion, CRect(300, 300, 340, 320));
+    EXPECT_EQ(rig.doc.GetRegion(), CRect(300, 300, 340, 320));
 }
 
 // Where the window system does not tell a window's position (Wayland), the framing window cannot
@@ -230,7 +230,7 @@ protected:
 TEST_F(WaylandFraming, MovingTheWindowChangesNothingAndTypedNumbersAreTheRegion)
 {
     CaptureDialogRig rig;
-    rig.doc.m_rcRegion = CRect(200, 100, 600, 400);
+    rig.doc.SetRegion(CRect(200, 100, 600, 400));
     RegionSetupWith(rig, [&](CSetRegionDlg* pDlg) {
         EXPECT_EQ(EditsOf(pDlg), CRect(200, 100, 600, 400)) << "the stored region, not the window's place";
         EXPECT_FALSE(ButtonOf(pDlg, IDC_REGION_APPLY)->isVisible()) << "the window cannot be placed";
@@ -254,7 +254,7 @@ TEST_F(WaylandFraming, MovingTheWindowChangesNothingAndTypedNumbersAreTheRegion)
         TypeRegion(pDlg, "10", "20", "810", "620");
         QTest::keyClick(EditOf(pDlg, IDC_REGION_TOP), Qt::Key_Return);
     });
-    EXPECT_EQ(rig.doc.m_rcRegion, CRect(10, 20, 810, 620));
+    EXPECT_EQ(rig.doc.GetRegion(), CRect(10, 20, 810, 620));
 }
 
 TEST_F(WaylandFraming, TheRegionDraggedOnThePictureIsInTheGrabsPixels)
@@ -280,7 +280,7 @@ TEST_F(WaylandFraming, TheRegionDraggedOnThePictureIsInTheGrabsPixels)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         CaptureDialogRig rig;
-        rig.doc.m_rcRegion = c.before;
+        rig.doc.SetRegion(c.before);
         CMessageBoxWatcher boxes;
         CModalScript script;
         QPixmap shown;
@@ -311,7 +311,7 @@ TEST_F(WaylandFraming, TheRegionDraggedOnThePictureIsInTheGrabsPixels)
         script.Start();
         RegionSetup(rig.pView);
         EXPECT_TRUE(script.Finished()) << script.StepsDone();
-        EXPECT_EQ(rig.doc.m_rcRegion, c.after);
+        EXPECT_EQ(rig.doc.GetRegion(), c.after);
         EXPECT_TRUE(boxes.texts.empty());
         // The picture is the screen: the map's pixels, not an empty window.
         EXPECT_FALSE(shown.isNull());
@@ -346,7 +346,7 @@ TEST(RegionPicker, WindowPointsToPicturePixels)
 TEST_F(WaylandFraming, ARefusedGrabSaysToTypeTheNumbers)
 {
     CaptureDialogRig rig;
-    rig.doc.m_rcRegion = CRect(200, 100, 600, 400);
+    rig.doc.SetRegion(CRect(200, 100, 600, 400));
     rig.doc.SetPlatform(CapturePlatform{});
     CMessageBoxWatcher boxes;
     CModalScript script;
@@ -363,5 +363,5 @@ TEST_F(WaylandFraming, ARefusedGrabSaysToTypeTheNumbers)
     EXPECT_TRUE(script.Finished());
     ASSERT_EQ(boxes.texts.size(), 1u);
     EXPECT_TRUE(boxes.texts[0].contains(QStringLiteral("请直接填入")));
-    EXPECT_EQ(rig.doc.m_rcRegion, CRect(200, 100, 600, 400));
+    EXPECT_EQ(rig.doc.GetRegion(), CRect(200, 100, 600, 400));
 }

@@ -55,9 +55,9 @@ void WizardToStartPage(CaptureDialogRig& rig, CModalScript& script)
 
 void SetUpCapture(CaptureDialogRig& rig)
 {
-    rig.doc.m_rcRegion = kMapWindow;
-    rig.doc.m_nMapWidth = 3000;
-    rig.doc.m_nMapHeight = 2000;
+    rig.doc.SetRegion(kMapWindow);
+    rig.doc.SetMapTotal(MapAxis::Width, 3000);
+    rig.doc.SetMapTotal(MapAxis::Height, 2000);
 }
 
 } // namespace
@@ -66,7 +66,7 @@ TEST(StartPage, OpensTheCaptureAndPreparesOnceTheWaitingTextIsOnScreen)
 {
     CaptureDialogRig rig;
     SetUpCapture(rig);
-    rig.doc.m_nPendingDir = 2;
+    rig.doc.RestoreWalk({0, 0, DragDirection::Right, DragDirection::Left});
     CWatchedScreen screen(rig.desktop);
     rig.doc.SetPlatform(CapturePlatform{&screen, &rig.desktop, &rig.desktop});
     QString textAtPreparation;
@@ -90,13 +90,13 @@ TEST(StartPage, OpensTheCaptureAndPreparesOnceTheWaitingTextIsOnScreen)
                 CPropertySheet* pSheet = ActiveSheet();
                 EXPECT_EQ(pSheet->windowTitle(), QStringLiteral("开始抓图"));
                 EXPECT_EQ(rig.doc.GetCaptureMode(), 1);
-                EXPECT_EQ(rig.doc.m_nPosX, 0);
-                EXPECT_EQ(rig.doc.m_nPosY, 0);
-                EXPECT_EQ(rig.doc.m_nDirection, 1);
-                EXPECT_EQ(rig.doc.m_nPendingDir, 0);
+                EXPECT_EQ(rig.doc.GetPosX(), 0);
+                EXPECT_EQ(rig.doc.GetPosY(), 0);
+                EXPECT_EQ(rig.doc.GetDirection(), DragDirection::Right);
+                EXPECT_EQ(rig.doc.GetPendingDir(), DragDirection::None);
                 EXPECT_EQ(rig.Registered(), kCaptureIds);
-                EXPECT_EQ(rig.doc.m_image.GetWidth(), 3000);
-                EXPECT_EQ(rig.doc.m_image.GetHeight(), 2000);
+                EXPECT_EQ(rig.doc.GetImage().GetWidth(), 3000);
+                EXPECT_EQ(rig.doc.GetImage().GetHeight(), 2000);
                 EXPECT_EQ(StartText(ActivePage<CStartDlg>()),
                           QStringLiteral(
                               "现在请切换到目标地图软件，将地图窗口设置为拖动模式(通常是点击形状为一只手的图标)，"
@@ -118,9 +118,9 @@ TEST(StartPage, OpensTheCaptureAndPreparesOnceTheWaitingTextIsOnScreen)
     // OK of the start sheet ends the capture without a question, unfinished as it is.
     EXPECT_EQ(rig.doc.GetCaptureMode(), 0);
     EXPECT_TRUE(rig.Registered().empty());
-    EXPECT_EQ(rig.doc.m_nPosX, 0);
-    EXPECT_EQ(rig.doc.m_nPosY, 0);
-    EXPECT_EQ(rig.doc.m_nDirection, 1);
+    EXPECT_EQ(rig.doc.GetPosX(), 0);
+    EXPECT_EQ(rig.doc.GetPosY(), 0);
+    EXPECT_EQ(rig.doc.GetDirection(), DragDirection::Right);
 }
 
 // Keys another program holds stay listed, marked, with a note on what the mark means and where
@@ -179,32 +179,32 @@ TEST(StartPage, FinishAsksBeforeItEndsAnUnfinishedCapture)
         const bool bNo = c.answer && QString::fromUtf8(c.answer).startsWith(QStringLiteral("否"));
         CModalScript script;
         WizardToStartPage(rig, script);
-        script.Then([] { return true; },
-                    [&] {
-                        CPropertySheet* pSheet = ActiveSheet();
-                        EXPECT_TRUE(pSheet->GetButton(PSBTN_FINISH)->isVisible());
-                        EXPECT_TRUE(pSheet->GetButton(PSBTN_FINISH)->isEnabled());
-                        EXPECT_FALSE(pSheet->GetButton(PSBTN_NEXT)->isVisible());
-                        EXPECT_FALSE(pSheet->GetButton(PSBTN_BACK)->isEnabled());
-                        if (c.bModified)
-                            rig.Hotkey(STEP); // a tile, and on to the next
-                        if (c.bComplete) {
-                            rig.doc.m_nPosX = 3000 - 800;
-                            rig.doc.m_nPosY = 2000 - 600;
-                        }
-                        QTest::keyClick(pSheet, Qt::Key_Return);
-                        if (bNo) {
-                            // Still capturing: the page, the mode and the four hotkeys.
-                            EXPECT_TRUE(pSheet->isVisible());
-                            EXPECT_EQ(rig.doc.GetCaptureMode(), 1);
-                            EXPECT_EQ(rig.Registered(), kCaptureIds);
-                            const int grabs = rig.desktop.GetGrabCount();
-                            rig.Hotkey(SNAP);
-                            EXPECT_EQ(rig.desktop.GetGrabCount(), grabs + 1);
-                            // Cancel ends it without a question.
-                            pSheet->GetButton(PSBTN_CANCEL)->click();
-                        }
-                    });
+        script.Then(
+            [] { return true; },
+            [&] {
+                CPropertySheet* pSheet = ActiveSheet();
+                EXPECT_TRUE(pSheet->GetButton(PSBTN_FINISH)->isVisible());
+                EXPECT_TRUE(pSheet->GetButton(PSBTN_FINISH)->isEnabled());
+                EXPECT_FALSE(pSheet->GetButton(PSBTN_NEXT)->isVisible());
+                EXPECT_FALSE(pSheet->GetButton(PSBTN_BACK)->isEnabled());
+                if (c.bModified)
+                    rig.Hotkey(STEP); // a tile, and on to the next
+                if (c.bComplete) {
+                    rig.doc.RestoreWalk({3000 - 800, 2000 - 600, rig.doc.GetDirection(), rig.doc.GetPendingDir()});
+                }
+                QTest::keyClick(pSheet, Qt::Key_Return);
+                if (bNo) {
+                    // Still capturing: the page, the mode and the four hotkeys.
+                    EXPECT_TRUE(pSheet->isVisible());
+                    EXPECT_EQ(rig.doc.GetCaptureMode(), 1);
+                    EXPECT_EQ(rig.Registered(), kCaptureIds);
+                    const int grabs = rig.desktop.GetGrabCount();
+                    rig.Hotkey(SNAP);
+                    EXPECT_EQ(rig.desktop.GetGrabCount(), grabs + 1);
+                    // Cancel ends it without a question.
+                    pSheet->GetButton(PSBTN_CANCEL)->click();
+                }
+            });
         script.Start();
         RunCaptureWizard(rig.pView, rig.app);
         EXPECT_TRUE(script.Finished());
@@ -212,9 +212,9 @@ TEST(StartPage, FinishAsksBeforeItEndsAnUnfinishedCapture)
         EXPECT_EQ(boxes.texts, c.answer ? question : std::vector<QString>{});
         EXPECT_EQ(rig.doc.GetCaptureMode(), 0);
         EXPECT_TRUE(rig.Registered().empty()) << "the keys reach other programs again";
-        EXPECT_EQ(rig.doc.m_nPosX, 0);
-        EXPECT_EQ(rig.doc.m_nPosY, 0);
-        EXPECT_EQ(rig.doc.m_nDirection, 1);
+        EXPECT_EQ(rig.doc.GetPosX(), 0);
+        EXPECT_EQ(rig.doc.GetPosY(), 0);
+        EXPECT_EQ(rig.doc.GetDirection(), DragDirection::Right);
     }
 }
 
@@ -235,8 +235,8 @@ TEST(StartPage, SaysSoWithTheMapSizeWhenNoMosaicCanBeHad)
         SCOPED_TRACE(c.name);
         CaptureDialogRig rig;
         SetUpCapture(rig);
-        rig.doc.m_nMapWidth = c.width;
-        rig.doc.m_nMapHeight = c.height;
+        rig.doc.SetMapTotal(MapAxis::Width, c.width);
+        rig.doc.SetMapTotal(MapAxis::Height, c.height);
         rig.app.BPP = c.bpp;
         rig.desktop.SetGrabRefused(c.bRefuseGrabs);
         // A mosaic of 10.8 GB cannot be had within 4 GB of address space.

@@ -53,7 +53,7 @@ TEST(CaptureWizard, RegionWidthHeightCaptureWithoutBack)
     // On to the width page by itself; there the measuring runs.
     script.Then(SheetOn<CWidthDlg>, [&] {
         EXPECT_TRUE(rig.mainWnd.isVisible());
-        EXPECT_EQ(rig.doc.m_rcRegion, kMapWindow);
+        EXPECT_EQ(rig.doc.GetRegion(), kMapWindow);
         seen.push_back(StateOf(rig));
         EXPECT_EQ(rig.doc.GetCaptureMode(), 2);
         EXPECT_EQ(rig.Registered(), kMeasuringIds);
@@ -72,7 +72,7 @@ TEST(CaptureWizard, RegionWidthHeightCaptureWithoutBack)
     });
     script.Then(SheetOn<CHeightDlg>, [&] {
         seen.push_back(StateOf(rig));
-        EXPECT_EQ(rig.doc.m_nMapWidth, 3000);
+        EXPECT_EQ(rig.doc.GetMapWidth(), 3000);
         EXPECT_EQ(rig.doc.GetCaptureMode(), 3);
         rig.Hotkey(CAPDIR_DOWN);
         rig.Hotkey(CAPDIR_DOWN);
@@ -83,7 +83,7 @@ TEST(CaptureWizard, RegionWidthHeightCaptureWithoutBack)
     });
     script.Then(SheetOn<CStartDlg>, [&] {
         seen.push_back(StateOf(rig));
-        EXPECT_EQ(rig.doc.m_nMapHeight, 1620);
+        EXPECT_EQ(rig.doc.GetMapHeight(), 1620);
         ActiveSheet()->GetButton(PSBTN_CANCEL)->click();
     });
     script.Start();
@@ -110,9 +110,9 @@ TEST(CaptureWizard, RegionWidthHeightCaptureWithoutBack)
     EXPECT_EQ(rig.app.m_pHeightDlg, nullptr);
     EXPECT_EQ(rig.doc.GetCaptureMode(), 0);
     EXPECT_TRUE(rig.Registered().empty());
-    EXPECT_EQ(rig.doc.m_rcRegion, kMapWindow);
-    EXPECT_EQ(rig.doc.m_nMapWidth, 3000);
-    EXPECT_EQ(rig.doc.m_nMapHeight, 1620);
+    EXPECT_EQ(rig.doc.GetRegion(), kMapWindow);
+    EXPECT_EQ(rig.doc.GetMapWidth(), 3000);
+    EXPECT_EQ(rig.doc.GetMapHeight(), 1620);
 }
 
 TEST(CaptureWizard, CancellingTheFramingWindowStillMovesOnWhenThereIsARegion)
@@ -121,7 +121,7 @@ TEST(CaptureWizard, CancellingTheFramingWindowStillMovesOnWhenThereIsARegion)
         SCOPED_TRACE(bRegion ? "region set" : "no region");
         CaptureDialogRig rig;
         if (bRegion)
-            rig.doc.m_rcRegion = kMapWindow;
+            rig.doc.SetRegion(kMapWindow);
         CMessageBoxWatcher boxes;
         CModalScript script;
         script.Then(SheetOn<CRegionDlg>, [] { ButtonOf(ActiveSheet()->GetActivePage(), IDC_REGION_SETUP)->click(); });
@@ -145,7 +145,7 @@ TEST(CaptureWizard, CancelOnEveryStepEndsMeasuringAndCaptureAndKeepsWhatWasSet)
     for (int step = 0; step < 4; ++step) {
         SCOPED_TRACE(testing::Message() << "cancelled on step " << step);
         CaptureDialogRig rig;
-        rig.doc.m_rcRegion = kMapWindow;
+        rig.doc.SetRegion(kMapWindow);
         CModalScript script;
         script.Then(SheetOn<CRegionDlg>, [&] {
             CPropertySheet* pSheet = ActiveSheet();
@@ -175,10 +175,10 @@ TEST(CaptureWizard, CancelOnEveryStepEndsMeasuringAndCaptureAndKeepsWhatWasSet)
         EXPECT_TRUE(rig.Registered().empty());
         EXPECT_EQ(rig.app.m_pWidthDlg, nullptr);
         EXPECT_EQ(rig.app.m_pHeightDlg, nullptr);
-        EXPECT_EQ(rig.doc.m_rcRegion, kMapWindow);
+        EXPECT_EQ(rig.doc.GetRegion(), kMapWindow);
         // Width: typed and stored when passed, measured (one step and the region) when cancelled.
-        EXPECT_EQ(rig.doc.m_nMapWidth, step > 1 ? 3000 : step == 1 ? 640 + 800 : 0);
-        EXPECT_EQ(rig.doc.m_nMapHeight, step > 2 ? 2000 : step == 2 ? 480 + 600 : 0);
+        EXPECT_EQ(rig.doc.GetMapWidth(), step > 1 ? 3000 : step == 1 ? 640 + 800 : 0);
+        EXPECT_EQ(rig.doc.GetMapHeight(), step > 2 ? 2000 : step == 2 ? 480 + 600 : 0);
     }
 }
 
@@ -198,9 +198,9 @@ TEST(CaptureSheets, TheOpenPagesAreAnnouncedOnlyWhileTheirSheetRuns)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         CaptureDialogRig rig;
-        rig.doc.m_rcRegion = kMapWindow;
-        rig.doc.m_nMapWidth = 3000;
-        rig.doc.m_nMapHeight = 2000;
+        rig.doc.SetRegion(kMapWindow);
+        rig.doc.SetMapTotal(MapAxis::Width, 3000);
+        rig.doc.SetMapTotal(MapAxis::Height, 2000);
         bool bWidth = false, bHeight = false;
         CModalScript script;
         script.Then([] { return ActiveSheet() != nullptr; },
@@ -225,7 +225,7 @@ TEST(CaptureSheets, TheViewsCommandsOpenThem)
 {
     CaptureDialogRig rig;
     InstallCaptureCommands(rig.pView, rig.app);
-    rig.doc.m_rcRegion = kMapWindow;
+    rig.doc.SetRegion(kMapWindow);
     struct Case {
         int nID;
         std::function<bool()> open;

@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include "capture/tilmakdoc.h"
 #include "framework/doctemplate.h"
 #include "framework/messagebox.h"
 #include "framework/saveprogressdlg.h"
@@ -28,7 +29,6 @@
 #include "imaging/palettes.h"
 #include "imaging/saveprogress.h"
 #include "modalhelper.h"
-#include "testdoc.h"
 
 namespace {
 
@@ -69,6 +69,13 @@ void FillMosaic(CxImage& img, std::int64_t w, std::int64_t h, std::uint32_t bpp)
     }
 }
 
+CxImage FilledMosaic(std::int64_t w, std::int64_t h, std::uint32_t bpp)
+{
+    CxImage img;
+    FillMosaic(img, w, h, bpp);
+    return img;
+}
+
 // The template with every save large enough for the progress dialog, and message boxes recorded.
 class BackgroundTemplate : public CSingleDocTemplate {
 public:
@@ -84,7 +91,7 @@ protected:
 };
 
 // Holds the writing at one row until the dialog's progress answers Cancel (ten seconds at most).
-class HeldDoc : public CTestDoc {
+class HeldDoc : public CTilmakDoc {
 public:
     std::int64_t holdAt = 0;
     std::atomic<bool> held{false};
@@ -109,7 +116,7 @@ public:
             HeldDoc& m_doc;
             CSaveProgress* m_pOuter;
         } gate(*this, pProgress);
-        return CTestDoc::WriteDocument(path, &gate);
+        return CTilmakDoc::WriteDocument(path, &gate);
     }
 };
 
@@ -167,8 +174,8 @@ TEST_P(BackgroundSave, ProgressWhileTheWindowRepaintsAndCancelLeavesTheOldFile)
     BackgroundTemplate tmpl;
     tmpl.SetDocument(&doc);
     ASSERT_TRUE(tmpl.OnFileNew());
-    FillMosaic(doc.m_image, 640, 480, 8);
-    doc.m_nMode = CaptureMode::Capturing;
+    doc.SetMosaic(FilledMosaic(640, 480, 8));
+    doc.BeginCapture();
     doc.SetModifiedFlag(true);
     const QString path = File("map.tif");
     std::ofstream(path.toStdString()) << "the user's older picture";
@@ -221,13 +228,13 @@ TEST_P(BackgroundSave, WritesTheSameBytesAsASaveOnTheWindowsThread)
                           {24, "rgb.tif"}, {8, "eight.png"}, {24, "rgb.png"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        CTestDoc doc;
+        CTilmakDoc doc;
         BackgroundTemplate tmpl;
         tmpl.SetDocument(&doc);
         ASSERT_TRUE(tmpl.OnFileNew());
-        FillMosaic(doc.m_image, 203, 157, c.bpp);
+        doc.SetMosaic(FilledMosaic(203, 157, c.bpp));
         doc.SetModifiedFlag(true);
-        CxImage copy = doc.m_image;
+        CxImage copy = doc.GetImage();
         const std::string direct = File("direct").toStdString() + c.name;
         ASSERT_TRUE(
             copy.Save(direct.c_str(), std::string(c.name).ends_with(".png") ? CXIMAGE_FORMAT_PNG : CXIMAGE_FORMAT_TIF));

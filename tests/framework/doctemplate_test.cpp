@@ -28,7 +28,6 @@
 #include "framework/messagebox.h"
 #include "framework/savefailure.h"
 #include "modalhelper.h"
-#include "testdoc.h"
 
 namespace {
 
@@ -312,10 +311,12 @@ TEST_F(DocTemplateTest, SaveAsksForAFileOnlyWhenThereIsNoneToWrite)
 
 TEST_F(DocTemplateTest, FailedSaveOfTheMosaicIsReportedAndKeepsTheDocumentModified)
 {
-    CTestDoc mosaicDoc;
+    CTilmakDoc mosaicDoc;
     tmpl.SetDocument(&mosaicDoc);
     ASSERT_TRUE(tmpl.OnFileNew());
-    ASSERT_TRUE(mosaicDoc.m_image.Create(64, 48, 8));
+    CxImage mosaic;
+    ASSERT_TRUE(mosaic.Create(64, 48, 8));
+    mosaicDoc.SetMosaic(std::move(mosaic));
     mosaicDoc.SetModifiedFlag(true);
 
     // An existing file in the way stays as it was.

@@ -15,7 +15,6 @@
 #include <gtest/gtest.h>
 
 #include "capture/tilmakdoc.h"
-#include "testdoc.h"
 #include "view/tilmakview.h"
 
 namespace {
@@ -85,8 +84,8 @@ protected:
     // Map totals and a fresh view update, as the size pages leave them.
     void SetMapSize(int w, int h)
     {
-        doc.m_nMapWidth = w;
-        doc.m_nMapHeight = h;
+        doc.SetMapTotal(MapAxis::Width, w);
+        doc.SetMapTotal(MapAxis::Height, h);
         doc.UpdateAllViews(nullptr, 0);
         QApplication::processEvents();
     }
@@ -96,16 +95,26 @@ protected:
         return QueryCommandState([this](int id, CCmdUI* p) { return view->OnCmdMsg(id, p); }, nID).m_bEnabled;
     }
 
-    CTestDoc doc;
+    CTilmakDoc doc;
     HintRecorder hints;
     std::unique_ptr<QMainWindow> frame;
     CountingView* view = nullptr;
 };
 
-// An 8-bit mosaic whose pixel (x, y), counted from the top, has palette index (x + 3y) mod 256,
-// with a palette where every index has its own colour.
-void MakeIndexedMosaic(CxImage& img, int w, int h)
+// Zooms the document's view to zoom (a power of two) with its own commands.
+void ZoomTo(CTilmakDoc& doc, float zoom)
 {
+    while (doc.GetZoom() < zoom)
+        doc.OnViewZoomIn();
+    while (doc.GetZoom() > zoom)
+        doc.OnViewZoomOut();
+}
+
+// An 8-bit mosaic whose pixel (x, y), counted from the top, has palette index (x + 3y) mod 256,
+// with a palette where every index has its own colour; the document's mosaic from then on.
+void MakeIndexedMosaic(CTilmakDoc& doc, int w, int h)
+{
+    CxImage img;
     ASSERT_TRUE(img.Create(w, h, 8));
     RGBQUAD pal[256];
     for (int i = 0; i < 256; ++i)
@@ -114,6 +123,7 @@ void MakeIndexedMosaic(CxImage& img, int w, int h)
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
             img.GetBits(h - 1 - y)[x] = std::uint8_t((x + 3 * y) & 0xFF);
+    doc.SetMosaic(std::move(img));
 }
 
 QRgb IndexedColour(int x, int y)
@@ -126,7 +136,7 @@ QRgb IndexedColour(int x, int y)
 
 TEST_F(ViewTest, ZoomStopsAtOneSixteenthAndSixteenWithoutAnUpdate)
 {
-    MakeIndexedMosaic(doc.m_image, 8, 8);
+    MakeIndexedMosaic(doc, 8, 8);
     struct Step {
         float from;
         int nID;
@@ -140,20 +150,20 @@ TEST_F(ViewTest, ZoomStopsAtOneSixteenthAndSixteenWithoutAnUpdate)
     };
     for (const Step& s : steps) {
         SCOPED_TRACE(testing::Message() << s.from << (s.nID == ID_VIEW_ZOOMIN ? " in" : " out"));
-        doc.m_fZoom = s.from;
+        ZoomTo(doc, s.from);
         hints.hints.clear();
         EXPECT_TRUE(ExecuteCommand([this](int id, CCmdUI* p) { return view->OnCmdMsg(id, p); }, s.nID));
-        EXPECT_EQ(doc.m_fZoom, s.to);
+        EXPECT_EQ(doc.GetZoom(), s.to);
         EXPECT_EQ(hints.hints, s.bHint ? std::vector<int>{kHintZoomChanged} : std::vector<int>{});
     }
 
     // The nine levels from 1/16 to 16.
-    doc.m_fZoom = 1.0f;
+    ZoomTo(doc, 1.0f);
     std::vector<float> levels;
     for (int i = 0; i < 4; ++i)
         doc.OnViewZoomOut();
     for (int i = 0; i < 10; ++i) {
-        levels.push_back(doc.m_fZoom);
+        levels.push_back(doc.GetZoom());
         doc.OnViewZoomIn();
     }
     EXPECT_EQ(levels, (std::vector<float>{0.0625f, 0.125f, 0.25f, 0.5f, 1, 2, 4, 8, 16, 16}));
@@ -161,7 +171,7 @@ TEST_F(ViewTest, ZoomStopsAtOneSixteenthAndSixteenWithoutAnUpdate)
 
 TEST_F(ViewTest, ZoomHintRepaintsAndResizesOtherHintsOnlyResize)
 {
-    MakeIndexedMosaic(doc.m_image, 50, 40);
+    MakeIndexedMosaic(doc, 50, 40);
     SetMapSize(3000, 2000);
     QApplication::processEvents();
     const int before = view->paints;
@@ -190,9 +200,9 @@ TEST_F(ViewTest, ScrollSizesComeFromTheMapSizeTimesTheZoom)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << " at " << c.zoom);
-        doc.m_nMapWidth = c.w;
-        doc.m_nMapHeight = c.h;
-        doc.m_fZoom = c.zoom;
+        doc.SetMapTotal(MapAxis::Width, c.w);
+        doc.SetMapTotal(MapAxis::Height, c.h);
+        ZoomTo(doc, c.zoom);
         view->OnInitialUpdate();
         EXPECT_EQ(view->GetTotalSize(), QSize(100, 100)) << "the initial update sets 100 x 100";
         view->OnUpdate(0);
@@ -213,8 +223,8 @@ TEST_F(ViewTest, ResizingKeepsTheInitialSizeWhileTheMapHasNoSize)
     QApplication::processEvents();
     EXPECT_EQ(view->GetTotalSize(), QSize(100, 100));
 
-    doc.m_nMapWidth = 1234;
-    doc.m_nMapHeight = 567;
+    doc.SetMapTotal(MapAxis::Width, 1234);
+    doc.SetMapTotal(MapAxis::Height, 567);
     frame->resize(500, 400);
     QApplication::processEvents();
     EXPECT_EQ(view->GetTotalSize(), QSize(1234, 567)) << "a resize sets the sizes from the map";
@@ -234,12 +244,14 @@ TEST_F(ViewTest, PreviewLimitAtOneHundredMillionPixels)
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.w << "x" << c.h);
         // Only the rows at the top are written: the rest stays unmapped.
-        ASSERT_TRUE(doc.m_image.Create(c.w, c.h, 8));
+        CxImage mosaic;
+        ASSERT_TRUE(mosaic.Create(c.w, c.h, 8));
         RGBQUAD pal[256] = {};
         pal[200] = MakeRGB(255, 0, 0);
-        doc.m_image.SetPalette(pal, 256);
+        mosaic.SetPalette(pal, 256);
         for (int y = 0; y < 600; ++y)
-            std::memset(doc.m_image.GetBits(c.h - 1 - y), 200, std::size_t(std::min(c.w, 2000)));
+            std::memset(mosaic.GetBits(c.h - 1 - y), 200, std::size_t(std::min(c.w, 2000)));
+        doc.SetMosaic(std::move(mosaic));
         SetMapSize(c.w, c.h);
         const QImage shot = Shot();
         int red = 0, dark = 0;
@@ -256,7 +268,7 @@ TEST_F(ViewTest, PreviewLimitAtOneHundredMillionPixels)
             EXPECT_GT(dark, 50) << "the limit text is missing at (100, 100)";
             EXPECT_EQ(shot.pixel(99, 99), kBackground);
         }
-        doc.m_image.Destroy();
+        doc.SetMosaic(CxImage());
     }
 }
 
@@ -268,24 +280,26 @@ TEST_F(ViewTest, MosaicPastThePreviewLimitIsDrawnFromItsLevelsAtEveryZoom)
     auto value = [](std::int64_t x, std::int64_t y) {
         return std::uint8_t((x * 7 + y * 13 + (x >> 6) + (y >> 5)) & 0xFF);
     };
-    ASSERT_TRUE(doc.m_image.Create(W, H, 8));
+    CxImage mosaic;
+    ASSERT_TRUE(mosaic.Create(W, H, 8));
     RGBQUAD pal[256];
     for (int i = 0; i < 256; ++i)
         pal[i] = MakeRGB(std::uint8_t(i), std::uint8_t(255 - i), std::uint8_t((i * 7) & 0xFF));
-    doc.m_image.SetPalette(pal, 256);
+    mosaic.SetPalette(pal, 256);
     for (int y = 0; y < H; ++y) {
-        std::uint8_t* row = doc.m_image.GetBits(H - 1 - y);
+        std::uint8_t* row = mosaic.GetBits(H - 1 - y);
         for (int x = 0; x < W; ++x)
             row[x] = value(x, y);
     }
+    doc.SetMosaic(std::move(mosaic));
     SetMapSize(W, H);
-    ASSERT_EQ(doc.PrepareMosaic(), 1); // the start page: the mosaic already has the map's size
-    ASSERT_TRUE(doc.GetLevels().Matches(doc.m_image));
-    EXPECT_LE(doc.GetLevels().GetBytes() * 3, doc.m_image.GetSize()) << "levels within a third of the mosaic";
+    ASSERT_TRUE(doc.PrepareMosaic()); // the start page: the mosaic already has the map's size
+    ASSERT_TRUE(doc.GetLevels().Matches(doc.GetImage()));
+    EXPECT_LE(doc.GetLevels().GetBytes() * 3, doc.GetImage().GetSize()) << "levels within a third of the mosaic";
 
     for (float zoom = 0.0625f; zoom <= 16.0f; zoom *= 2.0f) {
         SCOPED_TRACE(testing::Message() << "zoom " << zoom);
-        doc.m_fZoom = zoom;
+        ZoomTo(doc, zoom);
         SetMapSize(W, H);
         const QPoint scroll(std::min(view->horizontalScrollBar()->maximum(), int(W * zoom / 3) + 7),
                             std::min(view->verticalScrollBar()->maximum(), int(H * zoom / 2) + 3));
@@ -305,16 +319,18 @@ TEST_F(ViewTest, MosaicPastThePreviewLimitIsDrawnFromItsLevelsAtEveryZoom)
             }
         EXPECT_EQ(wrong, 0);
     }
-    doc.m_image.Destroy();
+    doc.SetMosaic(CxImage());
 }
 
 TEST_F(ViewTest, PreviewLimitHoldsWhereThePixelCountPassesThirtyTwoBits)
 {
     // 65,536 x 65,536 pixels is 2^32: a 32-bit product would be 0 and the mosaic drawn. One bit
     // deep, so the (untouched) pixels take no memory.
-    ASSERT_TRUE(doc.m_image.Create(65536, 65536, 1));
+    CxImage mosaic;
+    ASSERT_TRUE(mosaic.Create(65536, 65536, 1));
     const RGBQUAD pal[2] = {MakeRGB(255, 0, 0), MakeRGB(255, 0, 0)};
-    doc.m_image.SetPalette(pal, 2);
+    mosaic.SetPalette(pal, 2);
+    doc.SetMosaic(std::move(mosaic));
     SetMapSize(65536, 65536);
     const QImage shot = Shot();
     int red = 0;
@@ -323,7 +339,7 @@ TEST_F(ViewTest, PreviewLimitHoldsWhereThePixelCountPassesThirtyTwoBits)
             red += shot.pixel(x, y) == qRgb(255, 0, 0);
     EXPECT_EQ(red, 0);
     EXPECT_EQ(shot.pixel(0, 0), kBackground);
-    doc.m_image.Destroy();
+    doc.SetMosaic(CxImage());
 }
 
 TEST_F(ViewTest, DrawsEachZoomNearestNeighbourAndNothingBesideThePicture)
@@ -337,10 +353,10 @@ TEST_F(ViewTest, DrawsEachZoomNearestNeighbourAndNothingBesideThePicture)
         {1.0f, {0, 0}, {40, 30}}, {4.0f, {0, 0}, {160, 120}},  {4.0f, {13, 7}, {160, 120}},
         {0.25f, {0, 0}, {10, 7}}, {16.0f, {5, 3}, {640, 480}},
     };
-    MakeIndexedMosaic(doc.m_image, 40, 30);
+    MakeIndexedMosaic(doc, 40, 30);
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "zoom " << c.zoom << " scrolled " << c.scroll.x() << "," << c.scroll.y());
-        doc.m_fZoom = c.zoom;
+        ZoomTo(doc, c.zoom);
         // Map totals big enough to scroll anywhere the case needs.
         SetMapSize(2000, 2000);
         view->ScrollToPosition(c.scroll);
@@ -362,8 +378,8 @@ TEST_F(ViewTest, DrawsEachZoomNearestNeighbourAndNothingBesideThePicture)
 
 TEST_F(ViewTest, PictureSmallerThanAPixelDrawsNothing)
 {
-    MakeIndexedMosaic(doc.m_image, 10, 300);
-    doc.m_fZoom = 0.0625f; // 10 pixels wide becomes 0
+    MakeIndexedMosaic(doc, 10, 300);
+    ZoomTo(doc, 0.0625f); // 10 pixels wide becomes 0
     SetMapSize(10, 300);
     const QImage shot = Shot();
     for (int y = 0; y < shot.height(); ++y)
@@ -432,55 +448,59 @@ TEST_F(ViewTest, CommandsFollowTheirRules)
                             ID_CAPTURE_WIZARD, ID_CAPTURE_WIDTH, ID_CAPTURE_HEIGHT, ID_CAPTURE_START};
     struct Case {
         const char* what;
-        std::function<void(CTestDoc&)> setUp;
+        std::function<void(CTilmakDoc&)> setUp;
         bool bHandlers;
         bool enabled[8]; // in the order of commands
     };
-    auto mosaic = [](CTestDoc& d) { d.m_image.Create(4, 3, 8); };
-    auto region = [](CTestDoc& d) { d.m_rcRegion = CRect(10, 10, 810, 610); };
+    auto mosaic = [](CTilmakDoc& d) {
+        CxImage image;
+        image.Create(4, 3, 8);
+        d.SetMosaic(std::move(image));
+    };
+    auto region = [](CTilmakDoc& d) { d.SetRegion(CRect(10, 10, 810, 610)); };
     const Case cases[] = {
-        {"new document", [](CTestDoc&) {}, true, {0, 0, 0, 1, 1, 0, 0, 0}},
+        {"new document", [](CTilmakDoc&) {}, true, {0, 0, 0, 1, 1, 0, 0, 0}},
         {"mosaic", mosaic, true, {1, 1, 1, 1, 1, 0, 0, 0}},
         {"region", region, true, {0, 0, 0, 1, 1, 1, 1, 0}},
         {"region and width",
-         [&](CTestDoc& d) {
+         [&](CTilmakDoc& d) {
              region(d);
-             d.m_nMapWidth = 2000;
+             d.SetMapTotal(MapAxis::Width, 2000);
          },
          true,
          {0, 0, 0, 1, 1, 1, 1, 0}},
         {"region and both totals",
-         [&](CTestDoc& d) {
+         [&](CTilmakDoc& d) {
              region(d);
-             d.m_nMapWidth = 2000;
-             d.m_nMapHeight = 1500;
+             d.SetMapTotal(MapAxis::Width, 2000);
+             d.SetMapTotal(MapAxis::Height, 1500);
          },
          true,
          {0, 0, 0, 1, 1, 1, 1, 1}},
         {"totals without region",
-         [](CTestDoc& d) {
-             d.m_nMapWidth = 2000;
-             d.m_nMapHeight = 1500;
+         [](CTilmakDoc& d) {
+             d.SetMapTotal(MapAxis::Width, 2000);
+             d.SetMapTotal(MapAxis::Height, 1500);
          },
          true,
          {0, 0, 0, 1, 1, 0, 0, 0}},
         {"inverted region",
-         [](CTestDoc& d) { d.m_rcRegion = CRect(800, 10, 10, 610); },
+         [](CTilmakDoc& d) { d.SetRegion(CRect(800, 10, 10, 610)); },
          true,
          {0, 0, 0, 1, 1, 0, 0, 0}},
         {"everything, but nothing opens the sheets",
-         [&](CTestDoc& d) {
+         [&](CTilmakDoc& d) {
              mosaic(d);
              region(d);
-             d.m_nMapWidth = 2000;
-             d.m_nMapHeight = 1500;
+             d.SetMapTotal(MapAxis::Width, 2000);
+             d.SetMapTotal(MapAxis::Height, 1500);
          },
          false,
          {1, 1, 1, 0, 0, 0, 0, 0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        CTestDoc fresh;
+        CTilmakDoc fresh;
         view->SetDocument(&fresh);
         c.setUp(fresh);
         for (int nID : {ID_CAPTURE_REGION, ID_CAPTURE_WIZARD, ID_CAPTURE_WIDTH, ID_CAPTURE_HEIGHT, ID_CAPTURE_START})
@@ -493,13 +513,13 @@ TEST_F(ViewTest, CommandsFollowTheirRules)
 
 TEST_F(ViewTest, ClearFreesTheMosaicAndUpdatesTheView)
 {
-    MakeIndexedMosaic(doc.m_image, 16, 16);
+    MakeIndexedMosaic(doc, 16, 16);
     doc.SetModifiedFlag(true);
     hints.hints.clear();
     EXPECT_TRUE(ExecuteCommand([this](int id, CCmdUI* p) { return view->OnCmdMsg(id, p); }, ID_EDIT_CLEAR));
     EXPECT_EQ(hints.hints, std::vector<int>{0}) << "new scroll sizes for no mosaic";
     EXPECT_FALSE(doc.IsModified());
-    EXPECT_FALSE(doc.m_image.IsValid());
+    EXPECT_FALSE(doc.GetImage().IsValid());
     EXPECT_FALSE(Enabled(ID_EDIT_CLEAR));
     view->grab(); // paints without a mosaic
 }

@@ -22,7 +22,6 @@
 #include "platform/x11/x11hotkeys.h"
 #include "platform/x11/x11pointer.h"
 #include "platform/x11/x11screen.h"
-#include "testdoc.h"
 #include "x11testing.h"
 
 namespace {
@@ -101,7 +100,7 @@ TEST(X11Capture, AutomaticCaptureOfFehsMapSavesTheMap)
         app.SetMainWindowTimer(&timer);
         timer.SetHandler([&](int id) { app.PreTranslateMessage(TilmakMessage::Timer(id)); });
 
-        CTestDoc doc;
+        CTilmakDoc doc;
         doc.SetCaptureSettings(app.GetCaptureSettings());
         doc.SetPlatform(
             CapturePlatform{.pScreen = &screen, .pPointer = &pointer, .pMainWindow = &mainWindow, .pTimer = &timer});
@@ -109,16 +108,13 @@ TEST(X11Capture, AutomaticCaptureOfFehsMapSavesTheMap)
         app.SetActiveDoc(&doc);
 
         // Region page and typed totals.
-        doc.m_rcRegion = kRegion;
-        doc.m_nMapWidth = kMapW;
-        doc.m_nMapHeight = kMapH;
+        doc.SetRegion(kRegion);
+        doc.SetMapTotal(MapAxis::Width, kMapW);
+        doc.SetMapTotal(MapAxis::Height, kMapH);
         // Start page: capture mode from the top-left tile, the mosaic prepared, four hotkeys.
-        doc.m_nMode = CaptureMode::Capturing;
-        doc.m_nPosX = doc.m_nPosY = 0;
-        doc.m_nDirection = 1;
-        doc.m_nPendingDir = 0;
+        doc.BeginCapture();
         MosaicState state = MosaicState::NoMapSize;
-        ASSERT_EQ(doc.PrepareMosaic(&state), 1);
+        ASSERT_TRUE(doc.PrepareMosaic(&state));
         ASSERT_EQ(state, MosaicState::Ready);
         for (HotKeyId id : {AUTOSTART, AUTOSTOP, STEP, SNAP})
             ASSERT_NE(app.RegisterBinding(app.GetHotKey(id)), 0) << id;
@@ -147,11 +143,11 @@ TEST(X11Capture, AutomaticCaptureOfFehsMapSavesTheMap)
             loop.quit();
         });
         loop.exec();
-        ASSERT_FALSE(bTimedOut) << "the capture did not finish; it stands at " << doc.m_nPosX << "," << doc.m_nPosY;
+        ASSERT_FALSE(bTimedOut) << "the capture did not finish; it stands at " << doc.GetPosX() << "," << doc.GetPosY();
         EXPECT_EQ(mainWindow.m_nCount, 1);
         EXPECT_TRUE(doc.IsCaptureComplete());
-        EXPECT_EQ(doc.m_nPosX + kRegion.Width(), kMapW);
-        EXPECT_EQ(doc.m_nPosY + kRegion.Height(), kMapH);
+        EXPECT_EQ(doc.GetPosX() + kRegion.Width(), kMapW);
+        EXPECT_EQ(doc.GetPosY() + kRegion.Height(), kMapH);
         for (HotKeyId id : {AUTOSTART, AUTOSTOP, STEP, SNAP})
             app.UnregisterBinding(app.GetHotKey(id));
 
@@ -159,7 +155,7 @@ TEST(X11Capture, AutomaticCaptureOfFehsMapSavesTheMap)
         std::int64_t wrongInMemory = 0;
         for (std::int64_t y = 0; y < kMapH; ++y)
             for (std::int64_t x = 0; x < kMapW; ++x) {
-                const RGBQUAD c = doc.m_image.GetPixelColor(x, kMapH - 1 - y);
+                const RGBQUAD c = doc.GetImage().GetPixelColor(x, kMapH - 1 - y);
                 wrongInMemory += PackColor(c) != picture.GetPixel(x, y);
             }
         EXPECT_EQ(wrongInMemory, 0);

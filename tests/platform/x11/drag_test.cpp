@@ -9,7 +9,6 @@
 #include "platform/x11/x11connection.h"
 #include "platform/x11/x11pointer.h"
 #include "platform/x11/x11screen.h"
-#include "testdoc.h"
 #include "x11testing.h"
 
 using x11test::CCoordinatePicture;
@@ -28,7 +27,7 @@ struct Rig {
     std::shared_ptr<CX11Connection> connection;
     std::unique_ptr<CX11Screen> screen;
     std::unique_ptr<CX11Pointer> pointer;
-    CTestDoc doc;
+    CTilmakDoc doc;
 
     Rig()
     {
@@ -40,7 +39,7 @@ struct Rig {
         screen = std::make_unique<CX11Screen>(connection);
         pointer = std::make_unique<CX11Pointer>(connection);
         doc.SetPlatform(CapturePlatform{screen.get(), pointer.get(), nullptr});
-        doc.m_rcRegion = kWindow;
+        doc.SetRegion(kWindow);
     }
 
     // Where the picture stands in the window now: the picture position of the window's top-left
@@ -87,13 +86,15 @@ struct Rig {
 };
 
 struct Drag {
-    int code;   // DragMap direction
+    DragDirection code;
     int dx, dy; // how the picture's offset moves: one step (640 x 480) or a tenth (80 x 60)
 };
 
 // Around the picture and back, every direction by a step and by a tenth, staying inside the picture.
 const Drag kDrags[] = {
-    {1, 640, 0}, {5, 80, 0}, {3, 0, 480}, {7, 0, 60}, {2, -640, 0}, {6, -80, 0}, {4, 0, -480}, {8, 0, -60},
+    {DragDirection::Right, 640, 0}, {DragDirection::Right10, 80, 0}, {DragDirection::Down, 0, 480},
+    {DragDirection::Down10, 0, 60}, {DragDirection::Left, -640, 0},  {DragDirection::Left10, -80, 0},
+    {DragDirection::Up, 0, -480},   {DragDirection::Up10, 0, -60},
 };
 
 } // namespace
@@ -107,10 +108,10 @@ TEST(X11Drag, DragMapMovesFehsPictureByExactlyTheDistance)
     ASSERT_EQ(rig.WaitForOffset(x, y), std::pair(x, y)) << "feh does not show the picture centred in its window";
 
     // Width measuring mode: every code drags, and the grid position is no concern here.
-    rig.doc.m_nMode = CaptureMode::MeasuringWidth;
+    rig.doc.BeginMeasuring(MapAxis::Width);
     for (const Drag& d : kDrags) {
-        SCOPED_TRACE(testing::Message() << "direction " << d.code);
-        ASSERT_EQ(rig.doc.DragMap(d.code), 1);
+        SCOPED_TRACE(testing::Message() << "direction " << static_cast<int>(d.code));
+        ASSERT_TRUE(rig.doc.DragMap(d.code));
         x += d.dx;
         y += d.dy;
         EXPECT_EQ(rig.WaitForOffset(x, y), std::pair(x, y));
@@ -132,8 +133,8 @@ TEST(X11Drag, ALeftHandedPointerStillDragsWithTheLeftButton)
     Feh feh(rig.picture, int(kWindow.left), int(kWindow.top), int(kWindow.Width()), int(kWindow.Height()));
     std::int64_t x = (kPictureW - kWindow.Width()) / 2, y = (kPictureH - kWindow.Height()) / 2;
     ASSERT_EQ(rig.WaitForOffset(x, y), std::pair(x, y));
-    rig.doc.m_nMode = CaptureMode::MeasuringWidth;
-    ASSERT_EQ(rig.doc.DragMap(1), 1);
+    rig.doc.BeginMeasuring(MapAxis::Width);
+    ASSERT_TRUE(rig.doc.DragMap(DragDirection::Right));
     EXPECT_EQ(rig.WaitForOffset(x + 640, y), std::pair(x + 640, y));
     rig.ExpectPointerParked();
 }
@@ -147,7 +148,7 @@ TEST(X11Drag, ADragWaitsForTheHotkeysModifiersToBeLetGo)
     Feh feh(rig.picture, int(kWindow.left), int(kWindow.top), int(kWindow.Width()), int(kWindow.Height()));
     std::int64_t x = (kPictureW - kWindow.Width()) / 2, y = (kPictureH - kWindow.Height()) / 2;
     ASSERT_EQ(rig.WaitForOffset(x, y), std::pair(x, y));
-    rig.doc.m_nMode = CaptureMode::MeasuringWidth;
+    rig.doc.BeginMeasuring(MapAxis::Width);
     for (const char* keys : {"ctrl", "ctrl+shift", "alt"}) {
         SCOPED_TRACE(keys);
         ASSERT_EQ(x11test::Run({"xdotool", "keydown", keys}), 0);
@@ -155,7 +156,7 @@ TEST(X11Drag, ADragWaitsForTheHotkeysModifiersToBeLetGo)
             std::this_thread::sleep_for(std::chrono::milliseconds(300));
             x11test::Run({"xdotool", "keyup", keys});
         });
-        EXPECT_EQ(rig.doc.DragMap(5), 1);
+        EXPECT_TRUE(rig.doc.DragMap(DragDirection::Right10));
         letGo.join();
         x += 80;
         EXPECT_EQ(rig.WaitForOffset(x, y), std::pair(x, y));

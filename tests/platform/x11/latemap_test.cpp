@@ -29,7 +29,6 @@
 // The test helpers after the program's headers: Xlib's macros (None, ...) would clash with them.
 #include "browsertesting.h"
 #include "endofcapture.h"
-#include "testdoc.h"
 #include "x11testing.h"
 
 namespace {
@@ -119,7 +118,7 @@ Outcome CaptureAtDelayZero(CX11Screen& screen, CX11Pointer& pointer, const CRect
     app.SetMainWindowTimer(&timer);
     timer.SetHandler([&](int id) { app.PreTranslateMessage(TilmakMessage::Timer(id)); });
 
-    CTestDoc doc;
+    CTilmakDoc doc;
     doc.SetCaptureSettings(app.GetCaptureSettings());
     doc.SetPlatform(CapturePlatform{
         .pScreen = &screen, .pPointer = &pointer, .pMainWindow = &mainWindow, .pClock = &clock, .pTimer = &timer});
@@ -130,7 +129,7 @@ Outcome CaptureAtDelayZero(CX11Screen& screen, CX11Pointer& pointer, const CRect
     doc.SetMapTotal(MapAxis::Height, kMapH);
     doc.BeginCapture();
     MosaicState state = MosaicState::NoMapSize;
-    EXPECT_EQ(doc.PrepareMosaic(&state), 1);
+    EXPECT_TRUE(doc.PrepareMosaic(&state));
     EXPECT_EQ(state, MosaicState::Ready);
     for (HotKeyId id : {AUTOSTART, AUTOSTOP})
         EXPECT_NE(app.RegisterBinding(app.GetHotKey(id)), 0) << id;
@@ -149,7 +148,7 @@ Outcome CaptureAtDelayZero(CX11Screen& screen, CX11Pointer& pointer, const CRect
     out.complete = doc.IsCaptureComplete();
     out.failed = report.Count(SeamCheck::Failed);
     out.unsettled = report.CountUnsettled();
-    out.stoodAt = std::to_string(doc.m_nPosX) + "," + std::to_string(doc.m_nPosY);
+    out.stoodAt = std::to_string(doc.GetPosX()) + "," + std::to_string(doc.GetPosY());
     std::vector<std::uint32_t> row(kMapW);
     for (std::int64_t y = 0; y < kMapH; ++y) {
         picture.ReadRow(0, y, kMapW, row.data());

@@ -1,0 +1,137 @@
+#include "capture/stepchecker.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <utility>
+
+#include "capture/dragplan.h"
+
+void CStepChecker::Reset(const WalkState& at)
+{
+    *this = CStepChecker();
+    m_atPrevious = at;
+}
+
+void CStepChecker::OnDrag(DragDirection direction, std::int64_t dx, std::int64_t dy)
+{
+    m_bDragPending = true;
+    m_dragDirection = direction;
+    if (IsWalkStep(direction)) {
+        m_nExpectX += dx;
+        m_nExpectY += dy;
+    } else {
+        m_previous.reset();
+    }
+}
+
+StepVerdict CStepChecker::Check(const CScreenBitmap* grab, const std::optional<OverlapResult>& measured,
+                                std::int64_t reachX, std::int64_t reachY)
+{
+    StepVerdict v;
+    const bool stepped = m_bDragPending;
+    v.direction = stepped ? m_dragDirection : DragDirection::None;
+    if (!grab) {
+        v.check = SeamCheck::Failed;
+    } else if (!stepped) {
+        // The first tile, or the current one grabbed again.
+        v.check = m_previous ? SeamCheck::Verified : SeamCheck::First;
+    } else if (!m_previous) {
+        v.check = SeamCheck::Unverified; // a drag the walk could not follow: nothing to compare with
+    } else {
+        const OverlapResult r =
+            measured ? *measured : MeasureOverlap(*m_previous, *grab, m_nExpectX, m_nExpectY, reachX, reachY);
+        switch (r.verdict) {
+        case OverlapVerdict::Verified:
+            v.check = SeamCheck::Verified;
+            LearnDragLead(m_dragDirection, 0, 0);
+            break;
+        case OverlapVerdict::Moved:
+            v.check = SeamCheck::Corrected;
+            v.offsetX = static_cast<int>(r.dx - m_nExpectX);
+            v.offsetY = static_cast<int>(r.dy - m_nExpectY);
+            LearnDragLead(m_dragDirection, v.offsetX, v.offsetY);
+            break;
+        case OverlapVerdict::NoMovement:
+            MissedDrag(v);
+            return v;
+        case OverlapVerdict::NoMatch:
+        case OverlapVerdict::Ambiguous:
+            v.check = SeamCheck::Unverified;
+            break;
+        }
+    }
+    v.again = !stepped && grab && m_previous;
+    v.redrags = m_nRedrags;
+    return v;
+}
+
+void CStepChecker::MissedDrag(StepVerdict& v)
+{
+    const DragDirection dir = m_dragDirection;
+    v.missed = true;
+    v.back = m_atPrevious;
+    m_bDragPending = false;
+    m_nExpectX = m_nExpectY = 0;
+    v.redrags = ++m_nRedrags;
+    // A drag pressed quicker than the safe pause may have been missed for its haste alone: it says
+    // nothing yet about where the map ends.
+    const bool hasty = m_style.pressPause < kSafePressPause;
+    m_style.pressPause = std::min(m_style.pressPause * 2, kLongestPressPause);
+    // The same step missed twice: a map that may move only for a drag of several moves. One
+    // missed drag now and then is no sign of it.
+    if (m_nRedrags >= 2)
+        m_style.pickup = true;
+    m_style.movePause = true;
+    if (m_missedDirection != dir)
+        m_nMissedDrags = 0;
+    m_missedDirection = dir;
+    if (!hasty && ++m_nMissedDrags >= kMaxDragTries) {
+        // However often it is dragged, the map does not move that way: it ends here.
+        m_nMissedDrags = 0;
+        v.mapEnds = true;
+    }
+}
+
+void CStepChecker::Accept(std::shared_ptr<const CScreenBitmap> tile, const WalkState& at)
+{
+    m_nRedrags = 0;
+    m_nMissedDrags = 0;
+    m_bDragPending = false;
+    m_nExpectX = m_nExpectY = 0;
+    m_previous = std::move(tile);
+    m_atPrevious = at;
+}
+
+// (offsetX, offsetY) is where the map stood against where the step should have put it. A
+// shortfall of exactly the drag's first move is a map that picks itself up on that move: every
+// drag, along either axis, gets it as lead at once. Any other shortfall is learned for its axis
+// once two steps in a row show it, so that one slip is corrected once and not carried on.
+void CStepChecker::LearnDragLead(DragDirection direction, int offsetX, int offsetY)
+{
+    const bool horizontal = direction == DragDirection::Right || direction == DragDirection::Left;
+    if (!horizontal && direction != DragDirection::Down)
+        return;
+    int& lead = horizontal ? m_style.leadX : m_style.leadY;
+    int& last = horizontal ? m_nLastShortX : m_nLastShortY;
+    if ((horizontal ? offsetY : offsetX) != 0) {
+        last = 0; // astray across the drag: no lag along it
+        return;
+    }
+    const int along = horizontal ? offsetX : offsetY;
+    const int shortfall = direction == DragDirection::Left ? along : -along;
+    if (shortfall == 0 || std::abs(lead + shortfall) > kMaxDragLead) {
+        last = 0;
+        return;
+    }
+    if (shortfall == kDragPickup && lead == 0 && m_style.leadX == 0 && m_style.leadY == 0) {
+        m_style.leadX = m_style.leadY = kDragPickup;
+        m_nLastShortX = m_nLastShortY = 0;
+        return;
+    }
+    if (shortfall == last) {
+        lead += shortfall;
+        last = 0;
+        return;
+    }
+    last = shortfall;
+}
