@@ -272,6 +272,7 @@ void CTilmakDoc::CheckAndPaste(std::unique_ptr<CScreenBitmap> grab)
             return;
         }
         case OverlapVerdict::NoMatch:
+        case OverlapVerdict::NoOverlap:
         case OverlapVerdict::Ambiguous:
             rec.check = SeamCheck::Unverified;
             break;
