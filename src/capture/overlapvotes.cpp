@@ -1,5 +1,8 @@
-// Shifts by exact votes: short runs of pixels taken from `after` on a grid are looked up at every
-// position of `before` by a rolling hash; each run found votes for the shift that puts it there.
+// Shifts by exact votes: short runs of pixels taken from `after` on a grid are looked up in
+// `before` by their hash; each run found votes for the shift that puts it there. `before` is
+// looked at every kStrideX-th pixel of every kStrideY-th row only, and each grid point gives the
+// runs starting at the kStrideX x kStrideY pixels from it, so that whatever the shift, one of them
+// lands on a position looked at.
 // On a picture shown exactly, every run the two grabs share votes for the true shift, while a
 // chance match votes once for a shift of its own, so the true shift stands out whatever the map
 // looks like, as long as its runs are not all alike: detail and smooth gradients alike.
@@ -17,6 +20,9 @@ constexpr std::int64_t kRun = 8;
 constexpr std::int64_t kKeySpacing = 32;
 // ... and no fewer than this many along the shorter side.
 constexpr std::int64_t kKeysAcross = 32;
+// The positions of `before` looked at.
+constexpr std::int64_t kStrideX = 4;
+constexpr std::int64_t kStrideY = 2;
 // A run found more often than this is a pattern that repeats (a grid, a hatching): its votes
 // would only bury the others.
 constexpr int kMostFinds = 64;
@@ -29,20 +35,16 @@ struct Key {
     int finds = 0;
 };
 
-std::uint64_t Power(std::uint64_t b, int n)
-{
-    std::uint64_t r = 1;
-    while (n-- > 0)
-        r *= b;
-    return r;
-}
-
 // The hash of the run at row[0 .. kRun), colour bytes only; never 0, which marks an empty slot.
 std::uint64_t RunHash(const std::uint32_t* row)
 {
     std::uint64_t h = 0;
     for (std::int64_t i = 0; i < kRun; ++i)
         h = h * kBase + (row[i] & kColourMask);
+    // The last pixels reach only the low bits so far; the table looks at the high ones.
+    h ^= h >> 29;
+    h *= 0xBF58476D1CE4E5B9ull;
+    h ^= h >> 32;
     return h | 1;
 }
 
@@ -101,8 +103,8 @@ private:
         std::uint64_t hash;
         std::ptrdiff_t first;
     };
-    static constexpr std::size_t kFilterBits = std::size_t(1) << 17;
-    static std::size_t FilterBit(std::uint64_t hash) { return static_cast<std::size_t>(hash >> 47); }
+    static constexpr std::size_t kFilterBits = std::size_t(1) << 18;
+    static std::size_t FilterBit(std::uint64_t hash) { return static_cast<std::size_t>(hash >> 46); }
     std::size_t Home(std::uint64_t hash) const { return static_cast<std::size_t>(hash >> 20) & m_mask; }
 
     std::vector<std::ptrdiff_t> m_next;
@@ -119,18 +121,18 @@ std::vector<Shift> ExactVoteShifts(const Grab& before, const Grab& after, const 
         return {};
     const std::int64_t spacing = std::clamp<std::int64_t>(std::min(after.w, after.h) / kKeysAcross, 1, kKeySpacing);
     std::vector<Key> keys;
-    for (std::int64_t v = spacing / 2; v < after.h; v += spacing)
-        for (std::int64_t u = spacing / 2; u + kRun <= after.w; u += spacing) {
-            const std::uint32_t* run = after.Row(v) + u;
-            if (!Featureless(run))
-                keys.push_back(Key{RunHash(run), u, v});
-        }
+    for (std::int64_t v0 = spacing / 2; v0 < after.h; v0 += spacing)
+        for (std::int64_t u0 = spacing / 2; u0 < after.w; u0 += spacing)
+            for (std::int64_t v = v0; v < std::min(after.h, v0 + kStrideY); ++v)
+                for (std::int64_t u = u0; u < std::min(after.w - kRun + 1, u0 + kStrideX); ++u) {
+                    const std::uint32_t* run = after.Row(v) + u;
+                    if (!Featureless(run))
+                        keys.push_back(Key{RunHash(run), u, v});
+                }
     if (keys.empty())
         return {};
     const KeyTable table(keys);
 
-    // Every position of `before` a run of the window can come from.
-    const std::uint64_t top = Power(kBase, kRun - 1);
     std::unordered_map<std::uint64_t, int> votes;
     const auto packed = [](std::int64_t dx, std::int64_t dy) {
         return (static_cast<std::uint64_t>(dx + (1 << 30)) << 32) | static_cast<std::uint64_t>(dy + (1 << 30));
@@ -145,27 +147,12 @@ std::vector<Shift> ExactVoteShifts(const Grab& before, const Grab& after, const 
                 ++votes[packed(dx, dy)];
         }
     };
-    // Two rows at a time: each row's hash is a chain of dependent steps, two chains keep the
-    // processor busy.
-    constexpr int kLanes = 2;
     const std::int64_t y0 = std::max<std::int64_t>(0, win.ylo), y1 = std::min(before.h, after.h + win.yhi);
-    for (std::int64_t y = y0; y < y1; y += kLanes) {
-        const std::uint32_t* rows[kLanes];
-        std::uint64_t h[kLanes];
-        for (int l = 0; l < kLanes; ++l) {
-            rows[l] = before.Row(std::min(y + l, y1 - 1));
-            h[l] = 0;
-            for (std::int64_t i = 0; i < kRun - 1; ++i)
-                h[l] = h[l] * kBase + (rows[l][i] & kColourMask);
-        }
-        for (std::int64_t x = 0; x + kRun <= before.w; ++x) {
-            for (int l = 0; l < kLanes; ++l) {
-                h[l] = h[l] * kBase + (rows[l][x + kRun - 1] & kColourMask);
-                if (const std::ptrdiff_t first = table.Find(h[l] | 1); first >= 0 && y + l < y1)
-                    vote(first, x, y + l);
-                h[l] -= (rows[l][x] & kColourMask) * top;
-            }
-        }
+    for (std::int64_t y = (y0 + kStrideY - 1) / kStrideY * kStrideY; y < y1; y += kStrideY) {
+        const std::uint32_t* row = before.Row(y);
+        for (std::int64_t x = 0; x + kRun <= before.w; x += kStrideX)
+            if (const std::ptrdiff_t first = table.Find(RunHash(row + x)); first >= 0)
+                vote(first, x, y);
     }
 
     std::vector<std::pair<int, std::uint64_t>> ranked;
