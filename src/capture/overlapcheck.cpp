@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <new>
 #include <vector>
 
 #include "capture/overlappixels.h"
@@ -213,7 +214,7 @@ constexpr std::size_t kVotedCandidates = 8;
 // The shift within the window: as expected or none at all, the shifts a drag most likely made,
 // when the grabs agree there and nowhere close by (as the expected one is checked alone); else
 // where runs of pixels agree exactly, or else where the reduced copies agree best.
-Decision Search(Judge& judge, const Grab& before, const Grab& after, const Window& win, Shift expected)
+Decision SearchFor(Judge& judge, const Grab& before, const Grab& after, const Window& win, Shift expected)
 {
     std::vector<Shift> candidates;
     const auto add = [&](Shift s) {
@@ -235,6 +236,31 @@ Decision Search(Judge& judge, const Grab& before, const Grab& after, const Windo
     for (const Shift s : CandidateShifts(before, after, win))
         add(s);
     return judge.Decide(candidates);
+}
+
+// The search, or, where memory for its working copies is short, no check at all: the capture goes
+// on with the seam unchecked rather than losing the tile or the program.
+Decision Search(Judge& judge, const Grab& before, const Grab& after, const Window& win, Shift expected)
+{
+    try {
+        return SearchFor(judge, before, after, win, expected);
+    } catch (const std::bad_alloc&) {
+        return Decision{Outcome::Ambiguous, {}, 0};
+    }
+}
+
+// The verdict on a search's decision; `none` where nothing agrees.
+OverlapResult Verdict(const Decision& d, Shift expected, OverlapVerdict none)
+{
+    switch (d.outcome) {
+    case Outcome::Found:
+        return Found(d, expected);
+    case Outcome::Ambiguous:
+        return Result(OverlapVerdict::Ambiguous, expected, 0);
+    case Outcome::None:
+        break;
+    }
+    return Result(none, expected, 0);
 }
 
 struct Range {
@@ -276,16 +302,8 @@ OverlapResult MeasureOverlap(const CScreenBitmap& beforeBitmap, const CScreenBit
 
     const Range rx = SearchRange(expectX, std::max<std::int64_t>(0, reachX), after.w);
     const Range ry = SearchRange(expectY, std::max<std::int64_t>(0, reachY), after.h);
-    const Decision d = Search(judge, before, after, Window{rx.lo, rx.hi, ry.lo, ry.hi}, expected);
-    switch (d.outcome) {
-    case Outcome::Found:
-        return Found(d, expected);
-    case Outcome::Ambiguous:
-        return Result(OverlapVerdict::Ambiguous, expected, 0);
-    case Outcome::None:
-        break;
-    }
-    return Result(OverlapVerdict::NoMatch, expected, 0);
+    return Verdict(Search(judge, before, after, Window{rx.lo, rx.hi, ry.lo, ry.hi}, expected), expected,
+                   OverlapVerdict::NoMatch);
 }
 
 std::int64_t LeastFoundOverlap(std::int64_t width, std::int64_t height)
@@ -307,16 +325,7 @@ OverlapResult FindOverlap(const CScreenBitmap& beforeBitmap, const CScreenBitmap
 
     const std::int64_t least = LeastFoundOverlap(after.w, after.h);
     const Window all{-(after.w - least), after.w - least, -(after.h - least), after.h - least};
-    const Decision d = Search(judge, before, after, all, expected);
-    switch (d.outcome) {
-    case Outcome::Found:
-        return Found(d, expected);
-    case Outcome::Ambiguous:
-        return Result(OverlapVerdict::Ambiguous, expected, 0);
-    case Outcome::None:
-        break;
-    }
-    return Result(OverlapVerdict::NoOverlap, expected, 0);
+    return Verdict(Search(judge, before, after, all, expected), expected, OverlapVerdict::NoOverlap);
 }
 
 const char* OverlapVerdictName(OverlapVerdict verdict)

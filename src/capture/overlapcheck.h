@@ -15,6 +15,7 @@
 // its agreement is unique: at a shift one pixel away along either axis the grabs must disagree
 // clearly more. So a smooth gradient, whose neighbouring pixels differ by a level, is measured
 // exactly, while an overlap of one colour, or of lines along the shift, is not measured at all.
+// A search that finds no memory for its working copies measures nothing either (Ambiguous).
 #pragma once
 
 #include <cstdint>

@@ -22,8 +22,9 @@ constexpr std::size_t kFineCandidates = 8;
 constexpr std::size_t kFeaturelessCandidates = 2;
 // A candidate is refined over this many pixels either way of where the coarser copy put it.
 constexpr std::int64_t kRefineReach = 2;
-// Refining scores a shift by about this many pixels of the overlap, in whole rows spread over it.
+// Refining scores a shift by about this many pixels of the overlap, in spans of this many rows.
 constexpr std::int64_t kSampledPixels = 4096;
+constexpr std::int64_t kSampledRows = 32;
 // Detail in an overlap: the sum of the colour differences between neighbouring pixels. Less than
 // this is featureless.
 constexpr double kLeastDetail = 96.0;
@@ -128,43 +129,58 @@ bool Better(const Scored& a, const Scored& b)
     return a.score < b.score;
 }
 
-// Disagreement and detail of the rows of an overlap that `Sampled` picks.
+// Disagreement and detail over a sample of an overlap: kSampledRows rows spread over it, each at
+// no fixed place within its band of rows, and in each a span at no fixed place along it, about
+// kSampledPixels pixels in all. Many rows, so that a map whose rows repeat in blocks (or whose
+// noise does) cannot hide a shift between the rows looked at.
 template <class A, class B, bool bMask>
 struct Sampler {
     const A& after;
     const B& before;
 
-    // Rows spread over the area, about kSampledPixels pixels in all.
-    static std::int64_t RowStep(const Area& area)
+    template <class F>
+    static void ForEachSpan(const Area& area, F&& f)
     {
-        const std::int64_t rows = std::max<std::int64_t>(1, kSampledPixels / std::max<std::int64_t>(1, area.Width()));
-        return std::max<std::int64_t>(1, area.Height() / rows);
+        const std::int64_t rows = std::min(area.Height(), kSampledRows);
+        if (rows <= 0 || area.Width() <= 0)
+            return;
+        const std::int64_t step = area.Height() / rows;
+        const std::int64_t n = std::min(area.Width(), std::max<std::int64_t>(16, kSampledPixels / rows));
+        for (std::int64_t k = 0; k < rows; ++k) {
+            const std::uint32_t h = static_cast<std::uint32_t>(k + 1) * 2654435761u;
+            const std::int64_t v = area.v0 + k * step + std::int64_t((h >> 8) % std::uint32_t(step));
+            const std::int64_t u = area.u0 + std::int64_t((h >> 16) % std::uint32_t(area.Width() - n + 1));
+            f(v, u, n);
+        }
     }
 
     // Mean disagreement per pixel at s.
     double Disagreement(Shift s, const Area& area) const
     {
-        const std::int64_t step = RowStep(area), n = area.Width();
         std::uint64_t sum = 0;
         std::int64_t count = 0;
-        for (std::int64_t v = area.v0 + step / 2; v < area.v1; v += step, count += n)
-            sum += RowSad<bMask>(after.Row(v) + area.u0, before.Row(v + s.dy) + area.u0 + s.dx, n);
+        ForEachSpan(area, [&](std::int64_t v, std::int64_t u, std::int64_t n) {
+            sum += RowSad<bMask>(after.Row(v) + u, before.Row(v + s.dy) + u + s.dx, n);
+            count += n;
+        });
         return count > 0 ? double(sum) / double(count) : 0.0;
     }
 
-    // Mean detail per pixel of `after` over the same rows, and whether there is enough of it.
+    // Mean detail per pixel of `after` over the same spans, and whether there is enough of it.
     double Detail(const Area& area, bool& featureless) const
     {
-        const std::int64_t step = RowStep(area), n = area.Width();
         std::uint64_t sum = 0;
         std::int64_t count = 0;
-        for (std::int64_t v = area.v0 + step / 2; v < area.v1; v += step, count += n) {
-            const std::uint32_t* row = after.Row(v) + area.u0;
-            if (n > 1)
+        ForEachSpan(area, [&](std::int64_t v, std::int64_t u, std::int64_t n) {
+            const std::uint32_t* row = after.Row(v) + u;
+            if (u + n < area.u1)
+                sum += RowSad<bMask>(row, row + 1, n);
+            else if (n > 1)
                 sum += RowSad<bMask>(row, row + 1, n - 1);
             if (v + 1 < area.v1)
-                sum += RowSad<bMask>(row, after.Row(v + 1) + area.u0, n);
-        }
+                sum += RowSad<bMask>(row, after.Row(v + 1) + u, n);
+            count += n;
+        });
         featureless = double(sum) < kLeastDetail;
         return count > 0 ? double(sum) / double(count) : 0.0;
     }
@@ -202,6 +218,7 @@ std::vector<Scored> SearchCoarse(const Level& after, const Level& before, const 
         return {};
     std::vector<Scored> grid(static_cast<std::size_t>(nx * ny));
     std::vector<bool> valid(grid.size(), false);
+    std::vector<std::int64_t> pixels(grid.size(), 0);
     for (std::int64_t dy = win.ylo; dy <= win.yhi; ++dy) {
         for (std::int64_t dx = win.xlo; dx <= win.xhi; ++dx) {
             const Shift s{dx, dy};
@@ -217,7 +234,22 @@ std::vector<Scored> SearchCoarse(const Level& after, const Level& before, const 
             grid[i].s = s;
             grid[i].featureless = g < kLeastDetail;
             grid[i].score = grid[i].featureless ? double(d) / double(a.Pixels()) : double(d) / g;
+            pixels[i] = a.Pixels();
         }
+    }
+    // A narrow overlap scores by few pixels, as well as the true shift by chance now and then: the
+    // shifts with detail rank by how far they stand out from the typical score, for their number
+    // of pixels.
+    std::vector<double> scores;
+    for (std::size_t i = 0; i < grid.size(); ++i)
+        if (valid[i] && !grid[i].featureless)
+            scores.push_back(grid[i].score);
+    if (!scores.empty()) {
+        std::nth_element(scores.begin(), scores.begin() + static_cast<std::ptrdiff_t>(scores.size() / 2), scores.end());
+        const double typical = scores[scores.size() / 2];
+        for (std::size_t i = 0; i < grid.size(); ++i)
+            if (valid[i] && !grid[i].featureless)
+                grid[i].score = (grid[i].score - typical) * std::sqrt(double(pixels[i]));
     }
 
     std::vector<Scored> detailed, featureless;

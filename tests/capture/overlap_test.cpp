@@ -41,16 +41,16 @@ struct Shift {
 struct MapCase {
     const char* name;
     std::function<std::unique_ptr<IMapPicture>()> make;
-    // What a drag astray beyond the searched window gives: the window holds no agreement, or, on
-    // smooth gradients, none that can be told from its neighbours within the noise a redraw may
-    // add (a gradient a few pixels off agrees within it). The seam stays unchecked either way.
-    OverlapVerdict astray;
+    // Whether a drag astray beyond the searched window may also give Ambiguous rather than
+    // NoMatch: on smooth gradients a shift a few pixels off agrees within the noise a redraw may
+    // add, though not uniquely, and whether the search looks at one depends on where the map
+    // went. The seam stays unchecked either way.
+    bool astrayAmbiguous;
 };
 
 const MapCase kMaps[] = {
-    {"detailed", [] { return std::make_unique<CPatternMapPicture>(3000, 1536, MapColours(8), 9); },
-     OverlapVerdict::NoMatch},
-    {"smooth gradients", [] { return std::make_unique<CGradientMapPicture>(3000, 1536); }, OverlapVerdict::Ambiguous},
+    {"detailed", [] { return std::make_unique<CPatternMapPicture>(3000, 1536, MapColours(8), 9); }, false},
+    {"smooth gradients", [] { return std::make_unique<CGradientMapPicture>(3000, 1536); }, true},
 };
 
 TEST(Overlap, ExpectedMovedOrLost)
@@ -88,8 +88,10 @@ TEST(Overlap, ExpectedMovedOrLost)
             auto before = GrabAt(*map, x0, y0, kW, kH);
             auto after = GrabAt(*map, x0 + c.real.x, y0 + c.real.y, kW, kH);
             const OverlapResult r = MeasureOverlap(*before, *after, c.expect.x, c.expect.y, kMX, kMY);
-            EXPECT_EQ(r.verdict, c.verdict == OverlapVerdict::NoMatch ? m.astray : c.verdict)
-                << OverlapVerdictName(r.verdict);
+            if (c.verdict == OverlapVerdict::NoMatch && m.astrayAmbiguous && r.verdict == OverlapVerdict::Ambiguous)
+                SUCCEED();
+            else
+                EXPECT_EQ(r.verdict, c.verdict) << OverlapVerdictName(r.verdict);
             if (c.verdict == OverlapVerdict::NoMatch) {
                 EXPECT_EQ(r.dx, c.expect.x);
                 EXPECT_EQ(r.dy, c.expect.y);
@@ -295,6 +297,31 @@ TEST(FindOverlap, FindsEveryShiftThatLeavesAnOverlap)
             ASSERT_EQ(r.disagreeing, 0);
         }
     }
+}
+
+// A map program that redraws with noise: no run of pixels agrees exactly, so the search goes by the
+// reduced copies, which need a broader overlap (half the grab) to tell the shift.
+TEST(FindOverlap, FindsTheShiftOfANoisyRedraw)
+{
+    const std::unique_ptr<IMapPicture> map = kMaps[0].make();
+    const auto noise = [](std::int64_t i, std::int64_t j, std::uint32_t& p) {
+        const int d = int((i * 31 + j * 17) % 9) - 4;
+        std::uint32_t out = 0;
+        for (int s = 0; s < 24; s += 8)
+            out |= std::uint32_t(std::clamp(int((p >> s) & 0xFF) + d, 0, 255)) << s;
+        p = out;
+    };
+    const std::int64_t x0 = 1000, y0 = 700;
+    auto before = GrabAt(*map, x0, y0, kW, kH);
+    for (std::int64_t dy = -kH / 2; dy <= kH / 2; dy += 29)
+        for (std::int64_t dx = -kW / 2; dx <= kW / 2; dx += 31) {
+            SCOPED_TRACE(std::to_string(dx) + "," + std::to_string(dy));
+            auto after = GrabAt(*map, x0 + dx, y0 + dy, kW, kH, noise);
+            const OverlapResult r = FindOverlap(*before, *after, kSX, 0);
+            ASSERT_EQ(r.verdict, FoundVerdict({dx, dy}, {kSX, 0})) << OverlapVerdictName(r.verdict);
+            ASSERT_EQ(r.dx, dx);
+            ASSERT_EQ(r.dy, dy);
+        }
 }
 
 TEST(FindOverlap, SaysWhenNothingOverlapsOrTheOverlapCannotTell)
