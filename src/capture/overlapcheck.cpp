@@ -2,30 +2,27 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <new>
 #include <vector>
 
-#include "platform/screen.h"
+#include "capture/overlappixels.h"
+#include "capture/overlapsearch.h"
 
 namespace {
 
-constexpr std::uint32_t kColourMask = 0x00FFFFFF;
-// Two shifts are equally good when the worse disagrees in fewer than twice the better's pixels
-// plus this many: a featureless band gives 0 against 0, a real match 0 against hundreds.
-constexpr std::int64_t kDistinctPixels = 16;
-// Sample points for the search; fewer distinctive points than kMinSamples in the band that every
-// searched shift shares means there is nothing there to measure by.
-constexpr int kMaxSamples = 48;
-constexpr int kMinSamples = 8;
-// A shift that fails this many samples is not scored in full.
-constexpr int kSampleFailures = 2;
-// More shifts than this surviving the samples means the band repeats itself.
-constexpr std::size_t kMaxSurvivors = 32;
+using namespace overlap;
 
-inline bool PixelsAgree(std::uint32_t a, std::uint32_t b)
+// A shift's neighbour rivals it when it disagrees in fewer than twice its pixels plus this many:
+// a featureless band gives 0 against 0, a real match 0 against hundreds.
+constexpr std::int64_t kDistinctPixels = 16;
+
+// Exact agreement is what an exact viewer shows and what tells a smooth gradient's shifts apart;
+// within the tolerance is for a map program that redraws with noise, tried only where exact
+// agreement finds nothing.
+enum class Agreement { Exact, Tolerant };
+
+inline bool WithinTolerance(std::uint32_t a, std::uint32_t b)
 {
-    const std::uint32_t x = (a ^ b) & kColourMask;
-    if (x == 0)
-        return true;
     for (int shift = 0; shift < 24; shift += 8) {
         const int d = int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF);
         if (d > kOverlapChannelTolerance || d < -kOverlapChannelTolerance)
@@ -34,98 +31,236 @@ inline bool PixelsAgree(std::uint32_t a, std::uint32_t b)
     return true;
 }
 
-struct Grab {
-    const std::uint8_t* bits;
-    std::int64_t w;
-    std::int64_t h;
-    std::size_t stride;
-    const std::uint32_t* Row(std::int64_t y) const
-    {
-        return reinterpret_cast<const std::uint32_t*>(bits + static_cast<std::size_t>(y) * stride);
-    }
-    std::uint32_t At(std::int64_t x, std::int64_t y) const { return Row(y)[x]; }
-};
-
-Grab View(const CScreenBitmap& b)
+// Overlap pixels that disagree at shift s; counting stops once it passes `limit`.
+std::int64_t Disagreeing(const Grab& before, const Grab& after, Shift s, Agreement how, std::int64_t limit)
 {
-    return Grab{b.GetBits(), b.GetWidth(), b.GetHeight(), b.GetStride()};
-}
-
-struct Area {
-    std::int64_t u0, u1, v0, v1; // in `after`, half-open
-    std::int64_t Pixels() const { return (u1 - u0) * (v1 - v0); }
-};
-
-Area OverlapArea(const Grab& g, std::int64_t dx, std::int64_t dy)
-{
-    Area a{std::max<std::int64_t>(0, -dx), std::min(g.w, g.w - dx), std::max<std::int64_t>(0, -dy),
-           std::min(g.h, g.h - dy)};
-    if (a.u1 < a.u0)
-        a.u1 = a.u0;
-    if (a.v1 < a.v0)
-        a.v1 = a.v0;
-    return a;
-}
-
-std::int64_t Allowed(const Area& a)
-{
-    return a.Pixels() / kOverlapDisagreeingShare;
-}
-
-// Overlap pixels that disagree at shift (dx, dy); counting stops once it passes `limit`.
-std::int64_t Disagreeing(const Grab& before, const Grab& after, std::int64_t dx, std::int64_t dy, std::int64_t limit)
-{
-    const Area a = OverlapArea(after, dx, dy);
-    const std::int64_t n = a.u1 - a.u0;
+    const Area a = OverlapArea(after.w, after.h, s);
+    const std::int64_t n = a.Width();
     std::int64_t count = 0;
     for (std::int64_t v = a.v0; v < a.v1; ++v) {
         const std::uint32_t* pa = after.Row(v) + a.u0;
-        const std::uint32_t* pb = before.Row(v + dy) + a.u0 + dx;
+        const std::uint32_t* pb = before.Row(v + s.dy) + a.u0 + s.dx;
         // Rows that agree exactly are the normal case: one flat pass the compiler vectorises.
         std::uint32_t any = 0;
         for (std::int64_t i = 0; i < n; ++i)
             any |= pa[i] ^ pb[i];
         if ((any & kColourMask) == 0)
             continue;
-        for (std::int64_t i = 0; i < n; ++i)
-            if (!PixelsAgree(pa[i], pb[i]) && ++count > limit)
-                return count;
+        if (how == Agreement::Exact) {
+            for (std::int64_t i = 0; i < n; ++i)
+                count += ((pa[i] ^ pb[i]) & kColourMask) != 0;
+        } else {
+            for (std::int64_t i = 0; i < n; ++i)
+                count += !WithinTolerance(pa[i], pb[i]);
+        }
+        if (count > limit)
+            return count;
     }
     return count;
 }
 
-struct Point {
-    std::int64_t u, v;
+enum class Outcome { Found, Ambiguous, None };
+
+struct Decision {
+    Outcome outcome = Outcome::None;
+    Shift s;
+    std::int64_t disagreeing = 0;
 };
 
-// Points of `after` inside `area` that differ from a neighbour, spread over the area, so that a
-// wrong shift fails one of the first few.
-std::vector<Point> DistinctivePoints(const Grab& after, const Area& area)
-{
-    std::vector<Point> out;
-    const std::int64_t w = area.u1 - area.u0 - 1, h = area.v1 - area.v0 - 1;
-    if (w <= 0 || h <= 0)
-        return out;
-    constexpr int kCellsX = 6, kCellsY = kMaxSamples / kCellsX;
-    for (int cy = 0; cy < kCellsY; ++cy) {
-        for (int cx = 0; cx < kCellsX; ++cx) {
-            const std::int64_t ua = area.u0 + w * cx / kCellsX, ub = area.u0 + w * (cx + 1) / kCellsX;
-            const std::int64_t va = area.v0 + h * cy / kCellsY, vb = area.v0 + h * (cy + 1) / kCellsY;
-            bool found = false;
-            for (std::int64_t v = va; v < vb && !found; ++v) {
-                const std::uint32_t* row = after.Row(v);
-                const std::uint32_t* below = after.Row(v + 1);
-                for (std::int64_t u = ua; u < ub; ++u) {
-                    if (!PixelsAgree(row[u], row[u + 1]) || !PixelsAgree(row[u], below[u])) {
-                        out.push_back(Point{u, v});
-                        found = true;
-                        break;
-                    }
-                }
+// How the grabs agree at the shifts a measurement looks at, each worked out once: a shift is
+// looked at by the check of the expected one and again by the search, and the searches of a
+// featureless overlap look at the same few shifts in full.
+class Judge {
+public:
+    Judge(const Grab& before, const Grab& after) : m_before(before), m_after(after) {}
+
+    struct Look {
+        bool agrees = false;
+        bool unique = false;    // and its four neighbours clearly disagree more
+        std::int64_t score = 0; // pixels that disagree, when it agrees
+    };
+
+    const Look& At(Shift s, Agreement how)
+    {
+        for (const Entry& e : m_seen)
+            if (e.s == s && e.how == how)
+                return e.look;
+        Entry e{s, how, {}};
+        const std::int64_t allowed = Allowed(OverlapArea(m_after.w, m_after.h, s));
+        const std::int64_t score = Disagreeing(m_before, m_after, s, how, allowed);
+        if (score <= allowed)
+            e.look = Look{true, Unique(s, score, how), score};
+        m_seen.push_back(e);
+        return m_seen.back().look;
+    }
+
+    // The expected shift, when the grabs agree there and nowhere close by: the common case,
+    // settled at the cost of a few passes.
+    bool Verified(Shift expected, std::int64_t& score)
+    {
+        for (const Agreement how : {Agreement::Exact, Agreement::Tolerant}) {
+            const Look& look = At(expected, how);
+            if (look.agrees) {
+                score = look.score;
+                return look.unique;
             }
         }
+        return false;
     }
-    return out;
+
+    // Which of the candidates the grabs agree at: found when exactly one agrees uniquely,
+    // ambiguous when several do, or when only shifts whose neighbours agree as well (featureless)
+    // do. Within the tolerance only where no candidate agrees exactly, as exactly is what tells a
+    // smooth gradient's shifts apart.
+    Decision Decide(const std::vector<Shift>& candidates)
+    {
+        bool agreedSomewhere = false;
+        std::vector<Shift> exact;
+        for (const Agreement how : {Agreement::Exact, Agreement::Tolerant}) {
+            std::vector<Decision> unique;
+            for (const Shift s : candidates) {
+                // A shift that agrees exactly and is not unique is no more unique within the
+                // tolerance, where its neighbours agree at least as well.
+                if (how == Agreement::Tolerant && std::find(exact.begin(), exact.end(), s) != exact.end())
+                    continue;
+                const Look& look = At(s, how);
+                if (!look.agrees)
+                    continue;
+                agreedSomewhere = true;
+                if (how == Agreement::Exact)
+                    exact.push_back(s);
+                if (look.unique)
+                    unique.push_back(Decision{Outcome::Found, s, look.score});
+            }
+            if (unique.size() == 1)
+                return unique.front();
+            if (unique.size() > 1)
+                return Decision{Outcome::Ambiguous, {}, 0};
+        }
+        return Decision{agreedSomewhere ? Outcome::Ambiguous : Outcome::None, {}, 0};
+    }
+
+private:
+    // Whether s, where the grabs disagree in `score` pixels, is the only shift around that agrees:
+    // its four neighbours must disagree clearly more. On a map with any detail only they can come
+    // close.
+    bool Unique(Shift s, std::int64_t score, Agreement how) const
+    {
+        const std::int64_t limit = 2 * score + kDistinctPixels - 1;
+        for (const Shift d : {Shift{1, 0}, Shift{-1, 0}, Shift{0, 1}, Shift{0, -1}}) {
+            const Shift n{s.dx + d.dx, s.dy + d.dy};
+            if (std::abs(n.dx) >= m_after.w || std::abs(n.dy) >= m_after.h)
+                continue;
+            if (Disagreeing(m_before, m_after, n, how, limit) <= limit)
+                return false;
+        }
+        return true;
+    }
+
+    struct Entry {
+        Shift s;
+        Agreement how;
+        Look look;
+    };
+    const Grab& m_before;
+    const Grab& m_after;
+    std::vector<Entry> m_seen;
+};
+
+OverlapResult Result(OverlapVerdict verdict, Shift s, std::int64_t disagreeing)
+{
+    OverlapResult r;
+    r.verdict = verdict;
+    r.dx = s.dx;
+    r.dy = s.dy;
+    r.disagreeing = disagreeing;
+    return r;
+}
+
+// Verified, Moved or NoMovement for a shift found, as against the one expected.
+OverlapResult Found(const Decision& d, Shift expected)
+{
+    OverlapVerdict verdict = OverlapVerdict::Moved;
+    if (d.s == expected)
+        verdict = OverlapVerdict::Verified;
+    else if (d.s == Shift{0, 0})
+        verdict = OverlapVerdict::NoMovement;
+    return Result(verdict, d.s, d.disagreeing);
+}
+
+bool Comparable(const Grab& before, const Grab& after)
+{
+    return before.w == after.w && before.h == after.h && after.w > 0 && after.h > 0;
+}
+
+bool OneColour(const Grab& g)
+{
+    const std::uint32_t first = g.Row(0)[0];
+    for (std::int64_t y = 0; y < g.h; ++y) {
+        const std::uint32_t* row = g.Row(y);
+        std::uint32_t any = 0;
+        for (std::int64_t x = 0; x < g.w; ++x)
+            any |= row[x] ^ first;
+        if ((any & kColourMask) != 0)
+            return false;
+    }
+    return true;
+}
+
+// Candidates exactly voted for are enough for a map shown exactly; the reduced copies are searched
+// only when those settle nothing.
+constexpr std::size_t kVotedCandidates = 8;
+
+// The shift within the window: as expected or none at all, the shifts a drag most likely made,
+// when the grabs agree there and nowhere close by (as the expected one is checked alone); else
+// where runs of pixels agree exactly, or else where the reduced copies agree best.
+Decision SearchFor(Judge& judge, const Grab& before, const Grab& after, const Window& win, Shift expected)
+{
+    std::vector<Shift> candidates;
+    const auto add = [&](Shift s) {
+        if (s.dx >= win.xlo && s.dx <= win.xhi && s.dy >= win.ylo && s.dy <= win.yhi &&
+            std::find(candidates.begin(), candidates.end(), s) == candidates.end())
+            candidates.push_back(s);
+    };
+    add(expected);
+    add(Shift{0, 0});
+    Decision d = judge.Decide(candidates);
+    if (d.outcome == Outcome::Found)
+        return d;
+    for (const Shift s : ExactVoteShifts(before, after, win, kVotedCandidates))
+        add(s);
+    d = judge.Decide(candidates);
+    // A grab of one colour can only agree everywhere alike: nothing more to look for.
+    if (d.outcome == Outcome::Found || OneColour(after))
+        return d;
+    for (const Shift s : CandidateShifts(before, after, win))
+        add(s);
+    return judge.Decide(candidates);
+}
+
+// The search, or, where memory for its working copies is short, no check at all: the capture goes
+// on with the seam unchecked rather than losing the tile or the program.
+Decision Search(Judge& judge, const Grab& before, const Grab& after, const Window& win, Shift expected)
+{
+    try {
+        return SearchFor(judge, before, after, win, expected);
+    } catch (const std::bad_alloc&) {
+        return Decision{Outcome::Ambiguous, {}, 0};
+    }
+}
+
+// The verdict on a search's decision; `none` where nothing agrees.
+OverlapResult Verdict(const Decision& d, Shift expected, OverlapVerdict none)
+{
+    switch (d.outcome) {
+    case Outcome::Found:
+        return Found(d, expected);
+    case Outcome::Ambiguous:
+        return Result(OverlapVerdict::Ambiguous, expected, 0);
+    case Outcome::None:
+        break;
+    }
+    return Result(none, expected, 0);
 }
 
 struct Range {
@@ -142,117 +277,55 @@ Range SearchRange(std::int64_t expect, std::int64_t reach, std::int64_t size)
     return r;
 }
 
-OverlapResult Result(OverlapVerdict verdict, std::int64_t dx, std::int64_t dy, std::int64_t disagreeing)
-{
-    OverlapResult r;
-    r.verdict = verdict;
-    r.dx = dx;
-    r.dy = dy;
-    r.disagreeing = disagreeing;
-    return r;
-}
-
 } // namespace
 
 bool GrabsAgree(const CScreenBitmap& a, const CScreenBitmap& b)
 {
     const Grab ga = View(a), gb = View(b);
-    if (ga.w != gb.w || ga.h != gb.h || ga.w <= 0 || ga.h <= 0)
+    if (!Comparable(ga, gb))
         return false;
-    const Area all = OverlapArea(gb, 0, 0);
-    const std::int64_t allowed = Allowed(all);
-    return Disagreeing(ga, gb, 0, 0, allowed) <= allowed;
+    const std::int64_t allowed = Allowed(OverlapArea(gb.w, gb.h, {}));
+    return Disagreeing(ga, gb, {}, Agreement::Tolerant, allowed) <= allowed;
 }
 
 OverlapResult MeasureOverlap(const CScreenBitmap& beforeBitmap, const CScreenBitmap& afterBitmap, std::int64_t expectX,
                              std::int64_t expectY, std::int64_t reachX, std::int64_t reachY)
 {
     const Grab before = View(beforeBitmap), after = View(afterBitmap);
-    if (before.w != after.w || before.h != after.h || after.w <= 0 || after.h <= 0 || std::abs(expectX) >= after.w ||
-        std::abs(expectY) >= after.h)
-        return Result(OverlapVerdict::NoMatch, expectX, expectY, 0);
-    reachX = std::max<std::int64_t>(0, reachX);
-    reachY = std::max<std::int64_t>(0, reachY);
+    const Shift expected{expectX, expectY};
+    if (!Comparable(before, after) || std::abs(expectX) >= after.w || std::abs(expectY) >= after.h)
+        return Result(OverlapVerdict::NoMatch, expected, 0);
+    Judge judge(before, after);
+    std::int64_t score = 0;
+    if (judge.Verified(expected, score))
+        return Result(OverlapVerdict::Verified, expected, score);
 
-    // Is another shift as good as this one's `score`? Only the close neighbours can be, on a map
-    // with any detail; a featureless band agrees with all of them.
-    const auto rivalled = [&](std::int64_t dx, std::int64_t dy, std::int64_t score) {
-        const std::int64_t limit = 2 * score + kDistinctPixels - 1;
-        for (const Point d : {Point{1, 0}, Point{-1, 0}, Point{0, 1}, Point{0, -1}}) {
-            const std::int64_t nx = dx + d.u, ny = dy + d.v;
-            if (std::abs(nx) >= after.w || std::abs(ny) >= after.h)
-                continue;
-            if (Disagreeing(before, after, nx, ny, limit) <= limit)
-                return true;
-        }
-        return false;
-    };
+    const Range rx = SearchRange(expectX, std::max<std::int64_t>(0, reachX), after.w);
+    const Range ry = SearchRange(expectY, std::max<std::int64_t>(0, reachY), after.h);
+    return Verdict(Search(judge, before, after, Window{rx.lo, rx.hi, ry.lo, ry.hi}, expected), expected,
+                   OverlapVerdict::NoMatch);
+}
 
-    // The drag did what it should: the common case, settled at the cost of a few passes.
-    const Area expectedArea = OverlapArea(after, expectX, expectY);
-    const std::int64_t expectedScore = Disagreeing(before, after, expectX, expectY, Allowed(expectedArea));
-    if (expectedScore <= Allowed(expectedArea) && !rivalled(expectX, expectY, expectedScore))
-        return Result(OverlapVerdict::Verified, expectX, expectY, expectedScore);
+std::int64_t LeastFoundOverlap(std::int64_t width, std::int64_t height)
+{
+    return LeastSearchedOverlap(width, height);
+}
 
-    // Search. Sample points come from the part of `after` that every searched shift keeps.
-    const Range rx = SearchRange(expectX, reachX, after.w), ry = SearchRange(expectY, reachY, after.h);
-    const Area common{std::max<std::int64_t>(0, -rx.lo), std::min(after.w, after.w - rx.hi),
-                      std::max<std::int64_t>(0, -ry.lo), std::min(after.h, after.h - ry.hi)};
-    if (common.u1 - common.u0 < 2 || common.v1 - common.v0 < 2)
-        return Result(OverlapVerdict::NoMatch, expectX, expectY, 0);
-    const std::vector<Point> samples = DistinctivePoints(after, common);
-    if (static_cast<int>(samples.size()) < kMinSamples)
-        return Result(OverlapVerdict::Ambiguous, expectX, expectY, 0);
+OverlapResult FindOverlap(const CScreenBitmap& beforeBitmap, const CScreenBitmap& afterBitmap, std::int64_t expectX,
+                          std::int64_t expectY)
+{
+    const Grab before = View(beforeBitmap), after = View(afterBitmap);
+    const Shift expected{expectX, expectY};
+    if (!Comparable(before, after))
+        return Result(OverlapVerdict::NoMatch, expected, 0);
+    Judge judge(before, after);
+    std::int64_t score = 0;
+    if (std::abs(expectX) < after.w && std::abs(expectY) < after.h && judge.Verified(expected, score))
+        return Result(OverlapVerdict::Verified, expected, score);
 
-    std::vector<std::uint32_t> want(samples.size());
-    for (std::size_t i = 0; i < samples.size(); ++i)
-        want[i] = after.At(samples[i].u, samples[i].v);
-    std::vector<Point> survivors;
-    for (std::int64_t dy = ry.lo; dy <= ry.hi; ++dy) {
-        for (std::int64_t dx = rx.lo; dx <= rx.hi; ++dx) {
-            int failures = 0;
-            for (std::size_t i = 0; i < samples.size(); ++i) {
-                if (!PixelsAgree(want[i], before.At(samples[i].u + dx, samples[i].v + dy)) &&
-                    ++failures >= kSampleFailures)
-                    break;
-            }
-            if (failures < kSampleFailures) {
-                survivors.push_back(Point{dx, dy});
-                if (survivors.size() > kMaxSurvivors)
-                    return Result(OverlapVerdict::Ambiguous, expectX, expectY, 0);
-            }
-        }
-    }
-
-    // Score the survivors in full; the best must agree, and no other may be as good.
-    std::int64_t bestScore = -1, bestX = 0, bestY = 0;
-    std::vector<std::int64_t> scores(survivors.size());
-    for (std::size_t i = 0; i < survivors.size(); ++i) {
-        const Area a = OverlapArea(after, survivors[i].u, survivors[i].v);
-        scores[i] = Disagreeing(before, after, survivors[i].u, survivors[i].v, Allowed(a));
-        if (scores[i] <= Allowed(a) && (bestScore < 0 || scores[i] < bestScore)) {
-            bestScore = scores[i];
-            bestX = survivors[i].u;
-            bestY = survivors[i].v;
-        }
-    }
-    if (bestScore < 0)
-        return Result(OverlapVerdict::NoMatch, expectX, expectY, 0);
-    for (std::size_t i = 0; i < survivors.size(); ++i) {
-        const bool isBest = survivors[i].u == bestX && survivors[i].v == bestY;
-        const Area a = OverlapArea(after, survivors[i].u, survivors[i].v);
-        if (!isBest && scores[i] <= Allowed(a) && scores[i] < 2 * bestScore + kDistinctPixels)
-            return Result(OverlapVerdict::Ambiguous, expectX, expectY, 0);
-    }
-    if (rivalled(bestX, bestY, bestScore))
-        return Result(OverlapVerdict::Ambiguous, expectX, expectY, 0);
-
-    OverlapVerdict verdict = OverlapVerdict::Moved;
-    if (bestX == expectX && bestY == expectY)
-        verdict = OverlapVerdict::Verified;
-    else if (bestX == 0 && bestY == 0)
-        verdict = OverlapVerdict::NoMovement;
-    return Result(verdict, bestX, bestY, bestScore);
+    const std::int64_t least = LeastFoundOverlap(after.w, after.h);
+    const Window all{-(after.w - least), after.w - least, -(after.h - least), after.h - least};
+    return Verdict(Search(judge, before, after, all, expected), expected, OverlapVerdict::NoOverlap);
 }
 
 const char* OverlapVerdictName(OverlapVerdict verdict)
@@ -268,6 +341,8 @@ const char* OverlapVerdictName(OverlapVerdict verdict)
         return "no match";
     case OverlapVerdict::Ambiguous:
         return "ambiguous";
+    case OverlapVerdict::NoOverlap:
+        return "no overlap";
     }
     return "?";
 }

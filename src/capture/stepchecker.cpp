@@ -55,6 +55,7 @@ StepVerdict CStepChecker::Check(const CScreenBitmap* grab, const std::optional<O
             MissedDrag(v);
             return v;
         case OverlapVerdict::NoMatch:
+        case OverlapVerdict::NoOverlap:
         case OverlapVerdict::Ambiguous:
             v.check = SeamCheck::Unverified;
             break;

@@ -191,6 +191,211 @@ TEST(SimDesktop, AFlatPatchHidesThePicture)
     }
 }
 
+// A map that glides on after a quick drag, by the law of the common web-map libraries: 200 ms
+// times the pointer's speed over the last 100 ms before the release, less 10 pixels; none at
+// 0.05 pixels per millisecond or less, so none after the pointer held still for 100 ms.
+TEST(SimDesktop, AQuickDragGlidesOnByItsSpeedAndAHeldOneDoesNot)
+{
+    const CPatternMapPicture pic(20000, 4000, {{10, 20, 30, 0}, {200, 100, 50, 0}});
+    struct Step {
+        std::uint64_t at; // ms
+        int dx;           // pointer, from the press
+    };
+    struct Case {
+        const char* name;
+        std::vector<Step> moves;
+        std::uint64_t release;
+        std::int64_t glide; // pixels the map goes on, to the right of the map
+    };
+    const Case cases[] = {
+        {"all at one instant", {{0, -300}}, 0, 590}, // 3 px/ms: (3 - 0.05) * 200
+        {"over 300 ms, steady", {{100, -100}, {200, -200}, {300, -300}}, 300, 190},
+        {"the last 100 ms count", {{50, -100}, {150, -400}}, 200, 590},
+        {"held 50 ms: the move before still counts", {{50, -100}, {150, -200}}, 200, 190},
+        {"held 100 ms", {{50, -100}, {150, -200}}, 250, 0},
+        {"held long", {{10, -300}}, 1000, 0},
+        {"too slow", {{100, -2}, {200, -4}, {300, -5}}, 300, 0},
+        {"just fast enough", {{100, -6}}, 100, 2}, // 0.06 px/ms
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::uint64_t now = 1000;
+        CSimDesktop desk({1000, 800}, CRect(0, 0, 800, 600), &pic);
+        desk.SetClock([&] { return now; });
+        desk.SetGlide(GlideLaw{});
+        desk.SetOffset(5000, 100);
+        desk.MoveTo(600, 300);
+        desk.LeftButtonDown();
+        for (const Step& m : c.moves) {
+            now = 1000 + m.at;
+            desk.MoveTo(600 + m.dx, 300);
+        }
+        now = 1000 + c.release;
+        desk.LeftButtonUp();
+        const std::int64_t dragged = 5000 - c.moves.back().dx;
+        EXPECT_EQ(desk.GetGlideCount(), c.glide > 0 ? 1 : 0);
+        EXPECT_EQ(desk.GetOffsetX(), dragged); // the glide has not begun
+        now += 1000;
+        EXPECT_EQ(desk.GetOffsetX(), dragged + c.glide);
+        EXPECT_EQ(desk.GetOffsetY(), 100);
+        EXPECT_FALSE(desk.IsGliding());
+    }
+}
+
+TEST(SimDesktop, AGlideTakesItsTimeStopsAtTheEdgeOrAPressAndCanBeForced)
+{
+    const CPatternMapPicture pic(5000, 3000, {{10, 20, 30, 0}, {200, 100, 50, 0}});
+    std::uint64_t now = 0;
+    CSimDesktop desk({1000, 800}, CRect(0, 0, 800, 600), &pic);
+    desk.SetClock([&] { return now; });
+    desk.SetGlide(GlideLaw{});
+    const auto drag = [&](int dx, int dy) {
+        desk.MoveTo(400, 300);
+        desk.LeftButtonDown();
+        desk.MoveTo(400 + dx, 300 + dy);
+        desk.LeftButtonUp();
+    };
+
+    // 300 pixels at an instant: 590 more over 500 ms, slowing down (cubic ease-out), diagonal
+    // drags along their own line.
+    desk.SetOffset(1000, 1000);
+    drag(-300, 0);
+    std::vector<std::int64_t> seen;
+    for (now = 0; now <= 600; now += 100) {
+        seen.push_back(desk.GetOffsetX());
+        EXPECT_EQ(desk.IsGliding(), now < 500) << now;
+    }
+    EXPECT_EQ(seen, (std::vector<std::int64_t>{1300, 1588, 1763, 1852, 1885, 1890, 1890}));
+    EXPECT_EQ(desk.GetOffsetY(), 1000);
+    // A grab shows the map where the glide has it.
+    now = 1000;
+    desk.SetOffset(1000, 1000);
+    drag(-300, 0);
+    now += 200;
+    auto bmp = desk.Grab(CRect(0, 0, 800, 600));
+    ASSERT_TRUE(bmp);
+    EXPECT_EQ(At(*bmp, 0, 0), pic.GetPixel(desk.GetOffsetX(), 1000));
+    EXPECT_EQ(desk.GetOffsetX(), 1763);
+
+    // A press stops it where it is; the drag then goes from there.
+    now += 50;
+    const std::int64_t at = desk.GetOffsetX();
+    desk.MoveTo(400, 300);
+    desk.LeftButtonDown();
+    now += 500;
+    EXPECT_EQ(desk.GetOffsetX(), at);
+    desk.LeftButtonUp();
+    EXPECT_EQ(desk.GetOffsetX(), at);
+
+    // The map's edge stops it early; without the edge it goes on.
+    desk.SetOffset(4000, 2000);
+    drag(0, -200);
+    now += 1000;
+    EXPECT_EQ(desk.GetOffsetY(), 3000 - 600);
+    desk.SetClamping(false);
+    desk.SetOffset(4000, 2000);
+    drag(0, -200);
+    now += 1000;
+    EXPECT_EQ(desk.GetOffsetY(), 2000 + 200 + 390);
+
+    // Further than the whole window: three times the law.
+    desk.SetClamping(true);
+    desk.SetGlide(GlideLaw{.scale = 3});
+    desk.SetOffset(0, 0);
+    drag(-300, 0);
+    now += 1000;
+    EXPECT_EQ(desk.GetOffsetX(), 300 + 3 * 590);
+
+    // Every drag glides, a held one too, by the same distance along the drag.
+    desk.SetGlide(GlideLaw{.everyDrag = 500});
+    const int before = desk.GetGlideCount();
+    desk.SetOffset(2000, 1000);
+    desk.MoveTo(400, 300);
+    desk.LeftButtonDown();
+    desk.MoveTo(100, 300);
+    now += 2000; // held
+    desk.LeftButtonUp();
+    now += 1000;
+    EXPECT_EQ(desk.GetOffsetX(), 2000 + 300 + 500);
+    EXPECT_EQ(desk.GetGlideCount(), before + 1);
+    // A drag the map program misses does not glide.
+    desk.SetDragFault(desk.GetDragCount(), {0, true});
+    drag(-300, 0);
+    now += 1000;
+    EXPECT_EQ(desk.GetOffsetX(), 2800);
+    EXPECT_EQ(desk.GetGlideCount(), before + 1);
+}
+
+// Controls over the map while the pointer moves over the window: buttons at the sides and the
+// bottom, scroll bars along the right and bottom edges, all fading out a while after the last
+// motion over the window.
+TEST(SimDesktop, HoverControlsShowWithThePointersMotionAndFadeAfter)
+{
+    const CPatternMapPicture pic(3000, 2000, {{10, 20, 30, 0}, {200, 100, 50, 0}, {90, 180, 60, 0}});
+    std::uint64_t now = 0;
+    const CRect window(100, 50, 900, 650);
+    CSimDesktop desk({1000, 800}, window, &pic);
+    desk.SetClock([&] { return now; });
+    desk.SetHoverControls(HoverControls{.shownMs = 1000, .fadeMs = 400});
+    desk.SetOffset(1000, 700);
+    // Pixels of the window that differ from the map.
+    const auto covered = [&](std::vector<std::pair<int, int>>* where = nullptr) {
+        auto bmp = desk.Grab(window);
+        int n = 0;
+        for (int y = 0; y < 600; ++y)
+            for (int x = 0; x < 800; ++x)
+                if (At(*bmp, x, y) != pic.GetPixel(1000 + x, 700 + y)) {
+                    ++n;
+                    if (where)
+                        where->emplace_back(x, y);
+                }
+        return n;
+    };
+    EXPECT_EQ(covered(), 0);
+    desk.MoveTo(50, 50); // outside the window: no motion over it
+    EXPECT_EQ(covered(), 0);
+    EXPECT_FALSE(desk.AreHoverControlsShown());
+
+    desk.MoveTo(500, 300);
+    now = 900;
+    std::vector<std::pair<int, int>> where;
+    const int shown = covered(&where);
+    EXPECT_TRUE(desk.AreHoverControlsShown());
+    // Four buttons of 44 x 44 and two bars 10 wide, in small patches and at the edges only.
+    EXPECT_GT(shown, 4 * 44 * 44);
+    EXPECT_LT(shown, 4 * 44 * 44 + 10 * (800 + 600));
+    for (const auto& [x, y] : where) {
+        const bool edge = x >= 790 || y >= 590;
+        const bool side = (x < 12 + 44 || x >= 790 - 12 - 44) && y >= 278 && y < 322;
+        const bool bottom = y >= 590 - 12 - 44 && x >= 400 - 6 - 44 && x < 400 + 6 + 44;
+        ASSERT_TRUE(edge || side || bottom) << x << "," << y;
+    }
+    // Fading: half the map, half the control (a button's glyph); then gone.
+    now = 1200;
+    auto half = desk.Grab(window);
+    EXPECT_NE(At(*half, 30, 300), pic.GetPixel(1030, 1000));
+    EXPECT_NE(At(*half, 30, 300), 0x00F0F0F0u);
+    now = 1400;
+    EXPECT_EQ(covered(), 0);
+    EXPECT_FALSE(desk.AreHoverControlsShown());
+    // Motion again shows them again, as long after it as before.
+    desk.MoveTo(510, 300);
+    now = 2300;
+    EXPECT_EQ(covered(), shown);
+    now = 2800;
+    EXPECT_EQ(covered(), 0);
+
+    // The scroll bars tell where the map is: their pixels change when it moves.
+    desk.MoveTo(500, 300);
+    auto a = desk.Grab(CRect(890, 50, 900, 640));
+    desk.SetOffset(1000, 1300);
+    auto b = desk.Grab(CRect(890, 50, 900, 640));
+    int differ = 0;
+    for (int y = 0; y < 590; ++y)
+        differ += At(*a, 5, y) != At(*b, 5, y);
+    EXPECT_GT(differ, 100);
+}
+
 TEST(SimTimer, FiresOnceInOrderAndReArmingReplaces)
 {
     CSimTimer timer;

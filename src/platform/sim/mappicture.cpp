@@ -79,6 +79,27 @@ void CPatternMapPicture::ReadRow(std::int64_t x, std::int64_t y, std::int64_t n,
         out[g - x] = m_colours[0];
 }
 
+CGradientMapPicture::CGradientMapPicture(std::int64_t width, std::int64_t height) : m_width(width), m_height(height)
+{
+    const std::int64_t across = (width + 255) / 256, down = (height + 255) / 256;
+    // The squares counted along the longer side, so that blue changes least from square to square.
+    m_blueX = across >= down ? down : 1;
+    m_blueY = across >= down ? 1 : across;
+}
+
+void CGradientMapPicture::ReadRow(std::int64_t x, std::int64_t y, std::int64_t n, std::uint32_t* out) const
+{
+    // Up over one square, down over the next: neighbours differ by one level, or none at a turn.
+    const auto fold = [](std::int64_t v) { return std::uint32_t((v / 256) % 2 ? 255 - v % 256 : v % 256); };
+    const std::uint32_t green = fold(y);
+    const std::int64_t sy = y / 256;
+    for (std::int64_t i = 0; i < n; ++i) {
+        const std::int64_t px = x + i;
+        const std::uint32_t blue = std::uint32_t((1 + (px / 256) * m_blueX + sy * m_blueY) & 0xFF);
+        out[i] = (fold(px) << 16) | (green << 8) | blue;
+    }
+}
+
 void CFlatPatchPicture::ReadRow(std::int64_t x, std::int64_t y, std::int64_t n, std::uint32_t* out) const
 {
     m_inner->ReadRow(x, y, n, out);

@@ -60,6 +60,28 @@ private:
     int m_blockSize;
 };
 
+// A map of smooth colour gradients, as a shaded relief or a photograph shows them: every pixel
+// differs from its neighbours by one level in red (along the rows) or green (along the columns),
+// never more than a few levels, and yet no two pixels of the map are alike. Red rises over 256
+// columns and falls over the next 256, green does the same over the rows, and blue counts the
+// squares of 256 x 256 so that their repeats are told apart; it changes by one level between two
+// squares one way and by the number of squares across the other way (6 for a map of 1536, the
+// shorter side). Unique up to 255 squares (a map of 4000 x 3800); never black.
+class CGradientMapPicture : public IMapPicture {
+public:
+    CGradientMapPicture(std::int64_t width, std::int64_t height);
+    std::int64_t GetWidth() const override { return m_width; }
+    std::int64_t GetHeight() const override { return m_height; }
+    void ReadRow(std::int64_t x, std::int64_t y, std::int64_t n, std::uint32_t* out) const override;
+
+private:
+    std::int64_t m_width;
+    std::int64_t m_height;
+    // Blue of square (sx, sy) is 1 + sx * m_blueX + sy * m_blueY.
+    std::int64_t m_blueX;
+    std::int64_t m_blueY;
+};
+
 // Another picture with one rectangle painted over in a single colour: open sea, a featureless
 // stretch in which nothing tells one position from another.
 class CFlatPatchPicture : public IMapPicture {

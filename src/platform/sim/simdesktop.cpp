@@ -1,6 +1,7 @@
 #include "platform/sim/simdesktop.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 CSimDesktop::CSimDesktop(ScreenSize screen, const CRect& window, const IMapPicture* picture)
@@ -11,6 +12,59 @@ void CSimDesktop::SetOffset(std::int64_t x, std::int64_t y)
 {
     m_offsetX = x;
     m_offsetY = y;
+    m_bGliding = false;
+}
+
+std::int64_t CSimDesktop::GetOffsetX() const
+{
+    std::int64_t x = 0, y = 0;
+    MapOffsetAt(Now(), x, y);
+    return x;
+}
+
+std::int64_t CSimDesktop::GetOffsetY() const
+{
+    std::int64_t x = 0, y = 0;
+    MapOffsetAt(Now(), x, y);
+    return y;
+}
+
+void CSimDesktop::MapOffsetAt(std::uint64_t now, std::int64_t& x, std::int64_t& y) const
+{
+    x = m_offsetX;
+    y = m_offsetY;
+    if (!m_bGliding)
+        return;
+    // Without a clock no time passes: the glide is over as soon as it begins.
+    const double p = m_clock ? CGlideTracker::Progress(m_glideLaw, now > m_glideStart ? now - m_glideStart : 0) : 1.0;
+    // The map goes on the way the pointer went, showing what lies the other way.
+    x -= std::llround(m_glide.x * p);
+    y -= std::llround(m_glide.y * p);
+    if (m_bClamp)
+        ClampOffset(x, y);
+}
+
+void CSimDesktop::StopGlide()
+{
+    if (!m_bGliding)
+        return;
+    MapOffsetAt(Now(), m_offsetX, m_offsetY);
+    m_bGliding = false;
+}
+
+bool CSimDesktop::IsGliding() const
+{
+    if (!m_bGliding)
+        return false;
+    std::int64_t x = 0, y = 0, endX = 0, endY = 0;
+    MapOffsetAt(Now(), x, y);
+    MapOffsetAt(m_glideStart + m_glideLaw.durationMs, endX, endY);
+    return x != endX || y != endY;
+}
+
+bool CSimDesktop::AreHoverControlsShown() const
+{
+    return m_bHoverOn && m_bHoverSeen && HoverControlsAlpha(m_hover, Now() - m_lastMotion) > 0;
 }
 
 std::uint32_t CSimDesktop::DesktopPixel(std::int64_t x, std::int64_t y)
@@ -26,8 +80,7 @@ bool CSimDesktop::InWindow(int x, int y) const
 
 void CSimDesktop::GetShownOffset(std::int64_t& x, std::int64_t& y) const
 {
-    x = m_offsetX;
-    y = m_offsetY;
+    MapOffsetAt(Now(), x, y);
     if (!m_bHeld && m_late.empty())
         return;
     x = m_shownX;
@@ -40,10 +93,8 @@ void CSimDesktop::GetShownOffset(std::int64_t& x, std::int64_t& y) const
         y = late.y;
     }
     // Every late drag has shown: what came after them shows as well, unless a drag is held.
-    if (!m_bHeld) {
-        x = m_offsetX;
-        y = m_offsetY;
-    }
+    if (!m_bHeld)
+        MapOffsetAt(now, x, y);
 }
 
 std::uint32_t CSimDesktop::ScreenPixel(std::int64_t x, std::int64_t y) const
@@ -122,6 +173,18 @@ std::unique_ptr<CScreenBitmap> CSimDesktop::Grab(const CRect& rc)
 
     if (m_bLoading && m_dragCount > 0)
         BlankLoadingTiles(clip, out);
+    if (AreHoverControlsShown()) {
+        const CRect& win = m_window;
+        ScrollState scroll;
+        if (m_picture && m_picture->GetWidth() > 0 && m_picture->GetHeight() > 0) {
+            const double mapW = double(m_picture->GetWidth()), mapH = double(m_picture->GetHeight());
+            scroll.shareX = double(win.Width()) / mapW;
+            scroll.shareY = double(win.Height()) / mapH;
+            scroll.atX = mapW > double(win.Width()) ? double(offsetX) / (mapW - double(win.Width())) : 0.0;
+            scroll.atY = mapH > double(win.Height()) ? double(offsetY) / (mapH - double(win.Height())) : 0.0;
+        }
+        DrawHoverControls(m_hover, win, scroll, HoverControlsAlpha(m_hover, now - m_lastMotion), clip, out);
+    }
     if (grabIndex == m_popupGrab)
         DrawPopup(clip, out);
 
@@ -136,6 +199,8 @@ void CSimDesktop::BlankLoadingTiles(const CRect& clip, std::uint32_t* out) const
     const std::uint64_t now = Now();
     if (now >= m_dragEnd + m_loading.maxMs)
         return;
+    std::int64_t offsetX = 0, offsetY = 0;
+    MapOffsetAt(now, offsetX, offsetY);
     const std::int64_t t = std::max(1, m_loading.tileSize);
     const std::uint32_t spread = m_loading.maxMs >= m_loading.minMs ? m_loading.maxMs - m_loading.minMs + 1 : 1;
     const auto loaded = [&](std::int64_t tx, std::int64_t ty) {
@@ -150,10 +215,10 @@ void CSimDesktop::BlankLoadingTiles(const CRect& clip, std::uint32_t* out) const
     const std::int64_t y0 = std::max(clip.top, m_window.top), y1 = std::min(clip.bottom, m_window.bottom);
     const std::int64_t w = clip.Width();
     for (std::int64_t sy = y0; sy < y1; ++sy) {
-        const std::int64_t ty = (m_offsetY + sy - m_window.top) / t;
+        const std::int64_t ty = (offsetY + sy - m_window.top) / t;
         std::uint32_t* row = out + static_cast<std::size_t>((sy - clip.top) * w);
         for (std::int64_t sx = x0; sx < x1;) {
-            const std::int64_t px = m_offsetX + sx - m_window.left;
+            const std::int64_t px = offsetX + sx - m_window.left;
             const std::int64_t tx = px >= 0 ? px / t : -((-px + t - 1) / t);
             const std::int64_t end = std::min(x1, sx + ((tx + 1) * t - px));
             if (!loaded(tx, ty))
@@ -183,6 +248,12 @@ void CSimDesktop::MoveTo(int x, int y)
     m_pointerX = std::clamp(x, 0, std::max(0, m_screen.cx - 1));
     m_pointerY = std::clamp(y, 0, std::max(0, m_screen.cy - 1));
     Record(Event::Move, m_pointerX, m_pointerY);
+    if (InWindow(m_pointerX, m_pointerY)) {
+        m_bHoverSeen = true;
+        m_lastMotion = Now();
+    }
+    if (m_bDragging)
+        m_glideTracker.Move(Now(), m_pointerX, m_pointerY);
     if (m_bDragging && m_bAwaitingPickup) {
         if (std::abs(m_pointerX - m_anchorX) + std::abs(m_pointerY - m_anchorY) >= m_pickupTolerance) {
             m_bAwaitingPickup = false;
@@ -203,6 +274,7 @@ void CSimDesktop::LeftButtonDown()
     m_bButtonDown = true;
     if (!InWindow(m_pointerX, m_pointerY))
         return;
+    StopGlide();
     const int index = m_dragCount++;
     m_currentFault = m_hasAllFault ? m_allFault : DragFault{};
     if (auto it = m_faults.find(index); it != m_faults.end())
@@ -222,14 +294,22 @@ void CSimDesktop::LeftButtonDown()
     m_anchorOffsetX = m_offsetX;
     m_anchorOffsetY = m_offsetY;
     m_bAwaitingPickup = m_pickupTolerance >= 0;
+    m_glideTracker.Press(Now(), m_pointerX, m_pointerY);
 }
 
 void CSimDesktop::LeftButtonUp()
 {
     Record(Event::Up, m_pointerX, m_pointerY);
     if (m_bDragging) {
-        if (!m_bAwaitingPickup) // a drag never picked up leaves the map where it was
+        if (!m_bAwaitingPickup) { // a drag never picked up leaves the map where it was
             ApplyDrag(true);
+            if (m_bGlideOn) {
+                m_glide = m_glideTracker.Release(m_glideLaw, Now());
+                m_glideStart = Now();
+                m_bGliding = !m_glide.IsZero();
+                m_glideCount += m_bGliding;
+            }
+        }
         m_dragEnd = Now();
         if (m_bHeld) {
             const std::uint64_t after = m_late.empty() ? 0 : m_late.back().showAt;
@@ -258,20 +338,20 @@ void CSimDesktop::ApplyDrag(bool bFinal)
         ox += m_currentFault.slipX;
         oy += m_currentFault.slipY;
     }
+    if (m_bClamp)
+        ClampOffset(ox, oy);
     m_offsetX = ox;
     m_offsetY = oy;
-    if (m_bClamp)
-        Clamp();
 }
 
-void CSimDesktop::Clamp()
+void CSimDesktop::ClampOffset(std::int64_t& x, std::int64_t& y) const
 {
     if (!m_picture)
         return;
     const std::int64_t maxX = std::max<std::int64_t>(0, m_picture->GetWidth() - m_window.Width());
     const std::int64_t maxY = std::max<std::int64_t>(0, m_picture->GetHeight() - m_window.Height());
-    m_offsetX = std::clamp<std::int64_t>(m_offsetX, 0, maxX);
-    m_offsetY = std::clamp<std::int64_t>(m_offsetY, 0, maxY);
+    x = std::clamp<std::int64_t>(x, 0, maxX);
+    y = std::clamp<std::int64_t>(y, 0, maxY);
 }
 
 void CSimDesktop::ShowPointer(bool bShow)

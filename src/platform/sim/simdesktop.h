@@ -9,7 +9,9 @@
 // (the picture moves some pixels more or less than the pointer did, along the drag or across it)
 // or to be lost (the picture does not move at all), or to show late, or can lose its first move as web maps do; after
 // each drag the map can show blank tiles for a while, as a map that loads its tiles does; and one grab can show a popup
-// over the window. Time is what the clock given to it says (the test-driven timer's), 0 without one.
+// over the window. The map can glide on after a quick drag, as web maps do (simglide.h), and show controls over itself
+// while the pointer moves over the window (simhovercontrols.h). Time is what the clock given to it says (the
+// test-driven timer's), 0 without one: then a glide is over as soon as it begins.
 #pragma once
 
 #include <chrono>
@@ -25,6 +27,8 @@
 #include "platform/rect.h"
 #include "platform/screen.h"
 #include "platform/sim/mappicture.h"
+#include "platform/sim/simglide.h"
+#include "platform/sim/simhovercontrols.h"
 
 class CSimDesktop : public IScreen, public IPointer, public IMainWindow {
 public:
@@ -61,10 +65,12 @@ public:
     CSimDesktop(ScreenSize screen, const CRect& window, const IMapPicture* picture);
 
     // --- Scene ---
+    // Puts the map at (x, y), a glide under way stopped.
     void SetOffset(std::int64_t x, std::int64_t y);
-    // Where the map program has the map (shown on the screen once any late drag has shown).
-    std::int64_t GetOffsetX() const { return m_offsetX; }
-    std::int64_t GetOffsetY() const { return m_offsetY; }
+    // Where the map program has the map now, a glide under way included (shown on the screen once
+    // any late drag has shown).
+    std::int64_t GetOffsetX() const;
+    std::int64_t GetOffsetY() const;
     // Whether the map stops at the picture's edges (on by default). Without it the window shows
     // the background colour beyond the picture.
     void SetClamping(bool bClamp) { m_bClamp = bClamp; }
@@ -115,6 +121,27 @@ public:
     // Makes every grab fail, as a window system that refuses them.
     void SetGrabRefused(bool bRefused) { m_bGrabRefused = bRefused; }
 
+    // --- Gliding and hover controls ---
+    // A map that glides on after a drag by `law`; a press stops a glide under way, as it does in
+    // the libraries, and the map's edges stop it when the map stops at them.
+    void SetGlide(const GlideLaw& law)
+    {
+        m_glideLaw = law;
+        m_bGlideOn = true;
+    }
+    // Whether the map is gliding now, and how many drags have glided.
+    bool IsGliding() const;
+    int GetGlideCount() const { return m_glideCount; }
+    // Controls over the map while the pointer moves over the window, fading out after (a move of
+    // the pointer outside the window is no motion over it).
+    void SetHoverControls(const HoverControls& controls)
+    {
+        m_hover = controls;
+        m_bHoverOn = true;
+    }
+    // Whether the controls show now, faded or fully.
+    bool AreHoverControlsShown() const;
+
     // --- Record ---
     const std::vector<Event>& GetEvents() const { return m_events; }
     void ClearEvents() { m_events.clear(); }
@@ -148,7 +175,7 @@ private:
     void Record(Event::Kind kind, int x, int y);
     bool InWindow(int x, int y) const;
     void ApplyDrag(bool bFinal);
-    void Clamp();
+    void ClampOffset(std::int64_t& x, std::int64_t& y) const;
     // The offset the screen shows now: the map program's, or an older one while a late drag has
     // not shown yet.
     void GetShownOffset(std::int64_t& x, std::int64_t& y) const;
@@ -156,6 +183,11 @@ private:
     // Blanks the window's tiles that have not loaded yet in a grab of `clip` at `out`.
     void BlankLoadingTiles(const CRect& clip, std::uint32_t* out) const;
     void DrawPopup(const CRect& clip, std::uint32_t* out) const;
+    // The map program's offset at `now`: where the last drag left it, and as far as a glide from
+    // there has gone by then.
+    void MapOffsetAt(std::uint64_t now, std::int64_t& x, std::int64_t& y) const;
+    // Ends a glide where it is now.
+    void StopGlide();
 
     ScreenSize m_screen;
     CRect m_window;
@@ -203,6 +235,19 @@ private:
     CRect m_popup;
     std::uint32_t m_popupColour = 0;
     std::function<std::uint64_t()> m_clock;
+
+    GlideLaw m_glideLaw;
+    bool m_bGlideOn = false;
+    CGlideTracker m_glideTracker;
+    // The glide under way: from the offset where the drag left the map, the pointer's way.
+    bool m_bGliding = false;
+    std::uint64_t m_glideStart = 0;
+    CGlideTracker::Vector m_glide;
+    int m_glideCount = 0;
+    HoverControls m_hover;
+    bool m_bHoverOn = false;
+    bool m_bHoverSeen = false; // the pointer has moved over the window
+    std::uint64_t m_lastMotion = 0;
 
     std::vector<Event> m_events;
     bool m_bRecord = true;
