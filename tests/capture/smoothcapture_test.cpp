@@ -25,8 +25,7 @@ TEST(SmoothCapture, EverySeamIsCheckedAndTotalsTooLargeAreCorrected)
         SCOPED_TRACE(c.name);
         CaptureRig rig(std::make_unique<CGradientMapPicture>(W, H), CRect(60, 40, 860, 640), 24);
         rig.SettleOn();
-        rig.doc.m_nMapWidth = c.typedW;
-        rig.doc.m_nMapHeight = c.typedH;
+        rig.SetMapSize(c.typedW, c.typedH);
         ASSERT_EQ(rig.OpenStartPage(), MosaicState::Ready);
         rig.AutoCapture();
         ASSERT_TRUE(rig.doc.IsCaptureComplete());
@@ -34,7 +33,7 @@ TEST(SmoothCapture, EverySeamIsCheckedAndTotalsTooLargeAreCorrected)
         std::int64_t wrong = 0;
         for (int y = 0; y < H; ++y)
             for (int x = 0; x < W; ++x)
-                wrong += MosaicPixel(rig.doc.m_image, x, y) != rig.picture->GetPixel(x, y);
+                wrong += MosaicPixel(rig.doc.GetImage(), x, y) != rig.picture->GetPixel(x, y);
         EXPECT_EQ(wrong, 0);
 
         const CaptureReport& report = rig.doc.GetReport();

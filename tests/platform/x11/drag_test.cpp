@@ -175,14 +175,14 @@ TEST(X11Drag, FehTakesADragItReadsAllAtOnceAfterFallingBehind)
     Feh feh(rig.picture, int(kWindow.left), int(kWindow.top), int(kWindow.Width()), int(kWindow.Height()));
     std::int64_t x = (kPictureW - kWindow.Width()) / 2, y = (kPictureH - kWindow.Height()) / 2;
     ASSERT_EQ(rig.WaitForOffset(x, y), std::pair(x, y));
-    rig.doc.m_nMode = CaptureMode::MeasuringWidth;
+    rig.doc.BeginMeasuring(MapAxis::Width);
     for (const Drag& d : {kDrags[0], kDrags[4], kDrags[2], kDrags[6]}) {
-        SCOPED_TRACE(testing::Message() << "direction " << d.code);
+        SCOPED_TRACE(testing::Message() << "direction " << static_cast<int>(d.code));
         feh.Freeze(true);
-        const int more = rig.doc.DragMap(d.code);
+        const bool more = rig.doc.DragMap(d.code);
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         feh.Freeze(false);
-        ASSERT_EQ(more, 1);
+        ASSERT_TRUE(more);
         x += d.dx;
         y += d.dy;
         EXPECT_EQ(rig.WaitForOffset(x, y), std::pair(x, y));
