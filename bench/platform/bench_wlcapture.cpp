@@ -24,19 +24,19 @@
 #include <QEventLoop>
 #include <QTimer>
 
-#include "app/portalservices.h"
 #include "capture/tilmakdoc.h"
 #include "core/tilmakappcore.h"
 #include "endofcapture.h"
 #include "muttercontrol.h"
 #include "platform/clock.h"
+#include "platform/portal/portalservices.h"
 #include "platform/portal/portalsession.h"
 #include "platform/portal/remotepointer.h"
 #include "platform/portal/streamscreen.h"
+#include "platform/qt/qtmainwindowtimer.h"
 #include "platform/wayland/waylandconnection.h"
 #include "platform/wayland/wlrpointer.h"
 #include "platform/wayland/wlrscreen.h"
-#include "platform/x11/qtmainwindowtimer.h"
 #include "platform/x11/x11connection.h"
 #include "platform/x11/x11pointer.h"
 #include "platform/x11/x11screen.h"

@@ -13,16 +13,16 @@
 #include <QEventLoop>
 #include <QTimer>
 
-#include "app/portalservices.h"
 #include "capture/tilmakdoc.h"
 #include "core/tilmakappcore.h"
 #include "endofcapture.h"
 #include "imaging/palettes.h"
 #include "muttercontrol.h"
+#include "platform/portal/portalservices.h"
 #include "platform/portal/portalsession.h"
 #include "platform/portal/remotepointer.h"
 #include "platform/portal/streamscreen.h"
-#include "platform/x11/qtmainwindowtimer.h"
+#include "platform/qt/qtmainwindowtimer.h"
 #include "swaytesting.h"
 
 using swaytest::Shows;

@@ -11,7 +11,6 @@
 #include <QPointer>
 #include <QTest>
 
-#include "app/portalservices.h"
 #include "capture/tilmakdoc.h"
 #include "dialogs/regionpicker.h"
 #include "dialogs/setregiondlg.h"
@@ -19,6 +18,7 @@
 #include "imaging/palettes.h"
 #include "modalscript.h"
 #include "muttercontrol.h"
+#include "platform/portal/portalservices.h"
 #include "platform/portal/remotepointer.h"
 #include "platform/portal/streamscreen.h"
 #include "swaytesting.h"

@@ -23,8 +23,8 @@
 #include "platform/kwin/kwinfakeinput.h"
 #include "platform/kwin/kwinpointer.h"
 #include "platform/kwin/kwinscreen.h"
+#include "platform/qt/qtmainwindowtimer.h"
 #include "platform/wayland/waylandconnection.h"
-#include "platform/x11/qtmainwindowtimer.h"
 #include "swaytesting.h"
 
 using kwintest::FakeInput;

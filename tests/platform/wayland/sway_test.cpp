@@ -8,7 +8,7 @@
 #include <cstdlib>
 
 #include "core/tilmakappcore.h"
-#include "platform/wayland/qtsocketpump.h"
+#include "platform/qt/qtsocketpump.h"
 #include "platform/wayland/swayhotkeys.h"
 #include "platform/wayland/waylandconnection.h"
 #include "platform/wayland/wlrpointer.h"
@@ -85,10 +85,7 @@ TEST(Sway, HotKeysAreSwayBindingsHeardWhileTheMapProgramHasTheFocus)
     ASSERT_TRUE(service);
     std::vector<int> fired;
     service->SetHandler([&](int id) { fired.push_back(id); });
-    CSwayHotKeyService* pService = service.get();
-    CQtSocketPump pump(
-        service->GetFileDescriptor(), [pService] { pService->ProcessPendingEvents(); },
-        [pService] { return pService->HasQueuedEvents(); });
+    CQtSocketPump pump(*service);
 
     CPatternMapPicture picture(400, 300, MapColours());
     swaytest::Imv imv(picture); // a native window with the keyboard focus

@@ -10,10 +10,10 @@
 
 #include "capture/tilmakdoc.h"
 #include "core/tilmakappcore.h"
-#include "platform/wayland/qtsocketpump.h"
+#include "platform/qt/qtmainwindowtimer.h"
+#include "platform/qt/qtsocketpump.h"
 #include "platform/wayland/swayhotkeys.h"
 #include "platform/wayland/waylandconnection.h"
-#include "platform/x11/qtmainwindowtimer.h"
 #include "swaytesting.h"
 
 namespace swaytest {

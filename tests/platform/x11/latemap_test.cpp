@@ -18,8 +18,8 @@
 #include "core/tilmakappcore.h"
 #include "endofcapture.h"
 #include "platform/clock.h"
-#include "platform/x11/qthotkeypump.h"
-#include "platform/x11/qtmainwindowtimer.h"
+#include "platform/qt/qtmainwindowtimer.h"
+#include "platform/qt/qtsocketpump.h"
 #include "platform/x11/x11connection.h"
 #include "platform/x11/x11hotkeys.h"
 #include "platform/x11/x11pointer.h"
@@ -63,7 +63,7 @@ TEST(X11BrowserCapture, AWebMapWhoseTilesArriveLateIsCapturedExactlyAtDelayZero)
 
     auto hotkeys = CX11HotKeyService::Create(&diag);
     ASSERT_TRUE(hotkeys) << GetX11ProblemText(diag);
-    CQtHotKeyPump pump(*hotkeys);
+    CQtSocketPump pump(*hotkeys);
     CQtMainWindowTimer timer;
     QEventLoop loop;
     CEndOfCapture mainWindow(loop);
