@@ -1,24 +1,19 @@
 #include "testdesktop.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 
 #include "desktopsession.h"
 
 namespace {
 
-std::string DesktopName()
-{
-    const char* name = std::getenv("TILMAK_TEST_DESKTOP");
-    return name ? name : "";
-}
+std::string g_desktop; // the one attached
 
 } // namespace
 
-bool AttachTestDesktop()
+bool AttachTestDesktop(const std::string& name)
 {
-    const std::string name = DesktopName();
+    g_desktop = name;
     if (name == "sim")
         return true;
     if (name == "x11")
@@ -29,14 +24,14 @@ bool AttachTestDesktop()
         return desktoptest::UseTestSession("TILMAK_TEST_GNOME");
     if (name == "kwin")
         return desktoptest::UseTestSession("TILMAK_TEST_KWIN");
-    std::fprintf(stderr, "TILMAK_TEST_DESKTOP names no desktop (sim, x11, sway, gnome, kwin): run these tests "
-                         "through ctest, which starts each desktop's session.\n");
+    std::fprintf(stderr, "No desktop named (--desktop=sim, x11, sway, gnome or kwin): run these tests through "
+                         "ctest, which starts each desktop's session.\n");
     return false;
 }
 
 std::unique_ptr<ITestDesktop> MakeTestDesktop()
 {
-    const std::string name = DesktopName();
+    const std::string& name = g_desktop;
     if (name == "x11")
         return MakeX11TestDesktop();
     if (name == "sway")

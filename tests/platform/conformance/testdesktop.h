@@ -1,10 +1,11 @@
 // A desktop the screen and pointer conformance suite runs on: the session a CTest fixture started
 // (or the simulated desktop), its map program, and the program's own backend there, started as
-// the program starts it. TILMAK_TEST_DESKTOP names the desktop: sim, x11, sway, gnome or kwin.
+// the program starts it. The command line's --desktop=NAME names it: sim, x11, sway, gnome or kwin.
 #pragma once
 
 #include <chrono>
 #include <memory>
+#include <string>
 
 #include "platform/backend.h"
 #include "platform/rect.h"
@@ -38,10 +39,10 @@ public:
     virtual bool HasRealTime() const { return true; }
 };
 
-// Points the test process at the desktop TILMAK_TEST_DESKTOP names; false (with why, on the error
-// output) when there is none to run on.
-bool AttachTestDesktop();
-// The desktop TILMAK_TEST_DESKTOP names.
+// Points the test process at the desktop named (sim, x11, sway, gnome, kwin); false (with why, on
+// the error output) when there is none to run on.
+bool AttachTestDesktop(const std::string& name);
+// The desktop attached.
 std::unique_ptr<ITestDesktop> MakeTestDesktop();
 
 // The desktops, one file each.
