@@ -95,8 +95,9 @@ TEST(ScreenAndPointer, GrabsAreExactToThePixelAndClippedAtTheScreensEdges)
             continue;
         // The map where it covers the grab, pixel for pixel; all of it as the desktop shows it.
         const CRect seen = Intersect(g.got, scene.area);
-        if (!seen.IsRectEmpty())
+        if (!seen.IsRectEmpty()) {
             EXPECT_TRUE(desktoptest::BitmapShowsAt(*bitmap, g.got, seen, scene.picture, scene.ox, scene.oy));
+        }
         if (IScreen* pOwn = scene.desktop->GetOwnView()) {
             auto own = pOwn->Grab(g.got);
             ASSERT_TRUE(own);
@@ -143,14 +144,13 @@ TEST(ScreenAndPointer, DragsThereAndBackMoveTheMapByExactlyTheirLength)
 // progress panel's times. The simulated desktop's clock is its timer's, which the test drives.
 TEST(ScreenAndPointer, TheBackendHandsTheCaptureItsTimerAndAClockOfTheTimeThatPasses)
 {
-    Scene scene;
-    scene.desktop->ShowMap(scene.picture);
-    IPlatformBackend* pBackend = scene.desktop->StartBackend();
+    std::unique_ptr<ITestDesktop> desktop = MakeTestDesktop();
+    IPlatformBackend* pBackend = desktop->StartBackend();
     ASSERT_TRUE(pBackend);
     const CapturePlatform platform = pBackend->GetCapturePlatform();
     EXPECT_TRUE(platform.pTimer);
     ASSERT_TRUE(platform.pClock);
-    if (!scene.desktop->HasRealTime())
+    if (!desktop->HasRealTime())
         return;
     const std::uint64_t before = platform.pClock->NowMs();
     const auto start = std::chrono::steady_clock::now();

@@ -21,7 +21,7 @@ public:
     IPlatformBackend* StartBackend() override
     {
         if (!m_pDesktop)
-            return nullptr;
+            ShowMap(m_blank);
         m_pBackend = std::make_unique<CSimBackend>(*m_pDesktop, m_timer);
         std::string text;
         if (!m_pBackend->Open() || !m_pBackend->Start(PlatformHost(), &text))
@@ -31,6 +31,7 @@ public:
     bool HasRealTime() const override { return false; }
 
 private:
+    CPatternMapPicture m_blank{kSize.cx, kSize.cy, {MakeRGB(255, 255, 255)}};
     CSimTimer m_timer;
     std::unique_ptr<CSimDesktop> m_pDesktop;
     std::unique_ptr<CSimBackend> m_pBackend;
