@@ -73,11 +73,6 @@ bool CKWinBackend::Open()
     return true;
 }
 
-std::string CKWinBackend::GetFailure() const
-{
-    return TrText(m_reason.c_str());
-}
-
 const char* CKWinBackend::GetMessagePlatform() const
 {
     return WaylandMessagePlatform();

@@ -24,12 +24,10 @@ public:
 
     // Connects to KWin and checks that it lets us drag and grab.
     bool Open() override;
-    std::string GetFailure() const override;
     bool IsFailureWorthTelling() const override { return true; }
     const char* GetMessagePlatform() const override;
 
     bool Start(const PlatformHost& host, std::string* pText) override;
-    std::vector<PlatformNotice> GetNotices() const override { return m_notices; }
     IHotKeyService* GetHotKeyService() override;
     HotKeyReach GetHotKeyReach() const override;
 
@@ -38,11 +36,9 @@ protected:
     IPointer* GetPointer() override;
 
 private:
-    std::string m_reason; // a marked text, translated when asked
     std::shared_ptr<CWaylandConnection> m_connection;
     std::shared_ptr<CKWinFakeInput> m_input;
     std::unique_ptr<CKWinScreen> m_pScreen;
     std::unique_ptr<CKWinPointer> m_pPointer;
     std::unique_ptr<CKGlobalAccelHotKeys> m_pHotKeys;
-    std::vector<PlatformNotice> m_notices;
 };

@@ -16,11 +16,6 @@ bool CPortalBackend::Open()
     return CPortalServices::Probe(&m_reason);
 }
 
-std::string CPortalBackend::GetFailure() const
-{
-    return TrText(m_reason.c_str());
-}
-
 const char* CPortalBackend::GetMessagePlatform() const
 {
     return WaylandMessagePlatform();

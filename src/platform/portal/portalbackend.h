@@ -21,7 +21,6 @@ public:
     ~CPortalBackend() override;
 
     bool Open() override;
-    std::string GetFailure() const override;
     const char* GetMessagePlatform() const override;
 
     bool Start(const PlatformHost& host, std::string* pText) override;
@@ -38,7 +37,6 @@ protected:
 private:
     void StartShortcuts(const PlatformHost& host);
 
-    std::string m_reason; // a marked text, translated when asked
     CPortalServices m_services;
     IHotKeyService* m_pHotKeys = nullptr;
     HotKeyReach m_reach{HotKeyDelivery::CommandLine, {}};

@@ -4,6 +4,7 @@
 
 #include "platform/qt/qtmainwindow.h"
 #include "platform/qt/qtmainwindowtimer.h"
+#include "text/uitext.h"
 
 CQtBackend::CQtBackend() = default;
 
@@ -15,6 +16,11 @@ std::string CQtBackend::ChooseQtPlatform(const std::string& asked) const
         return {};
     const char* display = std::getenv("DISPLAY");
     return display && *display ? "xcb" : "wayland";
+}
+
+std::string CQtBackend::GetFailure() const
+{
+    return TrText(m_reason.c_str());
 }
 
 void CQtBackend::AttachMainWindow(QWidget* pWindow)

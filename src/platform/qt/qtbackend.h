@@ -22,6 +22,9 @@ public:
     // The native Wayland windows where there is no X server beside the compositor, else X11
     // windows through it, whose position on the screen the framing window needs.
     std::string ChooseQtPlatform(const std::string& asked) const override;
+    // m_reason in the interface's language.
+    std::string GetFailure() const override;
+    std::vector<PlatformNotice> GetNotices() const override { return m_notices; }
     void AttachMainWindow(QWidget* pWindow) override;
     CapturePlatform GetCapturePlatform() override;
 
@@ -34,6 +37,11 @@ protected:
     virtual IWindowRects* GetWindowRects() { return nullptr; }
     // The main window as this desktop brings it to the front.
     virtual std::unique_ptr<CQtMainWindow> MakeMainWindow(QWidget* pWindow);
+
+    // Why Open failed: a marked text, translated when asked.
+    std::string m_reason;
+    // What Start found that the user should know.
+    std::vector<PlatformNotice> m_notices;
 
 private:
     CSteadyClock m_clock;

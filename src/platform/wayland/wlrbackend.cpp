@@ -51,11 +51,6 @@ bool CWlrBackend::Open()
     return true;
 }
 
-std::string CWlrBackend::GetFailure() const
-{
-    return TrText(m_reason.c_str());
-}
-
 const char* CWlrBackend::GetMessagePlatform() const
 {
     return WaylandMessagePlatform();

@@ -22,14 +22,12 @@ public:
 
     // Connects to the compositor and checks that it lets us grab and drag.
     bool Open() override;
-    std::string GetFailure() const override;
     // A wlroots compositor that refused for what the user can mend here (a turned output, a screen
     // copy that gives no usable picture), rather than one that is not there.
     bool IsFailureFinal() const override { return m_bFinal; }
     const char* GetMessagePlatform() const override;
 
     bool Start(const PlatformHost& host, std::string* pText) override;
-    std::vector<PlatformNotice> GetNotices() const override { return m_notices; }
     IHotKeyService* GetHotKeyService() override;
     HotKeyReach GetHotKeyReach() const override;
 
@@ -38,12 +36,10 @@ protected:
     IPointer* GetPointer() override;
 
 private:
-    std::string m_reason; // a marked text, translated when asked
     bool m_bFinal = false;
     std::shared_ptr<CWaylandConnection> m_connection;
     std::unique_ptr<CWlrScreen> m_pScreen;
     std::unique_ptr<CWlrPointer> m_pPointer;
     std::unique_ptr<CSwayHotKeyService> m_pHotKeys;
     std::unique_ptr<CQtSocketPump> m_pHotKeyPump;
-    std::vector<PlatformNotice> m_notices;
 };

@@ -30,7 +30,6 @@ public:
     std::string ChooseQtPlatform(const std::string& asked) const override;
 
     bool Start(const PlatformHost& host, std::string* pText) override;
-    std::vector<PlatformNotice> GetNotices() const override { return m_notices; }
     IHotKeyService* GetHotKeyService() override;
     HotKeyReach GetHotKeyReach() const override { return {HotKeyDelivery::X11Grab, {}}; }
     std::function<LockState()> GetLockStateSource() override;
@@ -53,5 +52,4 @@ private:
     std::unique_ptr<CQtSocketPump> m_pHotKeyPump;
     std::unique_ptr<CX11LockState> m_pLocks;
     std::unique_ptr<CX11WindowRects> m_pWindowRects;
-    std::vector<PlatformNotice> m_notices;
 };
