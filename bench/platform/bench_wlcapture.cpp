@@ -24,23 +24,25 @@
 #include <QEventLoop>
 #include <QTimer>
 
-#include "app/portalservices.h"
 #include "capture/tilmakdoc.h"
 #include "core/tilmakappcore.h"
+#include "desktopsession.h"
 #include "endofcapture.h"
+#include "imv.h"
+#include "mapscreen.h"
 #include "muttercontrol.h"
 #include "platform/clock.h"
+#include "platform/portal/portalservices.h"
 #include "platform/portal/portalsession.h"
 #include "platform/portal/remotepointer.h"
 #include "platform/portal/streamscreen.h"
+#include "platform/qt/qtmainwindowtimer.h"
 #include "platform/wayland/waylandconnection.h"
 #include "platform/wayland/wlrpointer.h"
 #include "platform/wayland/wlrscreen.h"
-#include "platform/x11/qtmainwindowtimer.h"
 #include "platform/x11/x11connection.h"
 #include "platform/x11/x11pointer.h"
 #include "platform/x11/x11screen.h"
-#include "swaytesting.h"
 
 namespace {
 
@@ -220,12 +222,12 @@ const char* CheckName(SeamCheck check)
 
 // Drags the map's top-left corner into the region's, once imv shows the map at rest (a window that
 // goes full screen, or is placed anew, shows it elsewhere first).
-bool ToCorner(IScreen& screen, IPointer& pointer, const IMapPicture& picture, const swaytest::Imv& imv)
+bool ToCorner(IScreen& screen, IPointer& pointer, const IMapPicture& picture, const desktoptest::Imv& imv)
 {
     const ScreenSize size = screen.GetScreenSize();
     std::int64_t ox = 0, oy = 0, lastX = -1, lastY = -1;
     auto steady = std::chrono::steady_clock::now();
-    const bool bAtRest = swaytest::WaitFor(
+    const bool bAtRest = desktoptest::WaitFor(
         [&] {
             if (!imv.Locate(screen, picture, size, ox, oy))
                 return false;
@@ -251,18 +253,19 @@ bool ToCorner(IScreen& screen, IPointer& pointer, const IMapPicture& picture, co
         pointer.LeftButtonUp();
         pointer.MoveTo(0, 0);
         pointer.Flush();
-        if (swaytest::WaitFor([&] { return swaytest::Shows(screen, kRegion, picture, 0, 0); }, std::chrono::seconds(3)))
+        if (desktoptest::WaitFor([&] { return desktoptest::Shows(screen, kRegion, picture, 0, 0); },
+                                 std::chrono::seconds(3)))
             return true;
         // A loaded desktop may show the drag late: a drag made again before then would move the
         // map twice. Again only once the map has kept its place a while longer.
         const std::int64_t beforeX = ox, beforeY = oy;
-        if (swaytest::WaitFor(
+        if (desktoptest::WaitFor(
                 [&] {
-                    return swaytest::Shows(screen, kRegion, picture, 0, 0) ||
+                    return desktoptest::Shows(screen, kRegion, picture, 0, 0) ||
                            (imv.Locate(screen, picture, size, ox, oy) && (ox != beforeX || oy != beforeY));
                 },
                 std::chrono::seconds(10)) &&
-            swaytest::Shows(screen, kRegion, picture, 0, 0))
+            desktoptest::Shows(screen, kRegion, picture, 0, 0))
             return true;
         // A drag the desktop lost: again from where the map stands now.
         if (!imv.Locate(screen, picture, size, ox, oy))
@@ -290,7 +293,7 @@ bool RunMode(const char* desktop, const Mode& mode, const IMapPicture& picture, 
     // A new imv for each mode, the map in the middle of the screen as it starts. Now and then imv
     // on GNOME comes up where no drag moves its map (centred for a smaller window than it got): a
     // new one then.
-    std::unique_ptr<swaytest::Imv> imv;
+    std::unique_ptr<desktoptest::Imv> imv;
     CQtMainWindowTimer timer;
     QEventLoop loop;
     CEndOfCapture mainWindow(loop);
@@ -315,12 +318,12 @@ bool RunMode(const char* desktop, const Mode& mode, const IMapPicture& picture, 
     bool bAtCorner = false;
     for (int start = 0; start < 3 && !bAtCorner; ++start) {
         imv.reset();
-        imv = std::make_unique<swaytest::Imv>(picture, imvStart.options, imvStart.program);
+        imv = std::make_unique<desktoptest::Imv>(picture, imvStart.options, imvStart.program);
         bAtCorner = ToCorner(screen, pointer, picture, *imv);
     }
     if (!doc.PrepareMosaic(&state) || state != MosaicState::Ready || !bAtCorner) {
-        const std::string shot = swaytest::TempPath(std::string("no-corner-") + desktop + ".png");
-        swaytest::SaveScreen(screen, shot);
+        const std::string shot = desktoptest::TempPath(std::string("no-corner-") + desktop + ".png");
+        desktoptest::SaveScreen(screen, shot);
         std::printf("%-6s %-9s the map could not be brought to the region's corner; the screen is in %s\n", desktop,
                     mode.name, shot.c_str());
         return false;
@@ -380,7 +383,7 @@ int main(int argc, char** argv)
     QCoreApplication qapp(argc, argv);
     const std::string desktop = argc > 1 ? argv[1] : "";
     const std::vector<const char*> names(argv + std::min(argc, 2), argv + argc);
-    const CPatternMapPicture picture(kMapW, kMapH, swaytest::MapColours(), 5, 16);
+    const CPatternMapPicture picture(kMapW, kMapH, desktoptest::MapColours(), 5, 16);
 
     if (desktop == "x11") {
         X11Diagnosis diag;

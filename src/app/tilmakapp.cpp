@@ -14,35 +14,18 @@
 #include "app/commandtable.h"
 #include "app/helpwindow.h"
 #include "app/hotkeycommand.h"
-#include "app/kwinservices.h"
 #include "app/mainframe.h"
-#include "app/portalservices.h"
 #include "app/programend.h"
-#include "app/sessionfacts.h"
-#include "app/waylandservices.h"
-#include "app/x11services.h"
 #include "capture/tilmakdoc.h"
 #include "framework/doctemplate.h"
 #include "framework/messagebox.h"
 #include "framework/uilanguage.h"
 #include "imaging/pixelmemory.h"
+#include "platform/backend.h"
+#include "platform/backendfactory.h"
 #include "platform/hotkeyforward.h"
-#include "platform/kwin/kglobalaccelhotkeys.h"
-#include "platform/kwin/kwinpointer.h"
-#include "platform/kwin/kwinscreen.h"
-#include "platform/portal/remotepointer.h"
-#include "platform/portal/streamscreen.h"
-#include "platform/wayland/qtsocketpump.h"
-#include "platform/wayland/swayhotkeys.h"
-#include "platform/wayland/waylandconnection.h"
-#include "platform/wayland/wlrpointer.h"
-#include "platform/wayland/wlrscreen.h"
-#include "platform/x11/qtmainwindow.h"
-#include "platform/x11/qtmainwindowtimer.h"
-#include "platform/x11/x11hotkeys.h"
-#include "platform/x11/x11pointer.h"
-#include "platform/x11/x11screen.h"
-#include "platform/x11/x11windowrects.h"
+#include "platform/qt/qtsocketpump.h"
+#include "platform/sessionfacts.h"
 #include "text/uitext.h"
 #include "view/tilmakview.h"
 
@@ -72,8 +55,6 @@ int AnswerOnTerminal(int& argc, char** argv)
     return std::fflush(stdout) == 0 ? 0 : 1;
 }
 
-// How long the user may take to answer the desktop's dialog.
-constexpr int kPortalDialogTimeoutMs = 300000;
 // How long the toolkit's teardown may take once everything is saved; it takes milliseconds.
 constexpr std::chrono::seconds kToolkitTeardownBound{5};
 
@@ -131,56 +112,25 @@ int CTilmakApp::Run(int& argc, char** argv)
     // what to do.
     const SessionFacts facts = ReadSessionFacts();
     const PlatformChoice choice = ChoosePlatform(facts);
-    std::vector<PlatformFailure> failures; // reasons as untranslated texts, but for X11's
-    X11Diagnosis diag;
+    // The ways tried that did not open, in the order tried.
+    std::vector<std::pair<PlatformKind, std::unique_ptr<IPlatformBackend>>> failed;
     for (PlatformKind kind : choice.candidates) {
-        if (kind == PlatformKind::X11) {
-            if (std::shared_ptr<CX11Connection> connection = CX11Connection::Open(true, &diag)) {
-                m_pX11 = std::make_unique<CX11Services>();
-                m_pX11->connection = std::move(connection);
-                m_bXWayland = diag.bXWayland;
-                break;
-            }
-            failures.push_back({kind, {}});
-        } else if (kind == PlatformKind::Wlroots) {
-            auto services = std::make_unique<CWaylandServices>();
-            std::string reason;
-            bool bFinal = false;
-            if (services->Create(&reason, &bFinal)) {
-                m_pWayland = std::move(services);
-                break;
-            }
-            failures.push_back({kind, reason});
-            // sway runs XWayland as well, where native map windows grab black: the user is told
-            // what to mend instead.
-            if (bFinal)
-                break;
-        } else if (kind == PlatformKind::Portal) {
-            // The session itself, with the desktop's dialog, starts once the interface runs.
-            std::string reason;
-            if (CPortalServices::Probe(&reason)) {
-                m_pPortal = std::make_unique<CPortalServices>();
-                break;
-            }
-            failures.push_back({kind, reason});
-        } else if (kind == PlatformKind::KWin) {
-            auto services = std::make_unique<CKWinServices>();
-            std::string reason;
-            if (services->Create(&reason)) {
-                m_pKWin = std::move(services);
-                break;
-            }
-            failures.push_back({kind, reason});
+        std::unique_ptr<IPlatformBackend> backend = CreatePlatformBackend(kind);
+        if (backend->Open()) {
+            m_pBackend = std::move(backend);
+            break;
         }
+        const bool bFinal = backend->IsFailureFinal();
+        failed.emplace_back(kind, std::move(backend));
+        if (bFinal)
+            break;
     }
-    if (!m_pX11 && !m_pWayland && !m_pPortal && !m_pKWin) {
-        const bool bOnlyX11 = choice.candidates == std::vector<PlatformKind>{PlatformKind::X11};
+    if (!m_pBackend) {
         // Where a window can be shown, the user sees the message where they started the program.
         const char* pBoxPlatform = nullptr;
-        if (!bOnlyX11 && !choice.candidates.empty() && CWaylandConnection::Open())
-            pBoxPlatform = "wayland";
-        else if (diag.problem == X11Problem::NoXTest)
-            pBoxPlatform = "xcb";
+        for (const auto& [kind, backend] : failed)
+            if ((pBoxPlatform = backend->GetMessagePlatform()))
+                break;
         if (pBoxPlatform)
             qputenv("QT_QPA_PLATFORM", pBoxPlatform);
         std::unique_ptr<QCoreApplication> pApp;
@@ -190,30 +140,19 @@ int CTilmakApp::Run(int& argc, char** argv)
             pApp = std::make_unique<QCoreApplication>(argc, argv);
         InstallUiLanguage(UiLanguageFromEnvironment());
         // The texts are composed once the interface's language is known.
-        for (PlatformFailure& failure : failures)
-            if (failure.kind == PlatformKind::X11)
-                failure.reason = GetX11ProblemText(diag);
-        std::string text;
-        if (choice.candidates.empty())
-            text = ChoosePlatform(facts).error;
-        else if (bOnlyX11)
-            text = GetX11ProblemText(diag);
-        else
-            text = NoPlatformText(failures);
+        std::vector<PlatformFailure> failures;
+        for (const auto& [kind, backend] : failed)
+            failures.push_back({kind, backend->GetFailure()});
+        failed.clear();
+        const std::string text = NoBackendText(facts, failures);
         Complain(text);
         if (pBoxPlatform)
             AfxMessageBox(QString::fromStdString(text), MB_OK | MB_ICONSTOP);
         return EndToolkit(std::move(pApp), 1);
     }
-
-    // The framing window is placed by its position on the screen, which only X11 tells a
-    // program: the windows are X11 windows wherever there is an X server (XWayland included),
-    // native Wayland windows only where there is none.
-    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
-    if (m_pX11 && (platform.isEmpty() || platform.contains("wayland")))
-        qputenv("QT_QPA_PLATFORM", "xcb");
-    else if ((m_pWayland || m_pPortal || m_pKWin) && platform.isEmpty())
-        qputenv("QT_QPA_PLATFORM", qEnvironmentVariableIsEmpty("DISPLAY") ? "wayland" : "xcb");
+    if (const std::string plugin = m_pBackend->ChooseQtPlatform(qgetenv("QT_QPA_PLATFORM").toStdString());
+        !plugin.empty())
+        qputenv("QT_QPA_PLATFORM", plugin.c_str());
 
     // Only the toolkit's own options reach it.
     std::vector<char*> toolkitArgv{argv[0]};
@@ -230,11 +169,12 @@ int CTilmakApp::Run(int& argc, char** argv)
     QApplication::setQuitOnLastWindowClosed(false);
     // The locale at start chooses the language: zh_* Chinese, anything else English.
     InstallUiLanguage(UiLanguageFromEnvironment());
-    // A way tried before the one that started works here only with the user's help (KWin trusts
+    // A way tried before the one that started may work here with the user's help (KWin trusts
     // only the installed program): whoever starts the program from a terminal learns why.
-    for (const PlatformFailure& failure : failures)
-        if (failure.kind == PlatformKind::KWin)
-            Complain(std::string(PlatformName(failure.kind)) + ": " + TrText(failure.reason.c_str()));
+    for (const auto& [kind, backend] : failed)
+        if (backend->IsFailureWorthTelling())
+            Complain(std::string(PlatformName(kind)) + ": " + backend->GetFailure());
+    failed.clear();
 
     QStringList arguments;
     if (!commandLine.fileName.empty())
@@ -243,13 +183,6 @@ int CTilmakApp::Run(int& argc, char** argv)
         ExitInstance();
         return EndToolkit(std::move(pApp), 1);
     }
-
-    if (diag.bXWayland) {
-        Complain(GetXWaylandNoteText());
-        QTimer::singleShot(0, m_pMainWnd, [] {
-            AfxMessageBox(QString::fromStdString(GetXWaylandNoteText()), MB_OK | MB_ICONINFORMATION);
-        });
-    }
     const int nResult = QApplication::exec();
     const int nExit = ExitInstance();
     return EndToolkit(std::move(pApp), nResult ? nResult : nExit);
@@ -257,104 +190,42 @@ int CTilmakApp::Run(int& argc, char** argv)
 
 bool CTilmakApp::InitPlatform()
 {
-    if (m_pPortal) {
-        std::string text;
-        if (!m_pPortal->Start(m_iniFile, kPortalDialogTimeoutMs, &text)) {
-            // Without the user's consent nothing can be grabbed or dragged: say so and what to do.
-            Complain(text);
-            AfxMessageBox(QString::fromStdString(text), MB_OK | MB_ICONSTOP);
-            return false;
-        }
-        StartPortalShortcuts();
-        m_pPortal->WatchStream([this](const std::string& said) {
-            // The automatic capture stops rather than paste failed grabs; what was captured stays.
-            PreTranslateMessage(TilmakMessage::HotKey(AUTOSTOP));
-            Complain(said);
-            AfxMessageBox(QString::fromStdString(said), MB_OK | MB_ICONSTOP);
-        });
-        m_pPortal->timer->SetHandler([this](int nId) { PreTranslateMessage(TilmakMessage::Timer(nId)); });
-        SetMainWindowTimer(m_pPortal->timer.get());
-        StartHotKeyForwarding();
-        return true;
-    }
-    if (m_pKWin) {
-        hotKeyDelivery = HotKeyDelivery::KGlobalAccel;
-        const bool bHotKeys = m_pKWin->CreateHotKeys([this](int id) {
-            const CHotKey* pKey = FindHotKey(id);
-            return pKey ? Tr::tr(pKey->description.c_str()).toStdString() : std::string();
-        });
-        if (!bHotKeys) {
-            hotKeyDelivery = HotKeyDelivery::CommandLine;
-            TellHotKeysByCommandLine(Tr::tr("KDE 的全局快捷键服务（kglobalaccel）没有应答，抓图无法注册全局热键。"));
-        }
-        m_pKWin->timer->SetHandler([this](int nId) { PreTranslateMessage(TilmakMessage::Timer(nId)); });
-        SetMainWindowTimer(m_pKWin->timer.get());
-        SetHotKeyService(m_pKWin->hotKeys.get());
-        StartHotKeyForwarding();
-        return true;
-    }
-    if (m_pWayland) {
-        hotKeyDelivery = HotKeyDelivery::SwayBinding;
-        if (!m_pWayland->CreateHotKeys()) {
-            hotKeyDelivery = HotKeyDelivery::CommandLine;
-            TellHotKeysByCommandLine(Tr::tr("这个合成器不让抓图注册全局热键（sway 的 IPC 没有应答）。"));
-        }
-        m_pWayland->timer->SetHandler([this](int nId) { PreTranslateMessage(TilmakMessage::Timer(nId)); });
-        SetMainWindowTimer(m_pWayland->timer.get());
-        SetHotKeyService(m_pWayland->hotKeys.get());
-        StartHotKeyForwarding();
-        return true;
-    }
-    if (!m_pX11 || !m_pX11->connection)
+    if (!m_pBackend)
         return false;
-    X11Diagnosis diag;
-    m_pX11->Create(m_pX11->connection, &diag);
-    if (!m_pX11->hotKeys) {
-        // Captures are driven by hotkeys: without them the user must know at once.
-        const std::string text = Tr::tr("无法注册全局热键。").toStdString() + "\n\n" + GetX11ProblemText(diag);
-        Complain(text);
-        QTimer::singleShot(0, [text] { AfxMessageBox(QString::fromStdString(text), MB_OK | MB_ICONSTOP); });
-    }
-    m_pX11->timer->SetHandler([this](int nId) { PreTranslateMessage(TilmakMessage::Timer(nId)); });
-    SetMainWindowTimer(m_pX11->timer.get());
-    SetHotKeyService(m_pX11->hotKeys.get());
-    StartHotKeyForwarding();
-    return true;
-}
-
-void CTilmakApp::TellHotKeysByCommandLine(const QString& why)
-{
-    // The capture still works with hotkeys bound in the desktop's own settings.
-    std::string names;
-    for (int id = 1; id <= kHotKeyCount; ++id)
-        names += std::string(id > 1 ? ", " : "") + HotKeyForwardName(id);
-    const std::string text = (why + QStringLiteral("\n\n") +
-                              Tr::tr("请在桌面的键盘设置中把按键绑定到命令“tilmak --hotkey 名称”，名称为：%1。")
-                                  .arg(QString::fromStdString(names)))
-                                 .toStdString();
-    Complain(text);
-    QTimer::singleShot(0, [text] { AfxMessageBox(QString::fromStdString(text), MB_OK | MB_ICONINFORMATION); });
-}
-
-void CTilmakApp::StartPortalShortcuts()
-{
-    hotKeyDelivery = HotKeyDelivery::CommandLine;
-    hotKeyTriggers.clear();
-    std::vector<CPortalShortcuts::Key> keys;
+    PlatformHost host;
+    host.pSettings = &m_iniFile;
     for (int id = 1; id <= kHotKeyCount; ++id) {
         const CHotKey& binding = GetHotKey(static_cast<HotKeyId>(id));
-        keys.push_back({id, HotKeyForwardName(id), TrText(binding.description.c_str()), binding.modifiers, binding.vk});
+        host.hotKeys.push_back({id, TrText(binding.description.c_str()), binding.modifiers, binding.vk});
     }
-    // Where the desktop has no backend for them (GNOME 43) the command line is the way, as the
-    // options page says; nothing to complain of.
-    std::string detail;
-    if (!m_pPortal->StartShortcuts(keys, kPortalDialogTimeoutMs, &detail))
-        return;
-    hotKeyDelivery = HotKeyDelivery::PortalShortcuts;
-    for (int id = 1; id <= kHotKeyCount; ++id)
-        if (const std::string trigger = m_pPortal->shortcuts->GetTrigger(id); !trigger.empty())
-            hotKeyTriggers[id] = trigger;
-    SetHotKeyService(m_pPortal->shortcuts.get());
+    host.onTimer = [this](int nId) { PreTranslateMessage(TilmakMessage::Timer(nId)); };
+    host.onScreenLost = [this](const std::string& said) {
+        // The automatic capture stops rather than paste failed grabs; what was captured stays.
+        PreTranslateMessage(TilmakMessage::HotKey(AUTOSTOP));
+        Complain(said);
+        AfxMessageBox(QString::fromStdString(said), MB_OK | MB_ICONSTOP);
+    };
+    std::string text;
+    if (!m_pBackend->Start(host, &text)) {
+        // Without the desktop's consent nothing can be grabbed or dragged: say so and what to do.
+        Complain(text);
+        AfxMessageBox(QString::fromStdString(text), MB_OK | MB_ICONSTOP);
+        return false;
+    }
+    // What the user must know although the program runs (hotkeys it cannot register, a map program
+    // it cannot see): said at once, and shown once the main window is up.
+    for (const PlatformNotice& notice : m_pBackend->GetNotices()) {
+        Complain(notice.text);
+        QTimer::singleShot(0, [notice] {
+            AfxMessageBox(QString::fromStdString(notice.text),
+                          MB_OK | (notice.bStop ? MB_ICONSTOP : MB_ICONINFORMATION));
+        });
+    }
+    hotKeyReach = m_pBackend->GetHotKeyReach();
+    SetMainWindowTimer(m_pBackend->GetCapturePlatform().pTimer);
+    SetHotKeyService(m_pBackend->GetHotKeyService());
+    StartHotKeyForwarding();
+    return true;
 }
 
 void CTilmakApp::StartHotKeyForwarding()
@@ -367,52 +238,18 @@ void CTilmakApp::StartHotKeyForwarding()
         return;
     }
     m_pForward->SetHandler([this](int nId) { PreTranslateMessage(TilmakMessage::HotKey(nId)); });
-    CHotKeyForwardServer* pServer = m_pForward.get();
-    m_pForwardPump =
-        std::make_unique<CQtSocketPump>(pServer->GetFileDescriptor(), [pServer] { pServer->ProcessPendingEvents(); });
+    m_pForwardPump = std::make_unique<CQtSocketPump>(*m_pForward);
 }
 
 void CTilmakApp::ConnectPlatform(CMainFrame* pFrame)
 {
-    CapturePlatform platform;
-    if (m_pPortal) {
-        m_pPortal->AttachMainWindow(pFrame);
-        platform.pScreen = m_pPortal->screen.get();
-        platform.pPointer = m_pPortal->pointer.get();
-        platform.pMainWindow = m_pPortal->mainWindow.get();
-        pFrame->GetActiveDocument()->SetPlatform(platform);
+    if (!m_pBackend)
         return;
-    }
-    if (m_pKWin) {
-        m_pKWin->AttachMainWindow(pFrame);
-        platform.pScreen = m_pKWin->screen.get();
-        platform.pPointer = m_pKWin->pointer.get();
-        platform.pMainWindow = m_pKWin->mainWindow.get();
-        pFrame->GetActiveDocument()->SetPlatform(platform);
-        return;
-    }
-    if (m_pWayland) {
-        m_pWayland->AttachMainWindow(pFrame);
-        platform.pScreen = m_pWayland->screen.get();
-        platform.pPointer = m_pWayland->pointer.get();
-        platform.pMainWindow = m_pWayland->mainWindow.get();
-        pFrame->GetActiveDocument()->SetPlatform(platform);
-        return;
-    }
-    if (!m_pX11)
-        return;
-    m_pX11->AttachMainWindow(pFrame);
-    platform.pScreen = m_pX11->screen.get();
-    platform.pPointer = m_pX11->pointer.get();
-    platform.pMainWindow = m_pX11->mainWindow.get();
-    platform.pClock = &m_pX11->clock;
-    platform.pWindowRects = m_pX11->windowRects.get();
-    pFrame->GetActiveDocument()->SetPlatform(platform);
-    if (CX11LockState* pLocks = m_pX11->locks.get())
-        pFrame->SetLockStateSource([pLocks] { return pLocks->Read(); });
-    // A Wayland compositor places an X client's windows as it likes (sway tiles them beside the
-    // map program and moves the map): the panel only where the X server's window manager is asked.
-    if (!m_bXWayland)
+    m_pBackend->AttachMainWindow(pFrame);
+    pFrame->GetActiveDocument()->SetPlatform(m_pBackend->GetCapturePlatform());
+    if (std::function<LockState()> source = m_pBackend->GetLockStateSource())
+        pFrame->SetLockStateSource(std::move(source));
+    if (m_pBackend->PlacesWindowsWhereAsked())
         pFrame->EnableProgressPanel([this] { return QString::fromStdString(GetHotKey(AUTOSTOP).GetDisplayText()); });
 }
 
@@ -437,13 +274,9 @@ bool CTilmakApp::InitInstance(const QStringList& arguments)
     m_pMainWnd = pFrame;
     pFrame->onClosed = [] { QCoreApplication::quit(); };
     pFrame->GetActiveDocument()->SetCaptureSettings(GetCaptureSettings());
+    // The backend's services, the main window's timer among them: the automatic steps are timed by
+    // it and its ticks come back through the message filter.
     ConnectPlatform(pFrame);
-    // Whichever window system serves the capture, its automatic steps are timed by the main
-    // window's timer, whose ticks come back through the message filter.
-    CTilmakDoc* pDoc = pFrame->GetActiveDocument();
-    CapturePlatform platform = pDoc->GetPlatform();
-    platform.pTimer = GetMainWindowTimer();
-    pDoc->SetPlatform(platform);
     if (m_frameCreated)
         m_frameCreated(pFrame);
 
@@ -454,7 +287,7 @@ bool CTilmakApp::InitInstance(const QStringList& arguments)
 
     pFrame->show();
     // Only now: opening the document above forgets any capture kept before.
-    pDoc = pFrame->GetActiveDocument();
+    CTilmakDoc* pDoc = pFrame->GetActiveDocument();
     if (pDoc->SetRecoveryFolder(CRecoveryStore::DefaultFolder()) && fileName.isEmpty())
         QTimer::singleShot(0, pFrame, [pFrame] { OfferKeptCapture(pFrame); });
     return true;
@@ -491,10 +324,7 @@ int CTilmakApp::ExitInstance()
     SetMainWindowTimer(nullptr);
     m_pForwardPump.reset();
     m_pForward.reset();
-    m_pWayland.reset();
-    m_pPortal.reset();
-    m_pKWin.reset();
-    m_pX11.reset();
+    m_pBackend.reset();
     return 0;
 }
 

@@ -6,7 +6,6 @@
 // needs the application is given it.
 #pragma once
 
-#include <map>
 #include <memory>
 #include <span>
 #include <vector>
@@ -62,12 +61,9 @@ public:
     // the message was handled; anything else goes to FilterOtherMessage.
     virtual int PreTranslateMessage(const TilmakMessage& msg);
 
-    // How the hotkeys reach the program on this desktop, for the options page; set with the
-    // platform's services.
-    HotKeyDelivery hotKeyDelivery = HotKeyDelivery::X11Grab;
-    // Where the desktop chose the keys (the portal's global shortcuts): how each binding's key is
-    // pressed, by id; a binding without an entry was not bound by the desktop.
-    std::map<int, std::string> hotKeyTriggers;
+    // How the hotkeys reach the program on this desktop, for the pages that tell the user; set
+    // from the platform's backend once it has started.
+    HotKeyReach hotKeyReach;
 
     // The map-size pages while their sheet runs, not owned. They hear of measured totals as views
     // of the document; these only say that they are open.

@@ -124,12 +124,9 @@ bool CShortCutDlg::OnInitDialog()
     for (const ShortCutRow& row : kRows)
         this->*(row.pWorking) = pApp->GetHotKey(row.binding);
     // How each key reaches the program here: on the row, and for the page below the rows.
-    SetDlgItemText(IDC_SHORTCUT_DELIVERY, QString::fromStdString(HotKeyDeliverySummary(pApp->hotKeyDelivery)));
+    SetDlgItemText(IDC_SHORTCUT_DELIVERY, QString::fromStdString(pApp->hotKeyReach.Summary()));
     for (const ShortCutRow& row : kRows) {
-        const auto trigger = pApp->hotKeyTriggers.find(row.binding);
-        const QString how = QString::fromStdString(
-            HotKeyDeliveryText(pApp->hotKeyDelivery, row.binding,
-                               trigger == pApp->hotKeyTriggers.end() ? std::string() : trigger->second));
+        const QString how = QString::fromStdString(pApp->hotKeyReach.Describe(row.binding));
         GetDlgItem(row.nLabel)->setToolTip(how);
         GetDlgItem(row.nEdit)->setToolTip(how);
     }

@@ -1,6 +1,7 @@
 #include "platform/hotkeydelivery.h"
 
 #include "platform/hotkeyforward.h"
+#include "platform/hotkeyids.h"
 #include "text/uitext.h"
 
 std::string HotKeyDeliverySummary(HotKeyDelivery delivery)
@@ -39,6 +40,43 @@ std::string HotKeyDeliveryText(HotKeyDelivery delivery, int id, const std::strin
     case HotKeyDelivery::CommandLine:
         break;
     }
-    return ArgText(TrText(QT_TRANSLATE_NOOP("Tr", "在桌面的键盘设置中绑定命令：%1")),
-                   std::string("tilmak --hotkey ") + HotKeyForwardName(id));
+    return ArgText(TrText(QT_TRANSLATE_NOOP("Tr", "在桌面的键盘设置中绑定命令：%1")), HotKeyCommand(id));
+}
+
+std::string HotKeyCommand(int id)
+{
+    return std::string("tilmak --hotkey ") + HotKeyForwardName(id);
+}
+
+std::string HotKeysByCommandLineText(const std::string& why)
+{
+    // The capture still works with hotkeys bound in the desktop's own settings.
+    std::string names;
+    for (int id = 1; id <= kHotKeyCount; ++id)
+        names += std::string(id > 1 ? ", " : "") + HotKeyForwardName(id);
+    return why + "\n\n" +
+           ArgText(TrText(QT_TRANSLATE_NOOP(
+                       "Tr", "请在桌面的键盘设置中把按键绑定到命令“tilmak --hotkey 名称”，名称为：%1。")),
+                   names);
+}
+
+bool HotKeyReach::IsDeliveredByDesktop(int id) const
+{
+    switch (delivery) {
+    case HotKeyDelivery::X11Grab:
+    case HotKeyDelivery::SwayBinding:
+    case HotKeyDelivery::KGlobalAccel:
+        return true;
+    case HotKeyDelivery::PortalShortcuts:
+        return triggers.count(id) != 0;
+    case HotKeyDelivery::CommandLine:
+        break;
+    }
+    return false;
+}
+
+std::string HotKeyReach::GetTrigger(int id) const
+{
+    const auto it = triggers.find(id);
+    return it == triggers.end() ? std::string() : it->second;
 }

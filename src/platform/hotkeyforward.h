@@ -12,6 +12,8 @@
 #include <memory>
 #include <string>
 
+#include "platform/eventsource.h"
+
 // The names of the twelve bindings on the command line, by id (1..12): "right", "left", "down",
 // "up", "right10", "left10", "down10", "up10", "autostart", "autostop", "step", "snap".
 const char* HotKeyForwardName(int id);
@@ -21,22 +23,22 @@ int HotKeyIdFromForwardName(const std::string& name);
 // Where the running program listens.
 std::string HotKeyForwardSocketPath();
 
-class CHotKeyForwardServer {
+class CHotKeyForwardServer : public IEventSource {
 public:
     using Handler = std::function<void(int id)>;
 
     // Listens at path. Null when another running program listens there already, or the socket
     // cannot be made (pError says which).
     static std::unique_ptr<CHotKeyForwardServer> Create(const std::string& path, std::string* pError = nullptr);
-    ~CHotKeyForwardServer();
+    ~CHotKeyForwardServer() override;
     CHotKeyForwardServer(const CHotKeyForwardServer&) = delete;
     CHotKeyForwardServer& operator=(const CHotKeyForwardServer&) = delete;
 
     void SetHandler(Handler handler) { m_handler = std::move(handler); }
     // For the event loop: readable when a sender connects.
-    int GetFileDescriptor() const { return m_fd; }
+    int GetFileDescriptor() const override { return m_fd; }
     // Answers every sender that has connected and hands each known name to the handler.
-    void ProcessPendingEvents();
+    void ProcessPendingEvents() override;
 
 private:
     CHotKeyForwardServer(int fd, std::string path) : m_fd(fd), m_path(std::move(path)) {}

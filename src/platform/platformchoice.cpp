@@ -98,3 +98,14 @@ std::string NoPlatformText(const std::vector<PlatformFailure>& failures)
                              "· 若猜错了桌面，用 TILMAK_PLATFORM（x11、wlroots、portal、kwin）指定一种方式。"));
     return text;
 }
+
+std::string NoBackendText(const SessionFacts& facts, const std::vector<PlatformFailure>& failures)
+{
+    // Chosen again: the reason for a bad choice is composed in the language installed by now.
+    const PlatformChoice choice = ChoosePlatform(facts);
+    if (choice.candidates.empty())
+        return choice.error;
+    if (choice.candidates == std::vector<PlatformKind>{PlatformKind::X11} && failures.size() == 1)
+        return failures.front().reason;
+    return NoPlatformText(failures);
+}

@@ -6,7 +6,7 @@
 // tests and for users whose desktop is guessed wrongly.
 //
 // The choice is an order of candidates: the program starts the first that works here, and when
-// none does tells the user, with NoPlatformText, what was tried and what they can do.
+// none does tells the user, with NoBackendText, what was tried and what they can do.
 #pragma once
 
 #include <string>
@@ -45,3 +45,8 @@ struct PlatformFailure {
 // What the user is told when no candidate started: each one tried with its reason, then what they
 // can do, in the interface's language.
 std::string NoPlatformText(const std::vector<PlatformFailure>& failures);
+
+// What the user is told when none of the candidates ChoosePlatform(facts) gives started, once the
+// interface's language is installed: why there is no candidate; the diagnosis alone where X11 was
+// the only one (it says itself what to do); else NoPlatformText.
+std::string NoBackendText(const SessionFacts& facts, const std::vector<PlatformFailure>& failures);

@@ -11,7 +11,7 @@
 // Ours first: Xlib's macros would break Qt's headers.
 #include "dialogrig.h"
 #include "framework/uilanguage.h"
-#include "platform/x11/qthotkeypump.h"
+#include "platform/qt/qtsocketpump.h"
 #include "platform/x11/x11connection.h"
 #include "platform/x11/x11hotkeys.h"
 
@@ -85,7 +85,7 @@ TEST(HotkeysAnotherClientHolds, AreMarkedOnTheWizardPagesWhileTheOtherKeysWork)
     X11Diagnosis diag;
     std::unique_ptr<CX11HotKeyService> service = CX11HotKeyService::Create(&diag);
     ASSERT_TRUE(service) << GetX11ProblemText(diag);
-    CQtHotKeyPump pump(*service);
+    CQtSocketPump pump(*service);
 
     CaptureDialogRig rig;
     rig.app.SetHotKeyService(service.get());

@@ -592,10 +592,9 @@ TEST_F(OptionsTest, ShortcutPageSaysHowEachKeyReachesTheProgramOnThisDesktop)
     };
     for (const DeliveryCase& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.delivery));
-        app->hotKeyDelivery = c.delivery;
-        app->hotKeyTriggers.clear();
+        app->hotKeyReach = {c.delivery, {}};
         if (c.delivery == HotKeyDelivery::PortalShortcuts)
-            app->hotKeyTriggers[AUTOSTART] = "Ctrl+Alt+S";
+            app->hotKeyReach.triggers[AUTOSTART] = "Ctrl+Alt+S";
         RunOptions([&c](CPropertySheet& sheet) {
             CShortCutDlg& page = ShortCutPage(sheet);
             auto* pLine = qobject_cast<QLabel*>(page.GetDlgItem(IDC_SHORTCUT_DELIVERY));

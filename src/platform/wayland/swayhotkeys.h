@@ -14,11 +14,12 @@
 #include <memory>
 #include <string>
 
+#include "platform/eventsource.h"
 #include "platform/hotkeyservice.h"
 #include "platform/wayland/keycombo.h"
 #include "platform/wayland/swayipc.h"
 
-class CSwayHotKeyService : public IHotKeyService {
+class CSwayHotKeyService : public IHotKeyService, public IEventSource {
 public:
     // Connects twice to the socket at path (commands, and events); null when sway does not answer.
     static std::unique_ptr<CSwayHotKeyService> Create(const std::string& socketPath);
@@ -28,12 +29,12 @@ public:
     void UnregisterHotKey(int id) override;
     void SetHandler(Handler handler) override { m_handler = std::move(handler); }
 
-    int GetFileDescriptor() const { return m_events.GetFileDescriptor(); }
+    int GetFileDescriptor() const override { return m_events.GetFileDescriptor(); }
     // Events wait in our buffer (read from the socket already, so the socket stays quiet).
-    bool HasQueuedEvents() const;
+    bool HasQueuedEvents() const override;
     // Hands every binding event of ours that has arrived to the handler. May be entered again
     // from the handler (a nested event loop).
-    void ProcessPendingEvents();
+    void ProcessPendingEvents() override;
 
 private:
     CSwayHotKeyService() = default;

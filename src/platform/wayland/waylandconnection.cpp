@@ -176,3 +176,8 @@ bool CWaylandConnection::Roundtrip()
 {
     return wl_display_roundtrip(m_pDisplay) >= 0;
 }
+
+const char* WaylandMessagePlatform()
+{
+    return CWaylandConnection::Open() ? "wayland" : nullptr;
+}

@@ -88,3 +88,7 @@ private:
     std::int32_t m_x = 0;
     std::int32_t m_y = 0;
 };
+
+// The toolkit's Wayland platform plugin where a Wayland compositor answers, so that a message box
+// can be shown there; null where none does.
+const char* WaylandMessagePlatform();

@@ -12,18 +12,19 @@
 // The service has its own connection to the server. Its events arrive on the connection's socket:
 // the event loop watches GetFileDescriptor() and calls ProcessPendingEvents() when it is readable
 // and, because Xlib may already have read events into its queue during a round trip, also before
-// it sleeps whenever HasQueuedEvents() says so (CQtHotKeyPump does both).
+// it sleeps whenever HasQueuedEvents() says so (CQtSocketPump does both).
 #pragma once
 
 #include <memory>
 #include <vector>
 
+#include "platform/eventsource.h"
 #include "platform/hotkeyservice.h"
 
 struct X11Diagnosis;
 class CX11Connection;
 
-class CX11HotKeyService : public IHotKeyService {
+class CX11HotKeyService : public IHotKeyService, public IEventSource {
 public:
     // Opens a connection of its own to the display; null when that fails (pDiag says why).
     static std::unique_ptr<CX11HotKeyService> Create(X11Diagnosis* pDiag = nullptr);
@@ -34,13 +35,13 @@ public:
     void UnregisterHotKey(int id) override;
     void SetHandler(Handler handler) override { m_handler = std::move(handler); }
 
-    int GetFileDescriptor() const;
+    int GetFileDescriptor() const override;
     // Events wait in Xlib's queue (read from the socket already, so the socket stays quiet).
-    bool HasQueuedEvents() const;
+    bool HasQueuedEvents() const override;
     // Handles every event that has arrived: a pressed combination goes to the handler with its
     // id; a keyboard mapping change grabs the registered combinations again. May be entered
     // again from the handler (a nested event loop).
-    void ProcessPendingEvents();
+    void ProcessPendingEvents() override;
 
     // The server time of the last hotkey press, 0 before the first: the user's latest action, which
     // a window manager compares before it lets a window come to the front.

@@ -16,11 +16,13 @@
 #include <QTest>
 
 #include "capture/tilmakdoc.h"
+#include "desktopsession.h"
 #include "dialogs/regionpicker.h"
 #include "dialogs/setregiondlg.h"
 #include "imaging/palettes.h"
+#include "imv.h"
+#include "mapscreen.h"
 #include "modalscript.h"
-#include "swaytesting.h"
 
 namespace framingtest {
 
@@ -66,16 +68,16 @@ inline void ExpectTheDraggedRegionIsTheRegion(const Compositor& c)
     for (int i = 1; i < 32; ++i)
         colours.push_back(MakeRGB(std::uint8_t(i * 8), std::uint8_t(255 - i * 6), std::uint8_t((i * 37) % 256)));
     CPatternMapPicture picture(2000, 1400, colours, 5, 16);
-    swaytest::Imv imv(picture, c.imvOptions);
+    desktoptest::Imv imv(picture, c.imvOptions);
     std::int64_t ox = 0;
     std::int64_t oy = 0;
     // Once imv shows it all over the screen (but for a strip at the top that a desktop may keep): a
     // window that is still becoming full screen moves its map on.
     const CRect below(0, 64, size.cx, size.cy);
-    ASSERT_TRUE(swaytest::WaitFor(
+    ASSERT_TRUE(desktoptest::WaitFor(
         [&] {
             return imv.Locate(c.screen, picture, size, ox, oy) &&
-                   swaytest::Shows(c.screen, below, picture, below.left - ox, below.top - oy);
+                   desktoptest::Shows(c.screen, below, picture, below.left - ox, below.top - oy);
         },
         std::chrono::seconds(20)))
         << "imv does not show the map all over the screen";
@@ -121,12 +123,12 @@ inline void ExpectTheDraggedRegionIsTheRegion(const Compositor& c)
         c.pointer.Flush();
         EXPECT_TRUE(PumpUntil([&] { return pPicker->GetRegion() == dragged; })) << Describe(pPicker->GetRegion());
         QTest::qWait(300);
-        swaytest::SaveScreen(c.screen, c.shot);
+        desktoptest::SaveScreen(c.screen, c.shot);
         // Inside its frame the region shows the screen as it was, pixel for pixel where it was:
         // the map where imv shows it, not the framing window that was over it nor a shifted or
         // scaled picture.
         const CRect inside(dragged.left + 2, dragged.top + 2, dragged.right - 2, dragged.bottom - 2);
-        EXPECT_TRUE(swaytest::Shows(c.screen, inside, picture, inside.left - ox, inside.top - oy))
+        EXPECT_TRUE(desktoptest::Shows(c.screen, inside, picture, inside.left - ox, inside.top - oy))
             << "the picture is not the screen: " << c.shot;
         c.enter(pPicker);
     });

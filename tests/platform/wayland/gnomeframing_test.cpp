@@ -11,17 +11,19 @@
 #include <QPointer>
 #include <QTest>
 
-#include "app/portalservices.h"
 #include "capture/tilmakdoc.h"
+#include "desktopsession.h"
 #include "dialogs/regionpicker.h"
 #include "dialogs/setregiondlg.h"
 #include "framingtesting.h"
 #include "imaging/palettes.h"
+#include "imv.h"
+#include "mapscreen.h"
 #include "modalscript.h"
 #include "muttercontrol.h"
+#include "platform/portal/portalservices.h"
 #include "platform/portal/remotepointer.h"
 #include "platform/portal/streamscreen.h"
-#include "swaytesting.h"
 
 using framingtest::EditsOf;
 using framingtest::PumpUntil;
@@ -38,11 +40,11 @@ TEST(GnomeFraming, TheRegionDraggedOnThePictureOfTheScreenIsTheRegion)
     for (int i = 1; i < 32; ++i)
         colours.push_back(MakeRGB(std::uint8_t(i * 8), std::uint8_t(255 - i * 6), std::uint8_t((i * 37) % 256)));
     CPatternMapPicture picture(2000, 1400, colours, 5, 16);
-    swaytest::Imv imv(picture, {"-f"});
+    desktoptest::Imv imv(picture, {"-f"});
     std::int64_t ox = 0, oy = 0;
-    if (!swaytest::WaitFor([&] { return imv.Locate(seen, picture, seen.GetScreenSize(), ox, oy); })) {
-        swaytest::SaveScreen(seen, swaytest::TempPath("gnome-framing-no-map.png"));
-        FAIL() << "imv does not show the map; the screen is in " << swaytest::TempPath("gnome-framing-no-map.png");
+    if (!desktoptest::WaitFor([&] { return imv.Locate(seen, picture, seen.GetScreenSize(), ox, oy); })) {
+        desktoptest::SaveScreen(seen, desktoptest::TempPath("gnome-framing-no-map.png"));
+        FAIL() << "imv does not show the map; the screen is in " << desktoptest::TempPath("gnome-framing-no-map.png");
     }
 
     CPortalServices services;
@@ -56,7 +58,7 @@ TEST(GnomeFraming, TheRegionDraggedOnThePictureOfTheScreenIsTheRegion)
     ASSERT_TRUE(bStarted) << text;
     const ScreenSize size = services.screen->GetScreenSize();
     // The dialog goes; the map shows again.
-    ASSERT_TRUE(swaytest::WaitFor([&] { return imv.Locate(*services.screen, picture, size, ox, oy); }));
+    ASSERT_TRUE(desktoptest::WaitFor([&] { return imv.Locate(*services.screen, picture, size, ox, oy); }));
 
     CTilmakDoc doc;
     doc.SetPlatform(CapturePlatform{.pScreen = services.screen.get(), .pPointer = services.pointer.get()});
@@ -64,7 +66,7 @@ TEST(GnomeFraming, TheRegionDraggedOnThePictureOfTheScreenIsTheRegion)
     doc.SetRegion(CRect(100, 100, 500, 400));
 
     const CRect dragged(211, 137, 1043, 677);
-    const std::string shot = swaytest::TempPath("gnome-framing.png");
+    const std::string shot = desktoptest::TempPath("gnome-framing.png");
     IPointer& pointer = *services.pointer;
     CMessageBoxWatcher boxes;
     CModalScript script;
@@ -87,8 +89,8 @@ TEST(GnomeFraming, TheRegionDraggedOnThePictureOfTheScreenIsTheRegion)
         const CRect stored(104, 104, 496, 396);
         const CRect around(20, 420, 80, 480);
         EXPECT_TRUE(PumpUntil([&] {
-            return swaytest::Shows(seen, stored, picture, stored.left - ox, stored.top - oy) &&
-                   !swaytest::Shows(seen, around, picture, around.left - ox, around.top - oy);
+            return desktoptest::Shows(seen, stored, picture, stored.left - ox, stored.top - oy) &&
+                   !desktoptest::Shows(seen, around, picture, around.left - ox, around.top - oy);
         })) << "the picture is not shown in place";
         // Dragged with the desktop's pointer, from the bottom-right corner up.
         pointer.MoveTo(dragged.right, dragged.bottom);
@@ -105,10 +107,10 @@ TEST(GnomeFraming, TheRegionDraggedOnThePictureOfTheScreenIsTheRegion)
         // where imv showed it.
         const CRect inside(dragged.left + 2, dragged.top + 2, dragged.right - 2, dragged.bottom - 2);
         EXPECT_TRUE(PumpUntil([&] {
-            return swaytest::Shows(seen, inside, picture, inside.left - ox, inside.top - oy);
+            return desktoptest::Shows(seen, inside, picture, inside.left - ox, inside.top - oy);
         })) << "the picture is not the screen; it is in "
             << shot;
-        swaytest::SaveScreen(seen, shot);
+        desktoptest::SaveScreen(seen, shot);
         // Enter on the keyboard, as the user presses it. The compositor may drop a new keyboard's
         // first key while the device joins the seat: pressed again while the picture stays.
         QPointer<CRegionPicker> open(pPicker);
@@ -134,7 +136,7 @@ int main(int argc, char** argv)
     ::testing::InitGoogleTest(&argc, argv);
     if (GTEST_FLAG_GET(list_tests))
         return RUN_ALL_TESTS();
-    if (!swaytest::UseTestSession("TILMAK_TEST_GNOME"))
+    if (!desktoptest::UseTestSession("TILMAK_TEST_GNOME"))
         return 1;
     qputenv("QT_QPA_PLATFORM", "wayland");
     QApplication app(argc, argv);

@@ -1,9 +1,9 @@
 // KWin's own interfaces on a real KWin (headless, one virtual output) with imv-wayland as the map
 // program; the fixture makes KWin trust this test and the program as it trusts the installed
-// program, through the program's desktop entry. Grabs through ScreenShot2 come back exact to the
-// pixel, drags through fake input move imv's map by exactly the distance dragged, hotkeys
-// registered with the shortcut daemon fire while imv has the focus (keys typed through fake
-// input), and the program runs where KWin trusts it and says what to do where it does not.
+// program, through the program's desktop entry. Hotkeys registered with the shortcut daemon fire
+// while imv has the focus (keys typed through fake input), the program runs where KWin trusts it
+// and says what to do where it does not, and a whole capture through the program's backend for
+// KWin gives the map. (Grabs and drags there are the screen and pointer conformance suite's.)
 #include <gtest/gtest.h>
 
 #include <QDBusConnection>
@@ -15,52 +15,34 @@
 
 #include "capture/tilmakdoc.h"
 #include "core/tilmakappcore.h"
+#include "desktopsession.h"
+#include "drag.h"
 #include "endofcapture.h"
 #include "imaging/palettes.h"
+#include "imv.h"
 #include "kwintesting.h"
+#include "mapscreen.h"
 #include "platform/hotkeyids.h"
 #include "platform/kwin/kglobalaccelhotkeys.h"
 #include "platform/kwin/kwinfakeinput.h"
 #include "platform/kwin/kwinpointer.h"
 #include "platform/kwin/kwinscreen.h"
 #include "platform/wayland/waylandconnection.h"
-#include "platform/x11/qtmainwindowtimer.h"
-#include "swaytesting.h"
+#include "progresstimes.h"
+#include "testbackend.h"
 
+using desktoptest::CProgressTimes;
+using desktoptest::CTestBackend;
+using desktoptest::Drag;
+using desktoptest::PumpUntil;
+using desktoptest::Shows;
+using desktoptest::WaitFor;
 using kwintest::FakeInput;
 using kwintest::Type;
-using swaytest::Shows;
-using swaytest::WaitFor;
 
 namespace {
 
 constexpr int kMapW = 3000, kMapH = 2000;
-
-bool PumpUntil(const std::function<bool()>& cond, int timeoutMs = 5000)
-{
-    QEventLoop loop;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (cond())
-            loop.quit();
-    });
-    poll.start(10);
-    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
-    if (!cond())
-        loop.exec();
-    return cond();
-}
-
-// The drag the capture makes.
-void Drag(IPointer& pointer, int x0, int y0, int x1, int y1)
-{
-    pointer.MoveTo(x0, y0);
-    pointer.LeftButtonDown();
-    pointer.MoveTo(x1, y1);
-    pointer.LeftButtonUp();
-    pointer.MoveTo(0, 0);
-    pointer.Flush();
-}
 
 // The actions the shortcut daemon holds for the program's component.
 QStringList ShortcutDaemonActions()
@@ -77,76 +59,10 @@ QStringList ShortcutDaemonActions()
 // The application core with the settings a new user has: no settings file.
 class CFreshAppCore : public CTilmakAppCore {
 public:
-    std::string GetSettingsPath() const override { return swaytest::TempPath("no-such-tilmak.ini"); }
+    std::string GetSettingsPath() const override { return desktoptest::TempPath("no-such-tilmak.ini"); }
 };
 
 } // namespace
-
-TEST(KWin, GrabsArePixelExactAndDragsMoveTheMapByTheDistanceDragged)
-{
-    std::shared_ptr<CKWinFakeInput> input = FakeInput();
-    ASSERT_TRUE(input);
-    CKWinScreen screen(input->GetConnection());
-    CKWinPointer pointer(input);
-    const ScreenSize size = screen.GetScreenSize();
-    EXPECT_EQ(size.cx, 1280);
-    EXPECT_EQ(size.cy, 800);
-    {
-        KWinGrabError error = KWinGrabError::Failed;
-        std::string detail;
-        ASSERT_TRUE(screen.Grab(CRect(0, 0, 1, 1), &error, &detail))
-            << "KWin refuses ScreenShot2 to this test (" << detail << "): its desktop entry did not make it trusted";
-    }
-
-    CPatternMapPicture picture(kMapW, kMapH, swaytest::MapColours(), 7, 16);
-    swaytest::Imv imv(picture, {"-f"});
-    std::int64_t ox = 0, oy = 0;
-    if (!WaitFor([&] { return imv.Locate(screen, picture, size, ox, oy); }, std::chrono::seconds(20))) {
-        swaytest::SaveScreen(screen, swaytest::TempPath("no-map.png"));
-        FAIL() << "imv does not show the map; the screen is in " << swaytest::TempPath("no-map.png");
-    }
-
-    // Rectangles of every shape, and ones the screen's edges clip.
-    struct GrabCase {
-        CRect asked;
-        CRect got;
-    };
-    const GrabCase grabs[] = {
-        {CRect(0, 0, 1280, 800), CRect(0, 0, 1280, 800)},           {CRect(101, 37, 102, 38), CRect(101, 37, 102, 38)},
-        {CRect(333, 211, 1031, 219), CRect(333, 211, 1031, 219)},   {CRect(-20, -30, 70, 40), CRect(0, 0, 70, 40)},
-        {CRect(1200, 700, 1400, 900), CRect(1200, 700, 1280, 800)},
-    };
-    for (const GrabCase& g : grabs) {
-        KWinGrabError error = KWinGrabError::Failed;
-        std::string detail;
-        auto bitmap = screen.Grab(g.asked, &error, &detail);
-        ASSERT_TRUE(bitmap) << g.asked.left << "," << g.asked.top << ": " << detail;
-        EXPECT_EQ(error, KWinGrabError::None);
-        EXPECT_EQ(bitmap->GetWidth(), g.got.Width());
-        EXPECT_EQ(bitmap->GetHeight(), g.got.Height());
-        EXPECT_TRUE(swaytest::BitmapShows(*bitmap, picture, g.got.left - ox, g.got.top - oy)) << g.asked.left;
-    }
-    EXPECT_FALSE(screen.Grab(CRect(1300, 0, 1400, 100))) << "wholly off the screen";
-    EXPECT_FALSE(screen.Grab(CRect(10, 10, 10, 50))) << "empty";
-
-    // Drags there and back, each moving the map by exactly its length.
-    const std::pair<int, int> moves[] = {{-300, -200}, {300, 200}, {-517, 3}, {1, -1}, {516, 197}};
-    for (const auto& [dx, dy] : moves) {
-        Drag(pointer, 640, 400, 640 + dx, 400 + dy);
-        ox += dx;
-        oy += dy;
-        if (!WaitFor([&] { return Shows(screen, CRect(200, 150, 1080, 650), picture, 200 - ox, 150 - oy); })) {
-            swaytest::SaveScreen(screen, swaytest::TempPath("after-drag.png"));
-            ADD_FAILURE() << "after a drag by " << dx << "," << dy << "; the screen is in "
-                          << swaytest::TempPath("after-drag.png");
-            std::int64_t nx = 0, ny = 0;
-            if (!imv.Locate(screen, picture, size, nx, ny))
-                break;
-            ox = nx;
-            oy = ny;
-        }
-    }
-}
 
 TEST(KWin, HotKeysAreShortcutActionsHeardWhileTheMapProgramHasTheFocus)
 {
@@ -157,8 +73,8 @@ TEST(KWin, HotKeysAreShortcutActionsHeardWhileTheMapProgramHasTheFocus)
     std::vector<int> fired;
     service->SetHandler([&](int id) { fired.push_back(id); });
 
-    CPatternMapPicture picture(400, 300, swaytest::MapColours());
-    swaytest::Imv imv(picture, {"-f"}); // a native window with the keyboard focus
+    CPatternMapPicture picture(400, 300, desktoptest::MapColours());
+    desktoptest::Imv imv(picture, {"-f"}); // a native window with the keyboard focus
     CKWinScreen screen(input->GetConnection());
     std::int64_t ox = 0, oy = 0;
     ASSERT_TRUE(
@@ -234,16 +150,17 @@ TEST(KWin, AutomaticCaptureStartedByAHotkeyGivesTheMap)
 {
     std::shared_ptr<CKWinFakeInput> input = FakeInput();
     ASSERT_TRUE(input);
-    CKWinScreen screen(input->GetConnection());
-    CKWinPointer pointer(input);
-    auto hotkeys = CKGlobalAccelHotKeys::Create({});
-    ASSERT_TRUE(hotkeys);
-    CQtMainWindowTimer timer;
+    // The program's own backend for KWin: its grabs, drags, hotkeys, timer and clock.
+    CTestBackend backend(PlatformKind::KWin);
+    ASSERT_TRUE(backend.IsStarted());
+    ASSERT_EQ(backend.Get().GetHotKeyReach().delivery, HotKeyDelivery::KGlobalAccel);
+    IScreen& screen = backend.GetScreen();
+    IPointer& pointer = backend.GetPointer();
     QEventLoop loop;
     CEndOfCapture mainWindow(loop);
 
-    CPatternMapPicture picture(kMapW, kMapH, swaytest::MapColours(), 5, 16);
-    swaytest::Imv imv(picture, {"-f"});
+    CPatternMapPicture picture(kMapW, kMapH, desktoptest::MapColours(), 5, 16);
+    desktoptest::Imv imv(picture, {"-f"});
     std::int64_t ox = 0, oy = 0;
     ASSERT_TRUE(
         WaitFor([&] { return imv.Locate(screen, picture, screen.GetScreenSize(), ox, oy); }, std::chrono::seconds(20)))
@@ -254,9 +171,10 @@ TEST(KWin, AutomaticCaptureStartedByAHotkeyGivesTheMap)
     app.LoadSettings();
     app.BPP = 24;
     app.delay = 1.0f; // imv redraws its picture in software: slowly while the machine is busy
-    app.SetHotKeyService(hotkeys.get());
-    app.SetMainWindowTimer(&timer);
-    timer.SetHandler([&](int id) { app.PreTranslateMessage(TilmakMessage::Timer(id)); });
+    app.SetHotKeyService(backend.Get().GetHotKeyService());
+    CapturePlatform platform = backend.GetPlatform();
+    app.SetMainWindowTimer(platform.pTimer);
+    backend.SetTimerHandler([&](int id) { app.PreTranslateMessage(TilmakMessage::Timer(id)); });
     std::vector<HotKeyId> all;
     for (int id = 1; id <= kHotKeyCount; ++id)
         all.push_back(HotKeyId(id));
@@ -266,8 +184,8 @@ TEST(KWin, AutomaticCaptureStartedByAHotkeyGivesTheMap)
     const CRect region(40, 40, 1240, 760);
     CTilmakDoc doc;
     doc.SetCaptureSettings(app.GetCaptureSettings());
-    doc.SetPlatform(
-        CapturePlatform{.pScreen = &screen, .pPointer = &pointer, .pMainWindow = &mainWindow, .pTimer = &timer});
+    platform.pMainWindow = &mainWindow;
+    doc.SetPlatform(platform);
     doc.OnNewDocument();
     app.SetActiveDoc(&doc);
     doc.SetRegion(region);
@@ -280,12 +198,13 @@ TEST(KWin, AutomaticCaptureStartedByAHotkeyGivesTheMap)
     // The user drags the map's top-left corner into the region's ...
     Drag(pointer, 100, 100, int(100 + region.left - ox), int(100 + region.top - oy));
     if (!WaitFor([&] { return Shows(screen, region, picture, 0, 0); })) {
-        swaytest::SaveScreen(screen, swaytest::TempPath("no-corner.png"));
+        desktoptest::SaveScreen(screen, desktoptest::TempPath("no-corner.png"));
         FAIL() << "imv does not show the map's top-left corner in the region; the screen is in "
-               << swaytest::TempPath("no-corner.png");
+               << desktoptest::TempPath("no-corner.png");
     }
 
     // ... and presses the automatic-start hotkey.
+    CProgressTimes times(doc);
     bool bTimedOut = false;
     QTimer::singleShot(0, [&] { Type(*input, {}, KEY_F9); });
     QTimer::singleShot(120000, [&] {
@@ -297,6 +216,11 @@ TEST(KWin, AutomaticCaptureStartedByAHotkeyGivesTheMap)
     EXPECT_EQ(mainWindow.m_nCount, 1);
     EXPECT_TRUE(doc.IsCaptureComplete());
     app.UnregisterBindings(all);
+    // KWin's pictures come over D-Bus and a pipe, taking time that no timer counts: the progress
+    // tells the time passed all the same, as the settle limits wait it.
+    EXPECT_GE(times.GetPassed().count(), 2000) << "too short a capture to tell";
+    EXPECT_NEAR(double(times.GetToldMs()), double(times.GetPassed().count()), 100.0)
+        << "the progress told " << times.GetToldMs() << " ms of " << times.GetPassed().count() << " ms passed";
 
     std::int64_t wrong = 0;
     for (std::int64_t y = 0; y < kMapH; ++y)

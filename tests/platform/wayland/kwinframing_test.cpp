@@ -21,7 +21,7 @@ TEST(KWinFraming, TheRegionDraggedOnThePictureOfTheScreenIsTheRegion)
         .pointer = pointer,
         .imvOptions = {"-f"},
         .enter = [&](CRegionPicker*) { kwintest::Type(*input, {}, KEY_ENTER); },
-        .shot = swaytest::TempPath("framing.png"),
+        .shot = desktoptest::TempPath("framing.png"),
     });
 }
 
@@ -30,7 +30,7 @@ int main(int argc, char** argv)
     ::testing::InitGoogleTest(&argc, argv);
     if (GTEST_FLAG_GET(list_tests))
         return RUN_ALL_TESTS();
-    if (!swaytest::UseTestSession("TILMAK_TEST_KWIN"))
+    if (!desktoptest::UseTestSession("TILMAK_TEST_KWIN"))
         return 1;
     qputenv("QT_QPA_PLATFORM", "wayland");
     QApplication app(argc, argv);

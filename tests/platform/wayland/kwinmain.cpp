@@ -4,14 +4,16 @@
 
 #include <QCoreApplication>
 
-#include "swaytesting.h"
+#include "desktopsession.h"
+#include "imv.h"
+#include "mapscreen.h"
 
 int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
     if (GTEST_FLAG_GET(list_tests))
         return RUN_ALL_TESTS();
-    if (!swaytest::UseTestSession("TILMAK_TEST_KWIN"))
+    if (!desktoptest::UseTestSession("TILMAK_TEST_KWIN"))
         return 1;
     QCoreApplication app(argc, argv);
     return RUN_ALL_TESTS();

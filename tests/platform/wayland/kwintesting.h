@@ -14,10 +14,12 @@
 
 #include <linux/input-event-codes.h>
 
+#include "desktopsession.h"
+#include "imv.h"
+#include "mapscreen.h"
 #include "platform/kwin/kwinfakeinput.h"
 #include "platform/kwin/kwinscreen.h"
 #include "platform/wayland/waylandconnection.h"
-#include "swaytesting.h"
 
 namespace kwintest {
 
@@ -47,7 +49,7 @@ inline void Type(CKWinFakeInput& input, std::vector<std::uint32_t> modifiers, st
 // without X11; an executable copied there is one KWin does not trust.
 class CProgram {
 public:
-    CProgram() : m_folder(swaytest::TempPath("program")) { std::filesystem::create_directories(m_folder); }
+    CProgram() : m_folder(desktoptest::TempPath("program")) { std::filesystem::create_directories(m_folder); }
     ~CProgram()
     {
         if (m_pid > 0) {
@@ -68,11 +70,11 @@ public:
     // platform: TILMAK_PLATFORM, or empty for the program's own choice.
     bool Start(const std::string& exe, const char* platform)
     {
-        m_pid = swaytest::Spawn({"sh", "-c",
-                                 "unset DISPLAY; export TILMAK_PLATFORM=\"$2\" XDG_CONFIG_HOME=\"$3\" "
-                                 "XDG_STATE_HOME=\"$3\" LANG=zh_CN.UTF-8; [ -n \"$2\" ] || unset TILMAK_PLATFORM; "
-                                 "exec \"$0\" 2>\"$1\"",
-                                 exe, m_folder + "/stderr.txt", platform, m_folder});
+        m_pid = desktoptest::Spawn({"sh", "-c",
+                                    "unset DISPLAY; export TILMAK_PLATFORM=\"$2\" XDG_CONFIG_HOME=\"$3\" "
+                                    "XDG_STATE_HOME=\"$3\" LANG=zh_CN.UTF-8; [ -n \"$2\" ] || unset TILMAK_PLATFORM; "
+                                    "exec \"$0\" 2>\"$1\"",
+                                    exe, m_folder + "/stderr.txt", platform, m_folder});
         return m_pid > 0;
     }
     std::string Said() const
@@ -83,7 +85,7 @@ public:
     // Whether it has ended within the time, with its status.
     bool Ended(std::chrono::milliseconds within, int* pStatus)
     {
-        const bool bEnded = swaytest::WaitFor([&] { return waitpid(m_pid, pStatus, WNOHANG) == m_pid; }, within);
+        const bool bEnded = desktoptest::WaitFor([&] { return waitpid(m_pid, pStatus, WNOHANG) == m_pid; }, within);
         if (bEnded)
             m_pid = -1;
         return bEnded;
@@ -92,10 +94,11 @@ public:
     // closes: the program then ends with status 1.
     void ExpectMessageAndEnd(CKWinFakeInput& input, const char* text)
     {
-        EXPECT_TRUE(swaytest::WaitFor([&] { return Said().find(text) != std::string::npos; }, std::chrono::seconds(20)))
+        EXPECT_TRUE(
+            desktoptest::WaitFor([&] { return Said().find(text) != std::string::npos; }, std::chrono::seconds(20)))
             << Said();
         int status = 0;
-        const bool bEnded = swaytest::WaitFor(
+        const bool bEnded = desktoptest::WaitFor(
             [&] {
                 Type(input, {}, KEY_ENTER);
                 return Ended(std::chrono::milliseconds(0), &status);
@@ -103,8 +106,8 @@ public:
             std::chrono::seconds(20));
         if (!bEnded) {
             CKWinScreen screen(input.GetConnection());
-            swaytest::SaveScreen(screen, swaytest::TempPath("still-running.png"));
-            ADD_FAILURE() << "the program did not end; the screen is in " << swaytest::TempPath("still-running.png");
+            desktoptest::SaveScreen(screen, desktoptest::TempPath("still-running.png"));
+            ADD_FAILURE() << "the program did not end; the screen is in " << desktoptest::TempPath("still-running.png");
             return;
         }
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;

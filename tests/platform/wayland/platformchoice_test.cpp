@@ -1,6 +1,12 @@
-// The choice of platform at start-up, from what the session says of itself.
+// The choice of platform at start-up, from what the session says of itself, and the backends the
+// factory makes of it.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <memory>
+#include <thread>
+
+#include "platform/backendfactory.h"
 #include "platform/platformchoice.h"
 
 namespace {
@@ -89,4 +95,21 @@ TEST(PlatformChoice, NoPlatformTextNamesEveryTriedWayAndWhatToDo)
     EXPECT_NE(text.find("portal: 桌面门户拒绝了屏幕共享。"), std::string::npos) << text;
     EXPECT_NE(text.find("wlroots: 合成器不提供屏幕复制接口。"), std::string::npos) << text;
     EXPECT_NE(text.find("TILMAK_PLATFORM=x11"), std::string::npos) << text;
+}
+
+// Whichever way the program takes, the capture waits and times by a clock of the time that passes:
+// where it had none, the settle limits and the progress panel's times counted only the intervals
+// waited, however long the grabs took.
+TEST(PlatformChoice, EveryBackendTheFactoryMakesHandsTheCaptureAClockOfTheTimeThatPasses)
+{
+    for (PlatformKind kind : {K::X11, K::Wlroots, K::Portal, K::KWin}) {
+        SCOPED_TRACE(PlatformName(kind));
+        std::unique_ptr<IPlatformBackend> backend = CreatePlatformBackend(kind);
+        ASSERT_TRUE(backend);
+        const IClock* pClock = backend->GetCapturePlatform().pClock;
+        ASSERT_TRUE(pClock);
+        const std::uint64_t before = pClock->NowMs();
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        EXPECT_GE(pClock->NowMs() - before, 49u);
+    }
 }

@@ -28,7 +28,7 @@
 
 #include <unistd.h>
 
-#include "app/portalservices.h"
+#include "platform/portal/portalservices.h"
 #include "settings/inifile.h"
 
 // A pair of integers and a stream, as the screen cast gives them. Outside any unnamed namespace:

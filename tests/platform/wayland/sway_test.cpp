@@ -1,27 +1,26 @@
 // The wlroots services on a real compositor: a headless sway with imv-wayland as the map program.
-// Grabs come back exact to the pixel, drags move imv's map by exactly the distance dragged,
-// hotkeys bound through sway's IPC fire while imv has the focus (keys typed through the
+// Hotkeys bound through sway's IPC fire while imv has the focus (keys typed through the
 // compositor's virtual keyboard), and a whole automatic capture started by such a hotkey gives the
-// map.
+// map. (Grabs and drags there are the screen and pointer conformance suite's.)
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 
 #include "core/tilmakappcore.h"
-#include "platform/wayland/qtsocketpump.h"
+#include "desktopsession.h"
+#include "imv.h"
+#include "mapscreen.h"
+#include "platform/qt/qtsocketpump.h"
 #include "platform/wayland/swayhotkeys.h"
 #include "platform/wayland/waylandconnection.h"
 #include "platform/wayland/wlrpointer.h"
 #include "platform/wayland/wlrscreen.h"
 #include "swaycapture.h"
-#include "swaytesting.h"
 
+using desktoptest::MapColours;
+using desktoptest::PumpUntil;
+using desktoptest::WaitFor;
 using swaytest::Connect;
-using swaytest::Drag;
-using swaytest::MapColours;
-using swaytest::PumpUntil;
-using swaytest::Shows;
-using swaytest::WaitFor;
 
 namespace {
 
@@ -29,69 +28,16 @@ constexpr int kMapW = 3000, kMapH = 2000;
 
 } // namespace
 
-TEST(Sway, GrabsArePixelExactAndDragsMoveTheMapByTheDistanceDragged)
-{
-    auto connection = Connect();
-    ASSERT_TRUE(connection);
-    ASSERT_TRUE(connection->GetScreencopy() && connection->GetVirtualPointer());
-    CWlrScreen screen(connection);
-    CWlrPointer pointer(connection);
-    const ScreenSize size = screen.GetScreenSize();
-    EXPECT_EQ(size.cx, 1280);
-    EXPECT_EQ(size.cy, 800);
-
-    CPatternMapPicture picture(kMapW, kMapH, MapColours(), 7, 16);
-    swaytest::Imv imv(picture);
-    std::int64_t ox = 0, oy = 0;
-    if (!WaitFor([&] { return imv.Locate(screen, picture, size, ox, oy); })) {
-        swaytest::SaveScreen(screen, swaytest::TempPath("no-map.png"));
-        FAIL() << "imv does not show the map; the screen is in " << swaytest::TempPath("no-map.png");
-    }
-
-    // Rectangles of every shape, and ones the screen's edges clip.
-    struct GrabCase {
-        CRect asked;
-        CRect got;
-    };
-    const GrabCase grabs[] = {
-        {CRect(0, 0, 1280, 800), CRect(0, 0, 1280, 800)},           {CRect(101, 37, 102, 38), CRect(101, 37, 102, 38)},
-        {CRect(333, 211, 1031, 219), CRect(333, 211, 1031, 219)},   {CRect(-20, -30, 70, 40), CRect(0, 0, 70, 40)},
-        {CRect(1200, 700, 1400, 900), CRect(1200, 700, 1280, 800)},
-    };
-    for (const GrabCase& g : grabs) {
-        auto bitmap = screen.Grab(g.asked);
-        ASSERT_TRUE(bitmap) << g.asked.left << "," << g.asked.top;
-        EXPECT_EQ(bitmap->GetWidth(), g.got.Width());
-        EXPECT_EQ(bitmap->GetHeight(), g.got.Height());
-        EXPECT_TRUE(Shows(screen, g.got, picture, g.got.left - ox, g.got.top - oy)) << g.asked.left;
-    }
-    EXPECT_FALSE(screen.Grab(CRect(1300, 0, 1400, 100))) << "wholly off the screen";
-    EXPECT_FALSE(screen.Grab(CRect(10, 10, 10, 50))) << "empty";
-
-    // Drags there and back, each moving the map by exactly its length.
-    const std::pair<int, int> moves[] = {{-300, -200}, {300, 200}, {-517, 3}, {1, -1}, {516, 197}};
-    for (const auto& [dx, dy] : moves) {
-        Drag(pointer, 640, 400, 640 + dx, 400 + dy);
-        ox += dx;
-        oy += dy;
-        EXPECT_TRUE(WaitFor([&] { return Shows(screen, CRect(200, 150, 1080, 650), picture, 200 - ox, 150 - oy); }))
-            << "after a drag by " << dx << "," << dy;
-    }
-}
-
 TEST(Sway, HotKeysAreSwayBindingsHeardWhileTheMapProgramHasTheFocus)
 {
     auto service = CSwayHotKeyService::Create(std::getenv("SWAYSOCK"));
     ASSERT_TRUE(service);
     std::vector<int> fired;
     service->SetHandler([&](int id) { fired.push_back(id); });
-    CSwayHotKeyService* pService = service.get();
-    CQtSocketPump pump(
-        service->GetFileDescriptor(), [pService] { pService->ProcessPendingEvents(); },
-        [pService] { return pService->HasQueuedEvents(); });
+    CQtSocketPump pump(*service);
 
     CPatternMapPicture picture(400, 300, MapColours());
-    swaytest::Imv imv(picture); // a native window with the keyboard focus
+    desktoptest::Imv imv(picture); // a native window with the keyboard focus
 
     struct KeyCase {
         int id, modifiers, vk;
@@ -110,18 +56,18 @@ TEST(Sway, HotKeysAreSwayBindingsHeardWhileTheMapProgramHasTheFocus)
 
     for (const KeyCase& k : keys) {
         fired.clear();
-        ASSERT_EQ(swaytest::Run(k.wtype), 0);
+        ASSERT_EQ(desktoptest::Run(k.wtype), 0);
         EXPECT_TRUE(PumpUntil([&] { return !fired.empty(); })) << k.id;
         EXPECT_EQ(fired, std::vector<int>{k.id});
     }
     // The same key without its modifier is no hotkey.
     fired.clear();
-    ASSERT_EQ(swaytest::Run({"wtype", "-k", "Right"}), 0);
+    ASSERT_EQ(desktoptest::Run({"wtype", "-k", "Right"}), 0);
 
     // A released key is sway's no longer: typing it fires nothing, and the others still fire.
     service->UnregisterHotKey(AUTOSTART);
-    ASSERT_EQ(swaytest::Run({"wtype", "-k", "F9"}), 0);
-    ASSERT_EQ(swaytest::Run({"wtype", "-M", "ctrl", "-k", "Right", "-m", "ctrl"}), 0);
+    ASSERT_EQ(desktoptest::Run({"wtype", "-k", "F9"}), 0);
+    ASSERT_EQ(desktoptest::Run({"wtype", "-M", "ctrl", "-k", "Right", "-m", "ctrl"}), 0);
     EXPECT_TRUE(PumpUntil([&] { return !fired.empty(); }));
     EXPECT_EQ(fired, std::vector<int>{CAPDIR_RIGHT});
 }
@@ -133,7 +79,7 @@ TEST(Sway, AutomaticCaptureStartedByAHotkeyGivesTheMap)
     CWlrScreen screen(connection);
     CWlrPointer pointer(connection);
     CPatternMapPicture picture(kMapW, kMapH, MapColours(), 5, 16);
-    swaytest::Imv imv(picture);
+    desktoptest::Imv imv(picture);
     std::int64_t ox = 0, oy = 0;
     ASSERT_TRUE(WaitFor([&] { return imv.Locate(screen, picture, screen.GetScreenSize(), ox, oy); }))
         << "imv does not show the map";
@@ -144,5 +90,5 @@ TEST(Sway, AutomaticCaptureStartedByAHotkeyGivesTheMap)
     swaytest::DragCornerToRegion(screen, pointer, picture, region, ox, oy);
     if (HasFatalFailure())
         return;
-    swaytest::CaptureTheWholeMap(screen, pointer, picture, region);
+    swaytest::CaptureTheWholeMap(picture, region);
 }

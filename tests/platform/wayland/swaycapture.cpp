@@ -6,15 +6,17 @@
 #include <QEventLoop>
 #include <QTimer>
 
-#include <cstdlib>
-
 #include "capture/tilmakdoc.h"
 #include "core/tilmakappcore.h"
-#include "platform/wayland/qtsocketpump.h"
-#include "platform/wayland/swayhotkeys.h"
+#include "desktopsession.h"
+#include "drag.h"
+#include "mapscreen.h"
 #include "platform/wayland/waylandconnection.h"
-#include "platform/x11/qtmainwindowtimer.h"
-#include "swaytesting.h"
+#include "progresstimes.h"
+#include "testbackend.h"
+
+using desktoptest::Shows;
+using desktoptest::WaitFor;
 
 namespace swaytest {
 
@@ -26,40 +28,11 @@ std::shared_ptr<CWaylandConnection> Connect()
     return connection;
 }
 
-bool PumpUntil(const std::function<bool()>& cond, int timeoutMs)
-{
-    QEventLoop loop;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (cond())
-            loop.quit();
-    });
-    poll.start(10);
-    bool bTimedOut = false;
-    QTimer::singleShot(timeoutMs, [&] {
-        bTimedOut = true;
-        loop.quit();
-    });
-    if (!cond())
-        loop.exec();
-    return cond() && !bTimedOut;
-}
-
-void Drag(IPointer& pointer, int x0, int y0, int x1, int y1)
-{
-    pointer.MoveTo(x0, y0);
-    pointer.LeftButtonDown();
-    pointer.MoveTo(x1, y1);
-    pointer.LeftButtonUp();
-    pointer.MoveTo(0, 0);
-    pointer.Flush();
-}
-
 void DragCornerToRegion(IScreen& screen, IPointer& pointer, const IMapPicture& picture, const CRect& region,
                         std::int64_t ox, std::int64_t oy)
 {
     for (int attempt = 0; attempt < 3; ++attempt) {
-        Drag(pointer, 100, 100, int(100 + region.left - ox), int(100 + region.top - oy));
+        desktoptest::Drag(pointer, 100, 100, int(100 + region.left - ox), int(100 + region.top - oy));
         bool bUnmoved = false;
         if (WaitFor([&] {
                 bUnmoved = Shows(screen, region, picture, region.left - ox, region.top - oy);
@@ -69,15 +42,15 @@ void DragCornerToRegion(IScreen& screen, IPointer& pointer, const IMapPicture& p
         if (!bUnmoved)
             break;
     }
-    const std::string shot = TempPath("no-corner.png");
-    SaveScreen(screen, shot);
+    const std::string shot = desktoptest::TempPath("no-corner.png");
+    desktoptest::SaveScreen(screen, shot);
     FAIL() << "imv does not show the map's top-left corner in the region; the screen is in " << shot;
 }
 
-void CaptureTheWholeMap(IScreen& screen, IPointer& pointer, const IMapPicture& picture, const CRect& region)
+void CaptureTheWholeMap(const IMapPicture& picture, const CRect& region)
 {
     const std::int64_t mapW = picture.GetWidth(), mapH = picture.GetHeight();
-    Capture(screen, pointer, region, mapW, mapH, [&](const CTilmakDoc& doc) {
+    Capture(region, mapW, mapH, [&](const CTilmakDoc& doc) {
         std::int64_t wrong = 0;
         for (std::int64_t y = 0; y < mapH; ++y)
             for (std::int64_t x = 0; x < mapW; ++x)
@@ -86,16 +59,12 @@ void CaptureTheWholeMap(IScreen& screen, IPointer& pointer, const IMapPicture& p
     });
 }
 
-void Capture(IScreen& screen, IPointer& pointer, const CRect& region, std::int64_t mapW, std::int64_t mapH,
+void Capture(const CRect& region, std::int64_t mapW, std::int64_t mapH,
              const std::function<void(const CTilmakDoc&)>& check)
 {
-    auto hotkeys = CSwayHotKeyService::Create(std::getenv("SWAYSOCK"));
-    ASSERT_TRUE(hotkeys);
-    CSwayHotKeyService* pService = hotkeys.get();
-    CQtSocketPump pump(
-        hotkeys->GetFileDescriptor(), [pService] { pService->ProcessPendingEvents(); },
-        [pService] { return pService->HasQueuedEvents(); });
-    CQtMainWindowTimer timer;
+    desktoptest::CTestBackend backend(PlatformKind::Wlroots);
+    ASSERT_TRUE(backend.IsStarted());
+    ASSERT_EQ(backend.Get().GetHotKeyReach().delivery, HotKeyDelivery::SwayBinding);
     QEventLoop loop;
     CEndOfCapture mainWindow(loop);
 
@@ -105,14 +74,15 @@ void Capture(IScreen& screen, IPointer& pointer, const CRect& region, std::int64
     app.delay = 1.0f; // imv redraws its picture in software: slowly while the machine is busy
     app.GetHotKey(AUTOSTART) = CHotKey(AUTOSTART, 0, 0x78, "自动截屏+拖曳 开启");
     app.GetHotKey(AUTOSTOP) = CHotKey(AUTOSTOP, 0, 0x79, "自动截屏+拖曳 关闭");
-    app.SetHotKeyService(hotkeys.get());
-    app.SetMainWindowTimer(&timer);
-    timer.SetHandler([&](int id) { app.PreTranslateMessage(TilmakMessage::Timer(id)); });
+    app.SetHotKeyService(backend.Get().GetHotKeyService());
+    CapturePlatform platform = backend.GetPlatform();
+    app.SetMainWindowTimer(platform.pTimer);
+    backend.SetTimerHandler([&](int id) { app.PreTranslateMessage(TilmakMessage::Timer(id)); });
 
     CTilmakDoc doc;
     doc.SetCaptureSettings(app.GetCaptureSettings());
-    doc.SetPlatform(
-        CapturePlatform{.pScreen = &screen, .pPointer = &pointer, .pMainWindow = &mainWindow, .pTimer = &timer});
+    platform.pMainWindow = &mainWindow;
+    doc.SetPlatform(platform);
     doc.OnNewDocument();
     app.SetActiveDoc(&doc);
     doc.SetRegion(region);
@@ -124,8 +94,9 @@ void Capture(IScreen& screen, IPointer& pointer, const CRect& region, std::int64
     for (HotKeyId id : {AUTOSTART, AUTOSTOP})
         ASSERT_NE(app.RegisterBinding(app.GetHotKey(id)), 0) << id;
 
+    desktoptest::CProgressTimes times(doc);
     bool bTimedOut = false;
-    QTimer::singleShot(0, [] { Run({"wtype", "-k", "F9"}); });
+    QTimer::singleShot(0, [] { desktoptest::Run({"wtype", "-k", "F9"}); });
     QTimer::singleShot(120000, [&] {
         bTimedOut = true;
         loop.quit();
@@ -136,6 +107,11 @@ void Capture(IScreen& screen, IPointer& pointer, const CRect& region, std::int64
     ASSERT_FALSE(bTimedOut) << "the capture did not finish; it stands at " << doc.GetPosX() << "," << doc.GetPosY();
     EXPECT_EQ(mainWindow.m_nCount, 1);
     EXPECT_TRUE(doc.IsCaptureComplete());
+    // Grabs, checks and pastes take time that no timer counts: the progress tells the time passed
+    // all the same, as the settle limits wait it.
+    EXPECT_GE(times.GetPassed().count(), 2000) << "too short a capture to tell";
+    EXPECT_NEAR(double(times.GetToldMs()), double(times.GetPassed().count()), 100.0)
+        << "the progress told " << times.GetToldMs() << " ms of " << times.GetPassed().count() << " ms passed";
 
     check(doc);
 }

@@ -12,15 +12,17 @@
 #include <QTimer>
 
 #include "capture/tilmakdoc.h"
+#include "desktopsession.h"
 #include "dialogs/regionpicker.h"
 #include "dialogs/setregiondlg.h"
 #include "framingtesting.h"
 #include "imaging/palettes.h"
+#include "imv.h"
+#include "mapscreen.h"
 #include "modalscript.h"
 #include "platform/wayland/waylandconnection.h"
 #include "platform/wayland/wlrpointer.h"
 #include "platform/wayland/wlrscreen.h"
-#include "swaytesting.h"
 
 using framingtest::EditsOf;
 using framingtest::PumpUntil;
@@ -39,12 +41,12 @@ TEST(SwayFraming, TheRegionDraggedOnThePictureOfTheScreenIsTheRegion)
     for (int i = 1; i < 32; ++i)
         colours.push_back(MakeRGB(std::uint8_t(i * 8), std::uint8_t(255 - i * 6), std::uint8_t((i * 37) % 256)));
     CPatternMapPicture picture(2000, 1400, colours, 5, 16);
-    swaytest::Imv imv(picture);
+    desktoptest::Imv imv(picture);
     std::int64_t ox = 0;
     std::int64_t oy = 0;
     if (!imv.LocateSettled(screen, picture, ox, oy)) {
-        swaytest::SaveScreen(screen, swaytest::TempPath("no-map.png"));
-        FAIL() << "imv does not show the map; the screen is in " << swaytest::TempPath("no-map.png");
+        desktoptest::SaveScreen(screen, desktoptest::TempPath("no-map.png"));
+        FAIL() << "imv does not show the map; the screen is in " << desktoptest::TempPath("no-map.png");
     }
 
     CTilmakDoc doc;
@@ -55,7 +57,7 @@ TEST(SwayFraming, TheRegionDraggedOnThePictureOfTheScreenIsTheRegion)
     // On even pixels: a widget sees the pointer in whole points of its own, two pixels each at
     // scale 2 (a pixel between two points is rounded to one of them).
     const CRect dragged(212, 138, 1044, 678);
-    const std::string shot = swaytest::TempPath("framing.png");
+    const std::string shot = desktoptest::TempPath("framing.png");
     CMessageBoxWatcher boxes;
     CModalScript script;
     script.When<CSetRegionDlg>([&](CSetRegionDlg* pDlg) {
@@ -90,7 +92,7 @@ TEST(SwayFraming, TheRegionDraggedOnThePictureOfTheScreenIsTheRegion)
             << pPicker->GetRegion().left << "," << pPicker->GetRegion().top << "," << pPicker->GetRegion().right << ","
             << pPicker->GetRegion().bottom;
         QTest::qWait(300);
-        swaytest::SaveScreen(screen, shot);
+        desktoptest::SaveScreen(screen, shot);
         QTest::keyClick(pPicker, Qt::Key_Return);
     });
     script.When<CSetRegionDlg>([&](CSetRegionDlg* pDlg) {
@@ -110,7 +112,7 @@ int main(int argc, char** argv)
     ::testing::InitGoogleTest(&argc, argv);
     if (GTEST_FLAG_GET(list_tests))
         return RUN_ALL_TESTS();
-    if (!swaytest::UseTestSession())
+    if (!desktoptest::UseTestSession())
         return 1;
     qputenv("QT_QPA_PLATFORM", "wayland");
     QApplication app(argc, argv);

@@ -22,17 +22,20 @@
 #include <string>
 
 #include "capture/tilmakdoc.h"
+#include "desktopsession.h"
+#include "drag.h"
+#include "imv.h"
+#include "mapscreen.h"
 #include "platform/wayland/waylandconnection.h"
 #include "platform/wayland/wlrpointer.h"
 #include "platform/wayland/wlrscreen.h"
 #include "swaycapture.h"
-#include "swaytesting.h"
 
+using desktoptest::Drag;
+using desktoptest::MapColours;
+using desktoptest::Shows;
+using desktoptest::WaitFor;
 using swaytest::Connect;
-using swaytest::Drag;
-using swaytest::MapColours;
-using swaytest::Shows;
-using swaytest::WaitFor;
 
 namespace {
 
@@ -58,7 +61,7 @@ public:
 private:
     static void Set(const std::string& mode, const std::string& scale, const std::string& transform, ScreenSize pixels)
     {
-        ASSERT_EQ(swaytest::Run(
+        ASSERT_EQ(desktoptest::Run(
                       {"swaymsg", "-q", "output", "HEADLESS-1", "mode", mode, "scale", scale, "transform", transform}),
                   0);
         EXPECT_TRUE(WaitFor([&] {
@@ -124,11 +127,11 @@ TEST(SwayScaled, AtScale2GrabsArePixelExactAndDragsMoveTheMapByTheDistanceDragge
     EXPECT_EQ(connection->GetWholeScale(), 2);
 
     CPatternMapPicture picture(kMapW, kMapH, MapColours(), 7, 16);
-    swaytest::Imv imv(picture);
+    desktoptest::Imv imv(picture);
     std::int64_t ox = 0, oy = 0;
     if (!imv.LocateSettled(screen, picture, ox, oy)) {
-        swaytest::SaveScreen(screen, swaytest::TempPath("no-map-scaled.png"));
-        FAIL() << "imv does not show the map; the screen is in " << swaytest::TempPath("no-map-scaled.png");
+        desktoptest::SaveScreen(screen, desktoptest::TempPath("no-map-scaled.png"));
+        FAIL() << "imv does not show the map; the screen is in " << desktoptest::TempPath("no-map-scaled.png");
     }
 
     // Edges on odd pixels, which lie inside one unit of the compositor, and ones the screen clips.
@@ -150,7 +153,7 @@ TEST(SwayScaled, AtScale2GrabsArePixelExactAndDragsMoveTheMapByTheDistanceDragge
         ASSERT_TRUE(bitmap) << g.asked.left << "," << g.asked.top;
         EXPECT_EQ(bitmap->GetWidth(), g.got.Width()) << g.asked.left;
         EXPECT_EQ(bitmap->GetHeight(), g.got.Height()) << g.asked.left;
-        EXPECT_TRUE(swaytest::BitmapShows(*bitmap, picture, g.got.left - ox, g.got.top - oy))
+        EXPECT_TRUE(desktoptest::BitmapShows(*bitmap, picture, g.got.left - ox, g.got.top - oy))
             << g.asked.left << "," << g.asked.top;
     }
     EXPECT_FALSE(screen.Grab(CRect(1600, 0, 1700, 100))) << "wholly off the screen";
@@ -190,11 +193,11 @@ TEST(SwayScaled, AtScale2AutomaticCaptureGivesTheMap)
     CWlrScreen screen(connection);
     CWlrPointer pointer(connection);
     CPatternMapPicture picture(kMapW, kMapH, MapColours(), 5, 16);
-    swaytest::Imv imv(picture);
+    desktoptest::Imv imv(picture);
     std::int64_t ox = 0, oy = 0;
     if (!imv.LocateSettled(screen, picture, ox, oy)) {
-        swaytest::SaveScreen(screen, swaytest::TempPath("no-map-scaled.png"));
-        FAIL() << "imv does not show the map; the screen is in " << swaytest::TempPath("no-map-scaled.png");
+        desktoptest::SaveScreen(screen, desktoptest::TempPath("no-map-scaled.png"));
+        FAIL() << "imv does not show the map; the screen is in " << desktoptest::TempPath("no-map-scaled.png");
     }
 
     // Three columns and three rows of tiles. The region's left edge lies where imv can bring the
@@ -205,7 +208,7 @@ TEST(SwayScaled, AtScale2AutomaticCaptureGivesTheMap)
     swaytest::DragCornerToRegion(screen, pointer, picture, region, ox, oy);
     if (HasFatalFailure())
         return;
-    swaytest::CaptureTheWholeMap(screen, pointer, picture, region);
+    swaytest::CaptureTheWholeMap(picture, region);
 }
 
 TEST(SwayScaled, AtScale1_5GrabsAreTheOutputsPixelsAndDragsByWholeUnitsMoveThemExactly)
@@ -222,7 +225,7 @@ TEST(SwayScaled, AtScale1_5GrabsAreTheOutputsPixelsAndDragsByWholeUnitsMoveThemE
     EXPECT_EQ(connection->GetWholeScale(), 0);
 
     CPatternMapPicture picture(kMapW, kMapH, MapColours(), 7, 16);
-    swaytest::Imv imv(picture);
+    desktoptest::Imv imv(picture);
     // The middle and the drags keep each compared pixel on the screen and on the map wherever imv
     // has put it.
     const CRect middle(460, 280, 1040, 680);
@@ -261,7 +264,7 @@ TEST(SwayScaled, AtScale1_5GrabsAreTheOutputsPixelsAndDragsByWholeUnitsMoveThemE
                     if (after && ShowsShifted(*after, *before, middle, dx + ex, dy + ey))
                         moved = std::to_string(dx + ex) + "," + std::to_string(dy + ey);
             ADD_FAILURE() << "a drag by " << dx << "," << dy << " moved the picture by " << moved;
-            swaytest::SaveScreen(screen, swaytest::TempPath("after" + std::to_string(dx) + ".png"));
+            desktoptest::SaveScreen(screen, desktoptest::TempPath("after" + std::to_string(dx) + ".png"));
         }
     }
 }
@@ -274,7 +277,7 @@ TEST(SwayScaled, AtScale1_5ACaptureWhoseStepsAreWholeUnitsVerifiesEverySeam)
     CWlrScreen screen(connection);
     CWlrPointer pointer(connection);
     CPatternMapPicture picture(kMapW, kMapH, MapColours(), 5, 16);
-    swaytest::Imv imv(picture);
+    desktoptest::Imv imv(picture);
     const CRect middle(460, 280, 1040, 680);
     ASSERT_TRUE(StillScreen(screen, middle)) << "imv does not show the map";
 
@@ -306,7 +309,7 @@ TEST(SwayScaled, AtScale1_5ACaptureWhoseStepsAreWholeUnitsVerifiesEverySeam)
 
     // Steps of 1152 and 720 pixels, the last ones 360 and 201: all whole units.
     const CRect region(30, 30, 1470, 930);
-    swaytest::Capture(screen, pointer, region, 1800, 1101, [](const CTilmakDoc& doc) {
+    swaytest::Capture(region, 1800, 1101, [](const CTilmakDoc& doc) {
         const CaptureReport& report = doc.GetReport();
         EXPECT_EQ(report.GetTiles().size(), 4u);
         EXPECT_EQ(report.Count(SeamCheck::Verified), 3) << "corrected " << report.Count(SeamCheck::Corrected)
@@ -327,11 +330,11 @@ TEST(SwayScaled, OnATurnedOutputGrabsAreRefusedAndTheProgramSaysToTurnItBack)
     // an X server answers beside sway (XWayland, as sway runs by default), whose root window would
     // grab native map windows black: the way is the desktop's own, not forced, and no other way
     // takes its place.
-    std::string folder = swaytest::TempPath("program-XXXXXX");
+    std::string folder = desktoptest::TempPath("program-XXXXXX");
     ASSERT_TRUE(mkdtemp(folder.data()));
     const std::string said = folder + "/stderr.txt";
     const std::string display = std::to_string(150 + getpid() % 100);
-    const pid_t pid = swaytest::Spawn(
+    const pid_t pid = desktoptest::Spawn(
         {"sh", "-c",
          "Xvfb :$3 -nolisten tcp >/dev/null 2>&1 & echo $! >\"$2/xvfb.pid\"; "
          "i=0; while [ ! -e /tmp/.X11-unix/X$3 ] && [ $i -lt 200 ]; do sleep 0.05; i=$((i+1)); done; "
@@ -350,7 +353,7 @@ TEST(SwayScaled, OnATurnedOutputGrabsAreRefusedAndTheProgramSaysToTurnItBack)
     int status = 0;
     const bool bEnded = WaitFor(
         [&] {
-            swaytest::Run({"wtype", "-k", "Return"});
+            desktoptest::Run({"wtype", "-k", "Return"});
             return waitpid(pid, &status, WNOHANG) == pid;
         },
         std::chrono::seconds(20));
@@ -371,7 +374,7 @@ int main(int argc, char** argv)
     ::testing::InitGoogleTest(&argc, argv);
     if (GTEST_FLAG_GET(list_tests))
         return RUN_ALL_TESTS();
-    if (!swaytest::UseTestSession())
+    if (!desktoptest::UseTestSession())
         return 1;
     QCoreApplication app(argc, argv);
     return RUN_ALL_TESTS();

@@ -15,9 +15,9 @@
 #include "core/tilmakappcore.h"
 #include "endofcapture.h"
 #include "imaging/palettes.h"
+#include "platform/qt/qtmainwindowtimer.h"
+#include "platform/qt/qtsocketpump.h"
 #include "platform/sim/mappicture.h"
-#include "platform/x11/qthotkeypump.h"
-#include "platform/x11/qtmainwindowtimer.h"
 #include "platform/x11/x11connection.h"
 #include "platform/x11/x11hotkeys.h"
 #include "platform/x11/x11pointer.h"
@@ -83,7 +83,7 @@ TEST(X11Capture, AutomaticCaptureOfFehsMapSavesTheMap)
         CX11Pointer pointer(connection);
         auto hotkeys = CX11HotKeyService::Create(&diag);
         ASSERT_TRUE(hotkeys) << GetX11ProblemText(diag);
-        CQtHotKeyPump pump(*hotkeys);
+        CQtSocketPump pump(*hotkeys);
         CQtMainWindowTimer timer;
         QEventLoop loop;
         CEndOfCapture mainWindow(loop);

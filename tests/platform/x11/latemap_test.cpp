@@ -19,8 +19,8 @@
 #include "core/tilmakappcore.h"
 #include "imaging/palettes.h"
 #include "platform/clock.h"
-#include "platform/x11/qthotkeypump.h"
-#include "platform/x11/qtmainwindowtimer.h"
+#include "platform/qt/qtmainwindowtimer.h"
+#include "platform/qt/qtsocketpump.h"
 #include "platform/x11/x11connection.h"
 #include "platform/x11/x11hotkeys.h"
 #include "platform/x11/x11pointer.h"
@@ -102,7 +102,7 @@ Outcome CaptureAtDelayZero(CX11Screen& screen, CX11Pointer& pointer, const CRect
         out.timedOut = true;
         return out;
     }
-    CQtHotKeyPump pump(*hotkeys);
+    CQtSocketPump pump(*hotkeys);
     CQtMainWindowTimer timer;
     QEventLoop loop;
     CEndOfCapture mainWindow(loop);

@@ -12,11 +12,11 @@
 #include <X11/Xatom.h>
 #include <poll.h>
 
-#include "platform/x11/qthotkeypump.h"
-#include "platform/x11/qtmainwindow.h"
-#include "platform/x11/qtmainwindowtimer.h"
+#include "platform/qt/qtmainwindowtimer.h"
+#include "platform/qt/qtsocketpump.h"
 #include "platform/x11/x11connection.h"
 #include "platform/x11/x11hotkeys.h"
+#include "platform/x11/x11mainwindow.h"
 #include "x11testing.h"
 
 using x11test::Client;
@@ -82,7 +82,7 @@ TEST(QtHotKeyPump, HotkeysArriveWhileAModalDialogRuns)
 {
     auto service = MakeHotKeys();
     ASSERT_TRUE(service);
-    CQtHotKeyPump pump(*service);
+    CQtSocketPump pump(*service);
     ASSERT_NE(service->RegisterHotKey(9, 0, VK_F9), 0);
 
     QDialog dialog;
@@ -113,7 +113,7 @@ TEST(QtHotKeyPump, EventsXlibHasAlreadyReadAreDelivered)
     ASSERT_NE(service->RegisterHotKey(10, 0, VK_F10), 0);
     ASSERT_TRUE(service->HasQueuedEvents());
 
-    CQtHotKeyPump pump(*service);
+    CQtSocketPump pump(*service);
     QEventLoop loop;
     service->SetHandler([&](int id) {
         ids.push_back(id);
@@ -175,7 +175,7 @@ TEST(QtMainWindow, ComesInFrontOfTheMapProgramWithTheFocus)
     XSync(client.d, False);
     ASSERT_EQ(Topmost(client), other.win);
 
-    CQtMainWindow mainWindow(&window, connection);
+    CX11MainWindow mainWindow(&window, connection);
     mainWindow.BringToFront();
     EXPECT_TRUE(x11test::WaitFor([&] {
         QCoreApplication::processEvents();
@@ -229,7 +229,7 @@ TEST(QtMainWindow, AWindowManagerIsAskedOnTheUsersBehalf)
     X11Diagnosis diag;
     auto connection = CX11Connection::Open(false, &diag);
     ASSERT_TRUE(connection);
-    CQtMainWindow mainWindow(&window, connection, hotkeys.get());
+    CX11MainWindow mainWindow(&window, connection, hotkeys.get());
     mainWindow.BringToFront();
 
     const Atom activate = XInternAtom(wm.d, "_NET_ACTIVE_WINDOW", False);

@@ -4,22 +4,18 @@
 // pumps, so hotkeys work while a modal sheet runs.
 #pragma once
 
-#include <functional>
-
 #include <QObject>
 
+class IEventSource;
 class QSocketNotifier;
 
 class CQtSocketPump : public QObject {
 public:
-    // process: handles what has arrived; hasQueued (optional): whether events wait unhandled.
-    // Needs the thread's event dispatcher (an application).
-    CQtSocketPump(int fd, std::function<void()> process, std::function<bool()> hasQueued = {},
-                  QObject* pParent = nullptr);
+    // The source must outlive the pump. Needs the thread's event dispatcher (an application).
+    explicit CQtSocketPump(IEventSource& source, QObject* pParent = nullptr);
     ~CQtSocketPump() override;
 
 private:
-    std::function<void()> m_process;
-    std::function<bool()> m_hasQueued;
+    IEventSource& m_source;
     QSocketNotifier* m_pNotifier = nullptr;
 };

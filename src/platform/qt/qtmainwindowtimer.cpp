@@ -1,4 +1,4 @@
-#include "platform/x11/qtmainwindowtimer.h"
+#include "platform/qt/qtmainwindowtimer.h"
 
 #include <climits>
 

@@ -1,9 +1,9 @@
-// CPortalServices: the services of the running program through the desktop portal (GNOME and
-// other desktops that keep their compositor's own interfaces to themselves): one remote-desktop
-// session with a screen cast of one monitor, asked of the user in the desktop's dialog at start.
-// Grabs come from the stream's newest frame, drags go to the session. Hotkeys come through the
-// portal's global shortcuts where the desktop has a backend for them, else (and for the keys it
-// did not bind) from `tilmak --hotkey NAME` bound in the desktop's settings.
+// CPortalServices: the services through the desktop portal (GNOME and other desktops that keep
+// their compositor's own interfaces to themselves): one remote-desktop session with a screen cast
+// of one monitor, asked of the user in the desktop's dialog at start. Grabs come from the stream's
+// newest frame, drags go to the session. Hotkeys come through the portal's global shortcuts where
+// the desktop has a backend for them, else (and for the keys it did not bind) from `tilmak
+// --hotkey NAME` bound in the desktop's settings. CPortalBackend assembles them for the program.
 #pragma once
 
 #include <functional>
@@ -16,12 +16,9 @@
 class CIniFile;
 class CPipeWireFrames;
 class CPortalSession;
-class CQtMainWindow;
-class CQtMainWindowTimer;
 class CRemotePointer;
 class CStreamScreen;
 class QTimer;
-class QWidget;
 
 struct CPortalServices {
     CPortalServices();
@@ -39,7 +36,6 @@ struct CPortalServices {
     bool Start(CIniFile& settings, int dialogTimeoutMs, std::string* pText);
     // The token to offer at the next start, after Start whatever its outcome; empty for none.
     const std::string& GetRestoreToken() const { return nextRestoreToken; }
-    void AttachMainWindow(QWidget* pWindow);
     // Calls ended once, with what the user is told, when the desktop ends the stream (the user
     // stopped the sharing in the desktop's menu, PipeWire went away): from then on nothing can be
     // grabbed.
@@ -52,8 +48,6 @@ struct CPortalServices {
     std::shared_ptr<CPipeWireFrames> frames;
     std::unique_ptr<CStreamScreen> screen;
     std::unique_ptr<CRemotePointer> pointer;
-    std::unique_ptr<CQtMainWindowTimer> timer;
-    std::unique_ptr<CQtMainWindow> mainWindow;
     std::unique_ptr<QTimer> streamWatch;
     std::unique_ptr<CPortalShortcuts> shortcuts;
     std::string nextRestoreToken;

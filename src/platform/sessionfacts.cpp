@@ -1,4 +1,4 @@
-#include "app/sessionfacts.h"
+#include "platform/sessionfacts.h"
 
 #include <cstdlib>
 

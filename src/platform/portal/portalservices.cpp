@@ -1,4 +1,4 @@
-#include "app/portalservices.h"
+#include "platform/portal/portalservices.h"
 
 #include <QTimer>
 
@@ -6,8 +6,6 @@
 #include "platform/portal/portalsession.h"
 #include "platform/portal/remotepointer.h"
 #include "platform/portal/streamscreen.h"
-#include "platform/x11/qtmainwindow.h"
-#include "platform/x11/qtmainwindowtimer.h"
 #include "settings/inifile.h"
 #include "text/uitext.h"
 
@@ -108,7 +106,6 @@ bool CPortalServices::Start(const std::string& restoreToken, int dialogTimeoutMs
     const double scaleX = stream.width > 0 && pixels.cx > 0 ? double(stream.width) / pixels.cx : 1.0;
     const double scaleY = stream.height > 0 && pixels.cy > 0 ? double(stream.height) / pixels.cy : 1.0;
     pointer = std::make_unique<CRemotePointer>(session.get(), frames, CRemotePointer::kDefaultSettle, scaleX, scaleY);
-    timer = std::make_unique<CQtMainWindowTimer>();
     return true;
 }
 
@@ -122,11 +119,6 @@ bool CPortalServices::Start(CIniFile& settings, int dialogTimeoutMs, std::string
     if (nextRestoreToken != stored)
         settings.WriteString(kPortalSection, kRestoreTokenKey, nextRestoreToken.c_str());
     return bStarted;
-}
-
-void CPortalServices::AttachMainWindow(QWidget* pWindow)
-{
-    mainWindow = std::make_unique<CQtMainWindow>(pWindow);
 }
 
 void CPortalServices::WatchStream(std::function<void(const std::string& text)> ended)
