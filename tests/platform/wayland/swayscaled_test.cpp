@@ -365,14 +365,3 @@ TEST(SwayScaled, OnATurnedOutputGrabsAreRefusedAndTheProgramSaysToTurnItBack)
         kill(server, SIGTERM);
     std::filesystem::remove_all(folder);
 }
-
-int main(int argc, char** argv)
-{
-    ::testing::InitGoogleTest(&argc, argv);
-    if (GTEST_FLAG_GET(list_tests))
-        return RUN_ALL_TESTS();
-    if (!swaytest::UseTestSession())
-        return 1;
-    QCoreApplication app(argc, argv);
-    return RUN_ALL_TESTS();
-}

@@ -22,6 +22,7 @@
 #include "imaging/rgbquad.h"
 #include "platform/screen.h"
 #include "platform/sim/mappicture.h"
+#include "waitfor.h"
 
 extern char** environ;
 
@@ -59,16 +60,10 @@ inline bool UseTestSession(const char* fileVariable = "TILMAK_TEST_SWAY")
     return true;
 }
 
+// A compositor drawing in software is slower than an X server: ten seconds unless told otherwise.
 inline bool WaitFor(const std::function<bool()>& cond, std::chrono::milliseconds timeout = std::chrono::seconds(10))
 {
-    const auto end = std::chrono::steady_clock::now() + timeout;
-    for (;;) {
-        if (cond())
-            return true;
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    return tilmaktest::WaitFor(cond, timeout);
 }
 
 inline pid_t Spawn(std::vector<std::string> args)
