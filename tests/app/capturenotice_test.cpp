@@ -6,12 +6,17 @@
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
-#include <QElapsedTimer>
 #include <QObject>
 #include <QStringList>
 #include <QVariantMap>
 
 #include "app/capturenotice.h"
+#include "qtapplication.h"
+#include "waitfor.h"
+
+using namespace std::chrono_literals;
+using tilmaktest::ProcessEvents;
+using tilmaktest::WaitFor;
 
 namespace {
 
@@ -29,15 +34,6 @@ public slots:
     }
 };
 
-bool WaitFor(const std::function<bool()>& cond, int ms = 5000)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!cond() && t.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return cond();
-}
-
 TEST(CaptureNotice, TheServiceGetsTheSummaryOrTheFallbackRuns)
 {
     QDBusConnection client = QDBusConnection::sessionBus();
@@ -48,7 +44,7 @@ TEST(CaptureNotice, TheServiceGetsTheSummaryOrTheFallbackRuns)
     // No notification service on the bus yet: the fallback.
     int fallbacks = 0;
     NotifyCaptureEnded(client, QStringLiteral("done"), body, [&] { ++fallbacks; });
-    EXPECT_TRUE(WaitFor([&] { return fallbacks == 1; }));
+    EXPECT_TRUE(WaitFor([&] { return fallbacks == 1; }, 5s, ProcessEvents));
 
     // A service of its own, on a connection of its own, as the desktop's would be.
     QDBusConnection server = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("fake"));
@@ -58,9 +54,9 @@ TEST(CaptureNotice, TheServiceGetsTheSummaryOrTheFallbackRuns)
     ASSERT_TRUE(server.registerService(QStringLiteral("org.freedesktop.Notifications")));
     fallbacks = 0;
     NotifyCaptureEnded(client, QString::fromUtf8("抓图完成"), body, [&] { ++fallbacks; });
-    ASSERT_TRUE(WaitFor([&] { return fake.received.size() == 3; }));
+    ASSERT_TRUE(WaitFor([&] { return fake.received.size() == 3; }, 5s, ProcessEvents));
     EXPECT_EQ(fake.received, (QStringList{QStringLiteral("tilmak"), QString::fromUtf8("抓图完成"), body}));
-    WaitFor([] { return false; }, 200); // the answer arrives; no fallback for it
+    WaitFor([] { return false; }, 200ms, ProcessEvents); // the answer arrives; no fallback for it
     EXPECT_EQ(fallbacks, 0);
     server.unregisterService(QStringLiteral("org.freedesktop.Notifications"));
     QDBusConnection::disconnectFromBus(QStringLiteral("fake"));
@@ -72,12 +68,5 @@ TEST(CaptureNotice, TheServiceGetsTheSummaryOrTheFallbackRuns)
 }
 
 } // namespace
-
-int main(int argc, char** argv)
-{
-    QCoreApplication app(argc, argv);
-    testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}
 
 #include "capturenotice_test.moc"

@@ -24,6 +24,9 @@
 
 #include <gtest/gtest.h>
 
+#include "qtapplication.h"
+#include "testmain.h"
+
 namespace {
 
 std::string g_display;
@@ -391,28 +394,36 @@ TEST(ProgramLanguage, SaysWhyThereIsNoDisplayInTheLanguageOfTheLocale)
     }
 }
 
-int main(int argc, char** argv)
+namespace {
+
+bool PrepareProcess()
 {
-    ::testing::InitGoogleTest(&argc, argv);
     // The program chooses its language from the locale; these tests check its Chinese texts.
     setenv("LANG", "zh_CN.UTF-8", 1);
     unsetenv("LC_ALL");
     unsetenv("LC_MESSAGES");
     unsetenv("LANGUAGE");
     // A capture the user's own program left unsaved would be offered at every start.
-    QTemporaryDir state;
+    static QTemporaryDir state;
     setenv("XDG_STATE_HOME", state.path().toLocal8Bit().constData(), 1);
-    std::unique_ptr<QApplication> app;
     if (const char* file = std::getenv("TILMAK_TEST_XVFB")) {
         std::ifstream in(file);
         std::getline(in, g_display);
     }
-    if (!g_display.empty()) {
-        // This process renders the reference pictures on the same display, with the same style
-        // and fonts as the program.
-        setenv("DISPLAY", g_display.c_str(), 1);
-        qputenv("QT_QPA_PLATFORM", "xcb");
-        app = std::make_unique<QApplication>(argc, argv);
-    }
-    return RUN_ALL_TESTS();
+    return true;
 }
+
+std::shared_ptr<void> ApplicationOnTheTestDisplay(int& argc, char** argv)
+{
+    if (g_display.empty())
+        return nullptr;
+    // This process renders the reference pictures on the same display, with the same style and
+    // fonts as the program.
+    setenv("DISPLAY", g_display.c_str(), 1);
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    return tilmaktest::WidgetsApplication(argc, argv);
+}
+
+} // namespace
+
+TILMAK_TEST_MAIN(.prepare = PrepareProcess, .application = ApplicationOnTheTestDisplay);

@@ -10,8 +10,6 @@
 #include <unistd.h>
 #include <vector>
 
-#include <tiffio.h>
-
 #include "capture/tilmakdoc.h"
 #include "core/appmessage.h"
 #include "core/tilmakappcore.h"
@@ -20,6 +18,7 @@
 #include "platform/sim/simdesktop.h"
 #include "platform/sim/simtimer.h"
 #include "settings/hotkey.h"
+#include "tiffread.h"
 
 // The standard palette of a depth without black, so every map pixel survives a paste (pure black
 // is never copied) and the reduction to that depth is exact.
@@ -128,35 +127,8 @@ struct TempFile {
 };
 
 // A TIFF file read back as 0x00RRGGBB pixels, rows top-down.
-struct TiffPixels {
-    std::int64_t width = 0;
-    std::int64_t height = 0;
-    std::vector<std::uint32_t> pixels;
-    std::uint32_t At(std::int64_t x, std::int64_t y) const { return pixels[static_cast<std::size_t>(y * width + x)]; }
-};
-
-inline bool ReadTiff(const std::string& path, TiffPixels& out)
-{
-    TIFF* tif = TIFFOpen(path.c_str(), "r");
-    if (!tif)
-        return false;
-    std::uint32_t w = 0, h = 0;
-    TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &w);
-    TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &h);
-    std::vector<std::uint32_t> rgba(std::size_t(w) * h);
-    const bool ok = TIFFReadRGBAImageOriented(tif, w, h, rgba.data(), ORIENTATION_TOPLEFT, 0) != 0;
-    TIFFClose(tif);
-    if (!ok)
-        return false;
-    out.width = w;
-    out.height = h;
-    out.pixels.resize(rgba.size());
-    for (std::size_t i = 0; i < rgba.size(); ++i) {
-        const std::uint32_t v = rgba[i]; // A B G R from the top byte down
-        out.pixels[i] = (TIFFGetR(v) << 16) | (TIFFGetG(v) << 8) | TIFFGetB(v);
-    }
-    return true;
-}
+using TiffPixels = tilmaktest::TiffPicture;
+using tilmaktest::ReadTiff;
 
 // The mosaic pixel at (x, y) counted from the top, as 0x00RRGGBB.
 inline std::uint32_t MosaicPixel(const CxImage& img, std::int64_t x, std::int64_t y)

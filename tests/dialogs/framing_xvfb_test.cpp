@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "tiffread.h"
 #include "wmtesting.h"
 
 namespace fs = std::filesystem;
@@ -166,9 +167,10 @@ TEST_F(FramingOnAScaledScreen, TheRegionIsTheFrameAsXHasItAndACaptureIsTheMap)
         Keys(saveAs, {"Return"});
         ASSERT_NE(WaitForWindow("^capture.tif - Quorvel$"), 0u) << "not saved";
 
-        std::int64_t w = 0, h = 0;
-        std::vector<std::uint32_t> saved;
-        ASSERT_TRUE(ReadTiff(tiff, w, h, saved));
+        tilmaktest::TiffPicture back;
+        ASSERT_TRUE(tilmaktest::ReadTiff(tiff, back));
+        const std::int64_t w = back.width, h = back.height;
+        const std::vector<std::uint32_t>& saved = back.pixels;
         ASSERT_EQ(w, kMapW);
         ASSERT_EQ(h, kMapH);
         std::int64_t wrong = 0, firstX = -1, firstY = -1;

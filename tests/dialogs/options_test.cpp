@@ -7,7 +7,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QKeyEvent>
 #include <QLabel>
@@ -38,6 +37,8 @@
 #include "dialogs/startdlg.h"
 #include "framework/propertysheet.h"
 #include "platform/hotkeyservice.h"
+#include "qtapplication.h"
+#include "waitfor.h"
 
 namespace {
 
@@ -119,19 +120,6 @@ public:
 private:
     QTimer m_timer;
 };
-
-// Lets the event loop run until cond holds, for up to five seconds.
-bool WaitFor(const std::function<bool()>& cond)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!cond()) {
-        if (clock.elapsed() > 5000)
-            return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
-}
 
 CShortCutDlg& ShortCutPage(CPropertySheet& sheet)
 {
@@ -912,9 +900,10 @@ TEST_F(OptionsTest, ChangedBindingsTakeEffectAtTheNextPageThatRegistersThem)
         WhenSheetUp([&](CPropertySheet& s) {
             EXPECT_EQ(hotKeys.registered[STEP], std::make_pair(0, 123));
             EXPECT_EQ(hotKeys.registered.count(CAPDIR_RIGHT), 0u);
-            EXPECT_TRUE(WaitFor([&] {
-                return start.GetDlgItemText(IDC_START_TEXT).contains(QStringLiteral("F12 : 截屏+拖曳"));
-            })) << start.GetDlgItemText(IDC_START_TEXT).toStdString();
+            EXPECT_TRUE(tilmaktest::WaitFor(
+                [&] { return start.GetDlgItemText(IDC_START_TEXT).contains(QStringLiteral("F12 : 截屏+拖曳")); },
+                std::chrono::seconds(5), tilmaktest::ProcessEvents))
+                << start.GetDlgItemText(IDC_START_TEXT).toStdString();
             s.PressButton(PSBTN_OK);
         });
         sheet.DoModal();

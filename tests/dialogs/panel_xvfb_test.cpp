@@ -10,6 +10,7 @@
 
 #include <regex>
 
+#include "tiffread.h"
 #include "wmtesting.h"
 
 namespace {
@@ -229,9 +230,10 @@ TEST_F(ProgressPanel, ShowsBesideTheRegionOnTopWithoutFocusAndGoesAtTheEnd)
     Type(tiff);
     Keys(saveAs, {"Return"});
     ASSERT_NE(WaitForWindow("^capture.tif - Quorvel$"), 0u) << "not saved";
-    std::int64_t width = 0, height = 0;
-    std::vector<std::uint32_t> saved;
-    ASSERT_TRUE(ReadTiff(tiff, width, height, saved));
+    tilmaktest::TiffPicture back;
+    ASSERT_TRUE(tilmaktest::ReadTiff(tiff, back));
+    const std::int64_t width = back.width, height = back.height;
+    const std::vector<std::uint32_t>& saved = back.pixels;
     ASSERT_EQ(width, kMapW);
     ASSERT_EQ(height, kMapH);
     std::int64_t wrong = 0;

@@ -19,10 +19,10 @@
 #include <sstream>
 
 #include <X11/Xlib.h>
-#include <tiffio.h>
 
 #include "imaging/palettes.h"
 #include "platform/sim/terrainmap.h"
+#include "tiffread.h"
 #include "x11testing.h"
 
 namespace fs = std::filesystem;
@@ -87,39 +87,15 @@ bool FehShows(x11test::Client& c, const IMapPicture& picture, std::int64_t ox, s
     return same;
 }
 
-bool ReadTiff(const std::string& path, std::int64_t& w, std::int64_t& h, std::vector<std::uint32_t>& pixels,
-              int& bitsPerSample)
-{
-    TIFF* tif = TIFFOpen(path.c_str(), "r");
-    if (!tif)
-        return false;
-    std::uint32_t tw = 0, th = 0;
-    std::uint16_t bps = 0;
-    TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &tw);
-    TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &th);
-    TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &bps);
-    std::vector<std::uint32_t> rgba(std::size_t(tw) * th);
-    const bool ok = TIFFReadRGBAImageOriented(tif, tw, th, rgba.data(), ORIENTATION_TOPLEFT, 0) != 0;
-    TIFFClose(tif);
-    w = tw;
-    h = th;
-    bitsPerSample = bps;
-    pixels.resize(rgba.size());
-    for (std::size_t i = 0; i < rgba.size(); ++i)
-        pixels[i] = TIFFGetR(rgba[i]) << 16 | TIFFGetG(rgba[i]) << 8 | TIFFGetB(rgba[i]);
-    return ok;
-}
-
 // Pixels of an 8-bit TIFF of the map's size that are not what they should be: the map's where
 // kept(x, y), black elsewhere; -1 when the file is not such a TIFF.
 std::int64_t PixelsNotExpected(const std::string& path, const IMapPicture& picture,
                                const std::function<bool(std::int64_t, std::int64_t)>& kept)
 {
-    std::int64_t w = 0, h = 0;
-    int bps = 0;
-    std::vector<std::uint32_t> saved;
-    if (!ReadTiff(path, w, h, saved, bps) || w != kMapW || h != kMapH || bps != 8)
+    tilmaktest::TiffPicture back;
+    if (!tilmaktest::ReadTiff(path, back) || back.width != kMapW || back.height != kMapH || back.bitsPerSample != 8)
         return -1;
+    const std::vector<std::uint32_t>& saved = back.pixels;
     std::int64_t wrong = 0;
     std::vector<std::uint32_t> row(kMapW);
     for (std::int64_t y = 0; y < kMapH; ++y) {
@@ -486,10 +462,4 @@ TEST_F(CaptureRoad, ACaptureKilledHalfWayIsOfferedBackSavedAndFinishedWithF9)
     m_pid = 0;
     EXPECT_FALSE(fs::exists(record));
     EXPECT_FALSE(fs::exists(m_state + "/tilmak/capture.pixels"));
-}
-
-int main(int argc, char** argv)
-{
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
 }

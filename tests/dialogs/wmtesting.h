@@ -1,7 +1,7 @@
 // What the tests under a real window manager share: openbox started on the test display for a
 // fixture, the windows' rectangles as X has them (a client's, and that of the frame openbox put
 // around it), the active window, whether the screen shows a map picture at a place, mouse drags
-// and keys through xdotool, programs started with extra environment, and a saved TIFF read back.
+// and keys through xdotool, and programs started with extra environment.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -12,7 +12,6 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
-#include <tiffio.h>
 
 #include "imaging/palettes.h"
 #include "platform/rect.h"
@@ -181,25 +180,6 @@ inline void Stop(pid_t& pid)
         waitpid(pid, nullptr, 0);
     }
     pid = 0;
-}
-
-inline bool ReadTiff(const std::string& path, std::int64_t& w, std::int64_t& h, std::vector<std::uint32_t>& pixels)
-{
-    TIFF* tif = TIFFOpen(path.c_str(), "r");
-    if (!tif)
-        return false;
-    std::uint32_t tw = 0, th = 0;
-    TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &tw);
-    TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &th);
-    std::vector<std::uint32_t> rgba(std::size_t(tw) * th);
-    const bool ok = TIFFReadRGBAImageOriented(tif, tw, th, rgba.data(), ORIENTATION_TOPLEFT, 0) != 0;
-    TIFFClose(tif);
-    w = tw;
-    h = th;
-    pixels.resize(rgba.size());
-    for (std::size_t i = 0; i < rgba.size(); ++i)
-        pixels[i] = TIFFGetR(rgba[i]) << 16 | TIFFGetG(rgba[i]) << 8 | TIFFGetB(rgba[i]);
-    return ok;
 }
 
 // A test on the test display under openbox, with a folder of its own (m_dir) for the window

@@ -18,7 +18,12 @@
 #include <string>
 #include <vector>
 
+#include "tiffread.h"
+
 namespace fs = std::filesystem;
+
+using tilmaktest::ReadTiff;
+using tilmaktest::TiffPicture;
 
 namespace {
 
@@ -128,28 +133,10 @@ std::string Header(int w, int h)
     return "P6\n" + std::to_string(w) + " " + std::to_string(h) + "\n255\n";
 }
 
-struct TiffPicture {
-    std::uint32_t width = 0, height = 0;
-    std::uint16_t bps = 0, spp = 0;
-    std::vector<Rgb> px; // top row first
-};
-
-bool ReadTiff(const fs::path& p, TiffPicture& pic)
+// A pixel of a picture read back (0x00RRGGBB).
+Rgb RgbOf(std::uint32_t v)
 {
-    TIFF* tif = TIFFOpen(p.c_str(), "r");
-    if (!tif)
-        return false;
-    TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &pic.width);
-    TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &pic.height);
-    TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &pic.bps);
-    TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &pic.spp);
-    std::vector<std::uint32_t> raster(static_cast<std::size_t>(pic.width) * pic.height);
-    const bool ok = TIFFReadRGBAImageOriented(tif, pic.width, pic.height, raster.data(), ORIENTATION_TOPLEFT, 0) == 1;
-    TIFFClose(tif);
-    for (std::uint32_t v : raster)
-        pic.px.push_back(Rgb{static_cast<std::uint8_t>(TIFFGetR(v)), static_cast<std::uint8_t>(TIFFGetG(v)),
-                             static_cast<std::uint8_t>(TIFFGetB(v))});
-    return ok;
+    return Rgb{static_cast<std::uint8_t>(v >> 16), static_cast<std::uint8_t>(v >> 8), static_cast<std::uint8_t>(v)};
 }
 
 TEST_F(TilmakConvert, BadArgumentsExitWithStatus2AndSayWhy)
@@ -278,16 +265,16 @@ TEST_F(TilmakConvert, PicturesComeBackFromEveryDepth)
         ASSERT_EQ(r.status, 0) << r.err;
         EXPECT_TRUE(r.out.empty());
         TiffPicture pic;
-        ASSERT_TRUE(ReadTiff(out, pic));
-        EXPECT_EQ(pic.width, static_cast<std::uint32_t>(w));
-        EXPECT_EQ(pic.height, static_cast<std::uint32_t>(h));
-        EXPECT_EQ(pic.bps, c.bps);
-        EXPECT_EQ(pic.spp, c.spp);
+        ASSERT_TRUE(ReadTiff(out.string(), pic));
+        EXPECT_EQ(pic.width, w);
+        EXPECT_EQ(pic.height, h);
+        EXPECT_EQ(pic.bitsPerSample, c.bps);
+        EXPECT_EQ(pic.samplesPerPixel, c.spp);
         for (std::size_t i = 0; i < px.size(); ++i) {
             SCOPED_TRACE("pixel (" + std::to_string(i % w) + ", " + std::to_string(i / w) + ") from the top left");
-            ASSERT_EQ(pic.px[i].r, px[i].r);
-            ASSERT_EQ(pic.px[i].g, px[i].g);
-            ASSERT_EQ(pic.px[i].b, px[i].b);
+            ASSERT_EQ(RgbOf(pic.pixels[i]).r, px[i].r);
+            ASSERT_EQ(RgbOf(pic.pixels[i]).g, px[i].g);
+            ASSERT_EQ(RgbOf(pic.pixels[i]).b, px[i].b);
         }
     }
 
@@ -304,14 +291,14 @@ TEST_F(TilmakConvert, PicturesComeBackFromEveryDepth)
     const RunResult r = Run({"--bpp", "24", in.string(), out.string()});
     ASSERT_EQ(r.status, 0) << r.err;
     TiffPicture pic;
-    ASSERT_TRUE(ReadTiff(out, pic));
-    EXPECT_EQ(pic.bps, 8);
-    EXPECT_EQ(pic.spp, 3);
-    ASSERT_EQ(pic.px.size(), grad.size());
+    ASSERT_TRUE(ReadTiff(out.string(), pic));
+    EXPECT_EQ(pic.bitsPerSample, 8);
+    EXPECT_EQ(pic.samplesPerPixel, 3);
+    ASSERT_EQ(pic.pixels.size(), grad.size());
     int worst = 0;
     for (std::size_t i = 0; i < grad.size(); ++i) {
-        worst = std::max({worst, std::abs(pic.px[i].r - grad[i].r), std::abs(pic.px[i].g - grad[i].g),
-                          std::abs(pic.px[i].b - grad[i].b)});
+        worst = std::max({worst, std::abs(RgbOf(pic.pixels[i]).r - grad[i].r),
+                          std::abs(RgbOf(pic.pixels[i]).g - grad[i].g), std::abs(RgbOf(pic.pixels[i]).b - grad[i].b)});
     }
     EXPECT_LE(worst, 16);
 }
@@ -335,12 +322,12 @@ TEST_F(TilmakConvert, HeaderCommentsAndWhitespaceAreRead)
         const RunResult r = Run({"--bpp", "8", in.string(), out.string()});
         ASSERT_EQ(r.status, 0) << r.err;
         TiffPicture pic;
-        ASSERT_TRUE(ReadTiff(out, pic));
-        ASSERT_EQ(pic.px.size(), px.size());
+        ASSERT_TRUE(ReadTiff(out.string(), pic));
+        ASSERT_EQ(pic.pixels.size(), px.size());
         for (std::size_t i = 0; i < px.size(); ++i) {
-            ASSERT_EQ(pic.px[i].r, px[i].r) << "pixel " << i;
-            ASSERT_EQ(pic.px[i].g, px[i].g) << "pixel " << i;
-            ASSERT_EQ(pic.px[i].b, px[i].b) << "pixel " << i;
+            ASSERT_EQ(RgbOf(pic.pixels[i]).r, px[i].r) << "pixel " << i;
+            ASSERT_EQ(RgbOf(pic.pixels[i]).g, px[i].g) << "pixel " << i;
+            ASSERT_EQ(RgbOf(pic.pixels[i]).b, px[i].b) << "pixel " << i;
         }
     }
 }

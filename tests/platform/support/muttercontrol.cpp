@@ -14,8 +14,11 @@
 
 #include "platform/portal/pipewireframes.h"
 #include "platform/portal/streamscreen.h"
+#include "waitfor.h"
 
 namespace {
+
+using tilmaktest::WaitFor;
 
 const QString kRemoteService = QStringLiteral("org.gnome.Mutter.RemoteDesktop");
 const QString kCastService = QStringLiteral("org.gnome.Mutter.ScreenCast");
@@ -38,18 +41,6 @@ struct DialogPoints {
     QPoint PointerSwitchTrack() const { return {cx + 172, cy + 72}; }
     QPoint ShareBackground() const { return {cx + 185, cy - 135}; }
 };
-
-// Polls cond (with a grab of the screen, say) until it holds or timeout passes.
-bool WaitFor(const std::function<bool()>& cond, std::chrono::milliseconds timeout)
-{
-    const auto until = std::chrono::steady_clock::now() + timeout;
-    while (!cond()) {
-        if (std::chrono::steady_clock::now() > until)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return true;
-}
 
 // Whether the pixel is the desktop's accent blue (the default button, a switch that is on).
 bool IsAccent(IScreen& screen, QPoint p)

@@ -130,15 +130,3 @@ TEST(GnomeFraming, TheRegionDraggedOnThePictureOfTheScreenIsTheRegion)
         ADD_FAILURE() << "message: " << said.toStdString();
     EXPECT_EQ(doc.GetRegion(), dragged) << "the screenshot of the picker is " << shot;
 }
-
-int main(int argc, char** argv)
-{
-    ::testing::InitGoogleTest(&argc, argv);
-    if (GTEST_FLAG_GET(list_tests))
-        return RUN_ALL_TESTS();
-    if (!desktoptest::UseTestSession("TILMAK_TEST_GNOME"))
-        return 1;
-    qputenv("QT_QPA_PLATFORM", "wayland");
-    QApplication app(argc, argv);
-    return RUN_ALL_TESTS();
-}

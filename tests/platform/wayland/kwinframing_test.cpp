@@ -24,15 +24,3 @@ TEST(KWinFraming, TheRegionDraggedOnThePictureOfTheScreenIsTheRegion)
         .shot = desktoptest::TempPath("framing.png"),
     });
 }
-
-int main(int argc, char** argv)
-{
-    ::testing::InitGoogleTest(&argc, argv);
-    if (GTEST_FLAG_GET(list_tests))
-        return RUN_ALL_TESTS();
-    if (!desktoptest::UseTestSession("TILMAK_TEST_KWIN"))
-        return 1;
-    qputenv("QT_QPA_PLATFORM", "wayland");
-    QApplication app(argc, argv);
-    return RUN_ALL_TESTS();
-}

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <functional>
 #include <thread>
 
 #include <pipewire/pipewire.h>
@@ -16,6 +17,7 @@
 #include <spa/pod/builder.h>
 
 #include "platform/portal/pipewireframes.h"
+#include "waitfor.h"
 
 namespace {
 
@@ -171,16 +173,10 @@ private:
     std::atomic<pw_stream_state> m_state{PW_STREAM_STATE_UNCONNECTED};
 };
 
-template <class Cond>
-bool WaitFor(Cond cond, std::chrono::milliseconds timeout = std::chrono::seconds(10))
+// A stream's frames come from PipeWire's own thread: ten seconds unless told otherwise.
+bool WaitFor(const std::function<bool()>& cond, std::chrono::milliseconds timeout = std::chrono::seconds(10))
 {
-    const auto until = std::chrono::steady_clock::now() + timeout;
-    while (!cond()) {
-        if (std::chrono::steady_clock::now() > until)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return true;
+    return tilmaktest::WaitFor(cond, timeout);
 }
 
 // The colour of the middle pixel of a grab, 0 when there is none.

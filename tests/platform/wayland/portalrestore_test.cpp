@@ -343,6 +343,18 @@ std::string StoredToken(const CIniFile& settings)
 // How long the user may take in the test: an unanswered dialog costs this much.
 constexpr int kDialogTimeoutMs = 4000;
 
+// The stand-in's D-Bus types are known before any test talks to it.
+class CRegisterTypes : public testing::Environment {
+public:
+    void SetUp() override
+    {
+        qDBusRegisterMetaType<IntPair>();
+        qDBusRegisterMetaType<CastStream>();
+        qDBusRegisterMetaType<QList<CastStream>>();
+    }
+};
+testing::Environment* const g_pRegisterTypes = testing::AddGlobalTestEnvironment(new CRegisterTypes);
+
 } // namespace
 
 // Each story is a user's successive starts of the program on one desktop, with one settings file.
@@ -495,16 +507,6 @@ TEST(PortalRestore, TheTokenInTheSettingsSkipsTheDialogOnceAnsweredAndFollowsThe
         }
     }
     std::remove(path.c_str());
-}
-
-int main(int argc, char** argv)
-{
-    QCoreApplication app(argc, argv);
-    qDBusRegisterMetaType<IntPair>();
-    qDBusRegisterMetaType<CastStream>();
-    qDBusRegisterMetaType<QList<CastStream>>();
-    testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
 }
 
 #include "portalrestore_test.moc"

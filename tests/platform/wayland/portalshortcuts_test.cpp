@@ -12,7 +12,6 @@
 #include <QDBusMessage>
 #include <QDBusMetaType>
 #include <QDBusObjectPath>
-#include <QElapsedTimer>
 #include <QThread>
 #include <QVariantMap>
 
@@ -20,6 +19,8 @@
 #include <mutex>
 
 #include "platform/portal/portalshortcuts.h"
+#include "qtapplication.h"
+#include "waitfor.h"
 
 // One shortcut as the portal takes and gives them. Outside any unnamed namespace: the bus finds
 // the stand-in's method by the type's name.
@@ -45,6 +46,10 @@ const QDBusArgument& operator>>(const QDBusArgument& arg, Shortcut& s)
     arg.endStructure();
     return arg;
 }
+
+using namespace std::chrono_literals;
+using tilmaktest::ProcessEvents;
+using tilmaktest::WaitFor;
 
 namespace {
 
@@ -208,15 +213,6 @@ public:
     CStandInSession session;
 };
 
-bool WaitFor(const std::function<bool()>& cond, int ms = 3000)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!cond() && t.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return cond();
-}
-
 // Our keys as the program hands them over: id, the name on the command line, what it does, and
 // the combination (1 Alt, 2 Ctrl, 4 Shift; Windows virtual-key code).
 const std::vector<CPortalShortcuts::Key> kKeys = {
@@ -225,6 +221,17 @@ const std::vector<CPortalShortcuts::Key> kKeys = {
     {11, "step", "截取一步", 3, 'A'},
     {12, "snap", "截图", 0, 0x7B},
 };
+
+// The stand-in's D-Bus types are known before any test talks to it.
+class CRegisterTypes : public testing::Environment {
+public:
+    void SetUp() override
+    {
+        qDBusRegisterMetaType<Shortcut>();
+        qDBusRegisterMetaType<QList<Shortcut>>();
+    }
+};
+testing::Environment* const g_pRegisterTypes = testing::AddGlobalTestEnvironment(new CRegisterTypes);
 
 } // namespace
 
@@ -298,22 +305,13 @@ TEST(PortalShortcuts, TheDesktopsTriggersDeliverRegisteredKeysOnly)
                              {session, "autostart"}};
     for (const Press& p : presses)
         standIn.Activate(p.session, QString::fromLatin1(p.id));
-    WaitFor([&heard] { return heard.size() >= 2; });
-    WaitFor([] { return false; }, 200); // anything that should not come
+    WaitFor([&heard] { return heard.size() >= 2; }, 3s, ProcessEvents);
+    WaitFor([] { return false; }, 200ms, ProcessEvents); // anything that should not come
     EXPECT_EQ(heard, (std::vector<int>{9, 9}));
 
     service.reset();
     std::lock_guard<std::mutex> guard(standIn.portal.lock);
     EXPECT_TRUE(standIn.portal.closed) << "the session is closed with the service";
-}
-
-int main(int argc, char** argv)
-{
-    QCoreApplication app(argc, argv);
-    qDBusRegisterMetaType<Shortcut>();
-    qDBusRegisterMetaType<QList<Shortcut>>();
-    testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
 }
 
 #include "portalshortcuts_test.moc"

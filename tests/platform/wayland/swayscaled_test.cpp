@@ -368,14 +368,3 @@ TEST(SwayScaled, OnATurnedOutputGrabsAreRefusedAndTheProgramSaysToTurnItBack)
         kill(server, SIGTERM);
     std::filesystem::remove_all(folder);
 }
-
-int main(int argc, char** argv)
-{
-    ::testing::InitGoogleTest(&argc, argv);
-    if (GTEST_FLAG_GET(list_tests))
-        return RUN_ALL_TESTS();
-    if (!desktoptest::UseTestSession())
-        return 1;
-    QCoreApplication app(argc, argv);
-    return RUN_ALL_TESTS();
-}

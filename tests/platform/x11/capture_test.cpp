@@ -9,8 +9,6 @@
 #include <QEventLoop>
 #include <QTimer>
 
-#include <tiffio.h>
-
 #include "capture/tilmakdoc.h"
 #include "core/tilmakappcore.h"
 #include "endofcapture.h"
@@ -22,6 +20,7 @@
 #include "platform/x11/x11hotkeys.h"
 #include "platform/x11/x11pointer.h"
 #include "platform/x11/x11screen.h"
+#include "tiffread.h"
 #include "x11testing.h"
 
 namespace {
@@ -46,25 +45,6 @@ std::vector<RGBQUAD> ColoursOf(int bpp)
             colours.push_back(MakeRGB(std::uint8_t(i * 4), std::uint8_t(255 - i * 3), std::uint8_t((i * 37) % 256)));
     }
     return colours;
-}
-
-bool ReadTiff(const std::string& path, std::int64_t& w, std::int64_t& h, std::vector<std::uint32_t>& pixels)
-{
-    TIFF* tif = TIFFOpen(path.c_str(), "r");
-    if (!tif)
-        return false;
-    std::uint32_t tw = 0, th = 0;
-    TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &tw);
-    TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &th);
-    std::vector<std::uint32_t> rgba(std::size_t(tw) * th);
-    const bool ok = TIFFReadRGBAImageOriented(tif, tw, th, rgba.data(), ORIENTATION_TOPLEFT, 0) != 0;
-    TIFFClose(tif);
-    w = tw;
-    h = th;
-    pixels.resize(rgba.size());
-    for (std::size_t i = 0; i < rgba.size(); ++i)
-        pixels[i] = TIFFGetR(rgba[i]) << 16 | TIFFGetG(rgba[i]) << 8 | TIFFGetB(rgba[i]);
-    return ok;
 }
 
 } // namespace
@@ -162,9 +142,10 @@ TEST(X11Capture, AutomaticCaptureOfFehsMapSavesTheMap)
 
         const std::string path = x11test::TempPath("capture-" + std::to_string(bpp) + ".tif");
         ASSERT_TRUE(doc.OnSaveDocument(path));
-        std::int64_t w = 0, h = 0;
-        std::vector<std::uint32_t> saved;
-        ASSERT_TRUE(ReadTiff(path, w, h, saved));
+        tilmaktest::TiffPicture back;
+        ASSERT_TRUE(tilmaktest::ReadTiff(path, back));
+        const std::int64_t w = back.width, h = back.height;
+        const std::vector<std::uint32_t>& saved = back.pixels;
         std::remove(path.c_str());
         ASSERT_EQ(w, kMapW);
         ASSERT_EQ(h, kMapH);

@@ -28,6 +28,7 @@
 #include "platform/rect.h"
 #include "platform/screen.h"
 #include "platform/sim/mappicture.h"
+#include "waitfor.h"
 
 extern char** environ;
 
@@ -85,18 +86,7 @@ inline bool UseTestDisplay()
     return true;
 }
 
-// Waits for cond, up to timeout; true when it came.
-inline bool WaitFor(const std::function<bool()>& cond, std::chrono::milliseconds timeout = std::chrono::seconds(5))
-{
-    const auto end = std::chrono::steady_clock::now() + timeout;
-    for (;;) {
-        if (cond())
-            return true;
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-}
+using tilmaktest::WaitFor;
 
 // Whether the screen's rectangle rc shows the picture from (ox, oy), pixel for pixel; every
 // rowStep-th row only, for a quicker look.
