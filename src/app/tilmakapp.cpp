@@ -437,6 +437,13 @@ bool CTilmakApp::InitInstance(const QStringList& arguments)
     m_pMainWnd = pFrame;
     pFrame->onClosed = [] { QCoreApplication::quit(); };
     pFrame->GetActiveDocument()->SetCaptureSettings(GetCaptureSettings());
+    pFrame->SetTiffRgb(lossless24 ? TiffRgb::Deflate : TiffRgb::Jpeg);
+    pFrame->onTiffRgbChosen = [this](TiffRgb rgb) {
+        lossless24 = rgb == TiffRgb::Deflate;
+        // Only the choice's memory for the next time is lost where the file cannot be written: the
+        // save goes on as chosen, and the next Save As shows which filter it starts with.
+        SaveLossless24();
+    };
     ConnectPlatform(pFrame);
     // Whichever window system serves the capture, its automatic steps are timed by the main
     // window's timer, whose ticks come back through the message filter.

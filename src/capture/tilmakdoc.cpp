@@ -155,7 +155,7 @@ bool CTilmakDoc::WriteDocument(const std::string& path, CSaveProgress* pProgress
 {
     // On failure the document hands the image's reason to the framework, which decides what the
     // user is told.
-    if (!m_image.Save(path.c_str(), SaveFormat(path), pProgress)) {
+    if (!m_image.Save(path.c_str(), SaveFormat(path), pProgress, m_tiffRgb)) {
         SetSaveFailure(m_image.GetLastErrno(), m_image.GetLastErrorReason());
         return false;
     }

@@ -101,6 +101,9 @@ public:
     void OnBeforeSave(const std::string& path) override;
     bool WriteDocument(const std::string& path, CSaveProgress* pProgress) override;
     void OnAfterSave(bool bSaved) override;
+    // How a 24-bit mosaic is compressed in a TIFF file (JPEG unless told otherwise).
+    void SetTiffRgb(TiffRgb rgb) { m_tiffRgb = rgb; }
+    TiffRgb GetTiffRgb() const { return m_tiffRgb; }
     // Frees the mosaic's pixels, then the framework's close.
     void OnCloseDocument() override;
 
@@ -246,6 +249,7 @@ protected:
     int m_nPosY = 0;       // grid position: top edge of the current tile in the mosaic
     int m_nPosX = 0;       //                left edge
     CxImage m_image;       // the mosaic
+    TiffRgb m_tiffRgb = TiffRgb::Jpeg;
     AutoCaptureState m_nAutoState = AutoCaptureState::Stopped;
     CRect m_rcRegion; // capture region, screen pixels
 
