@@ -112,7 +112,8 @@ inline void ExpectTheDraggedRegionIsTheRegion(const Compositor& c)
             EXPECT_TRUE(bThere) << "the pointer did not reach " << x << "," << y << " but " << QCursor::pos().x() << ","
                                 << QCursor::pos().y();
         };
-        moveTo(dragged.right, dragged.bottom);
+        // The press on the region's last pixel, which it takes in.
+        moveTo(dragged.right - 1, dragged.bottom - 1);
         c.pointer.LeftButtonDown();
         c.pointer.Flush();
         moveTo((dragged.left + dragged.right) / 2, (dragged.top + dragged.bottom) / 2);
