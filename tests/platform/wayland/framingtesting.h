@@ -46,6 +46,27 @@ inline std::string Describe(const CRect& rc)
            std::to_string(rc.bottom);
 }
 
+// A drag with the compositor's own pointer from one screen pixel (x0, y0) to another by way of
+// the middle, with the pauses of a hand between its steps; the pointer goes to the corner after.
+inline void Drag(IPointer& pointer, int x0, int y0, int x1, int y1)
+{
+    pointer.MoveTo(x0, y0);
+    pointer.Flush();
+    QTest::qWait(100);
+    pointer.LeftButtonDown();
+    pointer.Flush();
+    QTest::qWait(50);
+    pointer.MoveTo((x0 + x1) / 2, (y0 + y1) / 2);
+    pointer.Flush();
+    QTest::qWait(50);
+    pointer.MoveTo(x1, y1);
+    pointer.Flush();
+    QTest::qWait(50);
+    pointer.LeftButtonUp();
+    pointer.MoveTo(0, 0);
+    pointer.Flush();
+}
+
 struct Compositor {
     IScreen& screen;
     IPointer& pointer;

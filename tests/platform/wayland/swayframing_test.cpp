@@ -77,21 +77,7 @@ TEST(SwayFraming, TheRegionDraggedOnThePictureOfTheScreenIsTheRegion)
         QTest::qWait(200);
         EXPECT_EQ(pPicker->GetRegion(), CRect(100, 100, 500, 400)) << "the stored region shown first";
         // Dragged with the compositor's own pointer, from the bottom-right corner up.
-        pointer.MoveTo(dragged.right - unit, dragged.bottom - unit);
-        pointer.Flush();
-        QTest::qWait(100);
-        pointer.LeftButtonDown();
-        pointer.Flush();
-        QTest::qWait(50);
-        pointer.MoveTo((dragged.left + dragged.right) / 2, (dragged.top + dragged.bottom) / 2);
-        pointer.Flush();
-        QTest::qWait(50);
-        pointer.MoveTo(dragged.left, dragged.top);
-        pointer.Flush();
-        QTest::qWait(50);
-        pointer.LeftButtonUp();
-        pointer.MoveTo(0, 0);
-        pointer.Flush();
+        framingtest::Drag(pointer, dragged.right - unit, dragged.bottom - unit, dragged.left, dragged.top);
         EXPECT_TRUE(PumpUntil([&] { return pPicker->GetRegion() == dragged; }))
             << pPicker->GetRegion().left << "," << pPicker->GetRegion().top << "," << pPicker->GetRegion().right << ","
             << pPicker->GetRegion().bottom;

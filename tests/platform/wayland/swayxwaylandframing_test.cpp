@@ -41,6 +41,9 @@ TEST(SwayXWaylandFraming, TheWindowSaysItCannotFrameAndThePictureFramesToTheLast
     const ScreenSize size = screen.GetScreenSize();
     const CRect dragged(212, 138, static_cast<int>(size.cx), static_cast<int>(size.cy));
 
+    // The screen with the framing window, then with the picker, for a person to look at.
+    const std::string shots[2] = {swaytest::TempPath("xwayland-framing.png"),
+                                  swaytest::TempPath("xwayland-picker.png")};
     CMessageBoxWatcher boxes;
     CModalScript script;
     script.When<CSetRegionDlg>([&](CSetRegionDlg* pDlg) {
@@ -53,6 +56,8 @@ TEST(SwayXWaylandFraming, TheWindowSaysItCannotFrameAndThePictureFramesToTheLast
             bSaysSo |= pLabel->text().contains(QStringLiteral("移动本窗体不能设定区域"));
         EXPECT_TRUE(bSaysSo) << "the window says that moving it does not frame the region";
         EXPECT_EQ(EditsOf(pDlg), CRect(100, 100, 500, 400)) << "the stored region, not the window's";
+        QTest::qWait(300);
+        swaytest::SaveScreen(screen, shots[0]);
         pDlg->GetDlgItem(IDC_REGION_PICK)->setFocus();
         QTest::keyClick(pDlg->GetDlgItem(IDC_REGION_PICK), Qt::Key_Space);
     });
@@ -60,23 +65,11 @@ TEST(SwayXWaylandFraming, TheWindowSaysItCannotFrameAndThePictureFramesToTheLast
         EXPECT_TRUE(PumpUntil([&] { return pPicker->size() == QSize(int(size.cx), int(size.cy)); }))
             << pPicker->width() << "x" << pPicker->height();
         QTest::qWait(200);
-        // From the screen's last pixel up and to the left, with the compositor's own pointer.
-        pointer.MoveTo(dragged.right - 1, dragged.bottom - 1);
-        pointer.Flush();
-        QTest::qWait(100);
-        pointer.LeftButtonDown();
-        pointer.Flush();
-        QTest::qWait(50);
-        pointer.MoveTo((dragged.left + dragged.right) / 2, (dragged.top + dragged.bottom) / 2);
-        pointer.Flush();
-        QTest::qWait(50);
-        pointer.MoveTo(dragged.left, dragged.top);
-        pointer.Flush();
-        QTest::qWait(50);
-        pointer.LeftButtonUp();
-        pointer.MoveTo(0, 0);
-        pointer.Flush();
+        // From the screen's last pixel up and to the left.
+        framingtest::Drag(pointer, dragged.right - 1, dragged.bottom - 1, dragged.left, dragged.top);
         EXPECT_TRUE(PumpUntil([&] { return pPicker->GetRegion() == dragged; })) << Describe(pPicker->GetRegion());
+        QTest::qWait(300);
+        swaytest::SaveScreen(screen, shots[1]);
         QTest::keyClick(pPicker, Qt::Key_Return);
     });
     script.When<CSetRegionDlg>([&](CSetRegionDlg* pDlg) {
@@ -88,5 +81,6 @@ TEST(SwayXWaylandFraming, TheWindowSaysItCannotFrameAndThePictureFramesToTheLast
     EXPECT_TRUE(script.Finished()) << script.StepsDone();
     for (const QString& text : boxes.texts)
         ADD_FAILURE() << "message: " << text.toStdString();
-    EXPECT_EQ(doc.GetRegion(), dragged) << Describe(doc.GetRegion());
+    EXPECT_EQ(doc.GetRegion(), dragged) << Describe(doc.GetRegion()) << "; the screens are in " << shots[0] << " and "
+                                        << shots[1];
 }
