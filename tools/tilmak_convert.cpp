@@ -3,7 +3,7 @@
 // own TIFF output. It lets a developer look at (and time) what a mosaic of a given depth will hold
 // without driving a capture.
 //
-//   tilmak-convert [--timing] --bpp N INPUT.ppm OUTPUT.tif
+//   tilmak-convert [--timing] [--into-new-memory] --bpp N INPUT.ppm OUTPUT.tif
 //
 // Exit status: 0 done; 1 the image could not be made, converted or saved; 2 bad arguments or
 // unreadable input.
@@ -15,9 +15,11 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <string>
 #include <utility>
 
+#include "imaging/reduce.h"
 #include "imaging/ximage.h"
 
 namespace {
@@ -27,10 +29,13 @@ constexpr int kFailed = 1;
 
 void PrintUsage(std::FILE* to)
 {
-    std::fputs("usage: tilmak-convert [--timing] --bpp N INPUT.ppm OUTPUT.tif\n"
+    std::fputs("usage: tilmak-convert [--timing] [--into-new-memory] --bpp N INPUT.ppm OUTPUT.tif\n"
                "  Reads a binary PPM (P6, maxval 255), converts it to N bits per pixel (1, 4, 8 or 24)\n"
                "  as a grabbed tile is converted, and saves it as TIFF.\n"
-               "  --timing  print 'convert_ms=<ms> save_ms=<ms>' on standard output\n",
+               "  --timing           print 'convert_ms=<ms> save_ms=<ms> convert_cpu_ms=<ms>' on standard\n"
+               "                     output (the last: processor time of the conversion)\n"
+               "  --into-new-memory  reduce into new memory rather than over the picture (for the\n"
+               "                     benchmark, which measures what fresh memory costs a first tile)\n",
                to);
 }
 
@@ -44,6 +49,7 @@ int BadUsage(const std::string& why)
 struct Options {
     std::uint32_t bpp = 0;
     bool timing = false;
+    bool intoNewMemory = false;
     std::string input, output;
 };
 
@@ -73,6 +79,8 @@ std::string ParseArgs(int argc, char** argv, Options& opt, bool& help)
                 return {};
             } else if (a == "--timing") {
                 opt.timing = true;
+            } else if (a == "--into-new-memory") {
+                opt.intoNewMemory = true;
             } else if (a == "--bpp" || a.rfind("--bpp=", 0) == 0) {
                 const char* value = nullptr;
                 if (a == "--bpp") {
@@ -252,6 +260,15 @@ double MsSince(std::chrono::steady_clock::time_point t0)
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
 }
 
+// Processor time of this thread, in milliseconds: on a busy machine it says more of the work than
+// the wall clock.
+double ThreadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -268,6 +285,7 @@ int main(int argc, char** argv)
     if (!err.empty())
         return BadUsage(err);
 
+    SetReductionInPlace(!opt.intoNewMemory);
     CxImage image;
     if (const int rc = LoadPpm(opt.input, image); rc != 0)
         return rc;
@@ -275,12 +293,14 @@ int main(int argc, char** argv)
     // The same steps as a tile before it is pasted: widen when the target is deeper, reduce with
     // error diffusion on the standard palette when it is shallower.
     auto t0 = std::chrono::steady_clock::now();
+    const double cpu0 = ThreadCpuMs();
     bool converted = true;
     if (opt.bpp > image.GetBpp())
         converted = image.IncreaseBpp(opt.bpp);
     else if (opt.bpp < image.GetBpp())
         converted = image.DecreaseBpp(opt.bpp, true, nullptr, 0);
     const double convertMs = MsSince(t0);
+    const double convertCpuMs = ThreadCpuMs() - cpu0;
     if (!converted) {
         std::fprintf(stderr, "tilmak-convert: converting to %u bits failed: %s\n", opt.bpp, image.GetLastError());
         return kFailed;
@@ -294,6 +314,6 @@ int main(int argc, char** argv)
         return kFailed;
     }
     if (opt.timing)
-        std::printf("convert_ms=%.3f save_ms=%.3f\n", convertMs, saveMs);
+        std::printf("convert_ms=%.3f save_ms=%.3f convert_cpu_ms=%.3f\n", convertMs, saveMs, convertCpuMs);
     return 0;
 }

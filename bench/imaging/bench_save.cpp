@@ -6,7 +6,8 @@
 //   bench_save [--out DIR] [--repeat N] [--side N] [--threads N] [--raw FILE] [--g4-rows N,N...] CASE...
 //
 // Cases: tiff8 (PackBits palette), tiff1 (Group 4, also with libtiff's default strips for
-// comparison), tiff24 (JPEG quality 90), png8 (palette PNG), png24 (RGB PNG). Ours is timed twice:
+// comparison), tiff24 (JPEG quality 90), tiff24z (24 bits lossless: Deflate with the horizontal
+// predictor), png8 (palette PNG), png24 (RGB PNG). Ours is timed twice:
 // called directly, and as the program saves a large mosaic, on a worker thread with a progress
 // that hears of every row while another thread looks at it ten times a second. --side sets the
 // picture's width and height (default 16384); --threads the threads our TIFF writer compresses
@@ -42,6 +43,7 @@
 #include "imaging/palettes.h"
 #include "imaging/pngwriter.h"
 #include "imaging/saveprogress.h"
+#include "imaging/tiffform.h"
 #include "imaging/tiffwriter.h"
 #include "imaging/ximage.h"
 
@@ -152,8 +154,9 @@ bool SyncFile(const std::string& path)
 }
 
 // The bare libtiff writer: the tags our file has, one scanline at a time from one row buffer.
-// rowsPerStrip 0: libtiff's default strip size (rounded to 8 rows for JPEG).
-bool BareTiff(const CxImage& img, const std::string& path, std::uint32_t rowsPerStrip)
+// rowsPerStrip 0: libtiff's default strip size (rounded to 8 rows for JPEG). deflate: 24 bits as
+// Deflate with the horizontal predictor, a strip at a time (so that libtiff uses libdeflate).
+bool BareTiff(const CxImage& img, const std::string& path, std::uint32_t rowsPerStrip, bool deflate = false)
 {
     TIFF* tif = TIFFOpen(path.c_str(), "wl");
     if (!tif)
@@ -175,10 +178,14 @@ bool BareTiff(const CxImage& img, const std::string& path, std::uint32_t rowsPer
     TIFFSetField(tif, TIFFTAG_YRESOLUTION, 96.0f);
     TIFFSetField(tif, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
     std::uint32_t rows = rowsPerStrip ? rowsPerStrip : TIFFDefaultStripSize(tif, 0);
-    const std::uint16_t compression =
-        rgb ? COMPRESSION_JPEG : (bpp == 1 ? COMPRESSION_CCITTFAX4 : COMPRESSION_PACKBITS);
+    const std::uint16_t compression = deflate ? COMPRESSION_ADOBE_DEFLATE
+                                      : rgb   ? COMPRESSION_JPEG
+                                              : (bpp == 1 ? COMPRESSION_CCITTFAX4 : COMPRESSION_PACKBITS);
     TIFFSetField(tif, TIFFTAG_COMPRESSION, compression);
-    if (rgb) {
+    if (deflate) {
+        TIFFSetField(tif, TIFFTAG_PREDICTOR, PREDICTOR_HORIZONTAL);
+        TIFFSetField(tif, TIFFTAG_ZIPQUALITY, 6);
+    } else if (rgb) {
         TIFFSetField(tif, TIFFTAG_JPEGQUALITY, 90);
         rows = (rows + 7) / 8 * 8;
     }
@@ -194,9 +201,22 @@ bool BareTiff(const CxImage& img, const std::string& path, std::uint32_t rowsPer
         TIFFSetField(tif, TIFFTAG_COLORMAP, map.data(), map.data() + 256, map.data() + 512);
     }
     const std::size_t rowBytes = (static_cast<std::size_t>(width) * bpp + 7) / 8;
-    std::vector<std::uint8_t> buf(rowBytes);
+    std::vector<std::uint8_t> buf(rowBytes * (deflate ? rows : 1));
     bool ok = true;
-    for (std::uint32_t r = 0; r < height && ok; ++r) {
+    for (std::uint32_t r = 0, s = 0; deflate && r < height && ok; r += rows, ++s) {
+        const std::uint32_t n = std::min(rows, height - r);
+        for (std::uint32_t i = 0; i < n; ++i) {
+            const std::uint8_t* src = img.GetBits(static_cast<std::int64_t>(height - 1 - r - i));
+            std::uint8_t* d = buf.data() + rowBytes * i;
+            for (std::uint32_t x = 0; x < width; ++x, src += 3, d += 3) {
+                d[0] = src[2];
+                d[1] = src[1];
+                d[2] = src[0];
+            }
+        }
+        ok = TIFFWriteEncodedStrip(tif, s, buf.data(), static_cast<tmsize_t>(rowBytes * n)) >= 0;
+    }
+    for (std::uint32_t r = 0; !deflate && r < height && ok; ++r) {
         const std::uint8_t* src = img.GetBits(static_cast<std::int64_t>(height - 1 - r));
         if (rgb) {
             std::uint8_t* d = buf.data();
@@ -275,7 +295,7 @@ bool BarePng(const CxImage& img, const std::string& path)
 
 // Ours as the program runs a large save: on a worker thread, every row reported to a progress
 // that another thread reads ten times a second, as the progress dialog does.
-bool SaveOnWorker(CxImage& img, const std::string& path, std::uint32_t format)
+bool SaveOnWorker(CxImage& img, const std::string& path, std::uint32_t format, TiffRgb rgb)
 {
     class Progress : public CSaveProgress {
     public:
@@ -293,7 +313,7 @@ bool SaveOnWorker(CxImage& img, const std::string& path, std::uint32_t format)
     std::mutex mutex;
     std::condition_variable ended;
     std::thread worker([&] {
-        const bool saved = img.Save(path.c_str(), format, &progress);
+        const bool saved = img.Save(path.c_str(), format, &progress, rgb);
         const std::lock_guard<std::mutex> lock(mutex);
         ok = saved;
         finished = true;
@@ -392,7 +412,7 @@ void Measure(const char* what, const CxImage& img, int repeat, const std::vector
 int Usage()
 {
     std::fprintf(stderr, "usage: bench_save [--out DIR] [--repeat N] [--side N] [--threads N] [--raw FILE] "
-                         "[--g4-rows N,N...] tiff8|tiff1|tiff24|png8|png24...\n");
+                         "[--g4-rows N,N...] tiff8|tiff1|tiff24|tiff24z|png8|png24...\n");
     return 2;
 }
 
@@ -443,7 +463,9 @@ int main(int argc, char** argv)
     std::deque<std::string> names; // of the contenders named at run time
     for (const std::string& c : cases) {
         const bool png = c.rfind("png", 0) == 0;
-        const std::uint32_t bpp = c == "tiff1" ? 1 : (c == "tiff24" || c == "png24") ? 24 : 8;
+        const bool deflate = c == "tiff24z";
+        const TiffRgb rgb = deflate ? TiffRgb::Deflate : TiffRgb::Jpeg;
+        const std::uint32_t bpp = c == "tiff1" ? 1 : (c == "tiff24" || c == "tiff24z" || c == "png24") ? 24 : 8;
         const std::uint32_t format = png ? CXIMAGE_FORMAT_PNG : CXIMAGE_FORMAT_TIF;
         CxImage img;
         const auto t0 = std::chrono::steady_clock::now();
@@ -465,8 +487,8 @@ int main(int argc, char** argv)
         const std::string ours = outDir + "/bench-save-ours" + ext;
         const std::string bare = outDir + "/bench-save-bare" + ext;
         std::vector<Contender> contenders = {
-            {"ours", ours, [&] { return img.Save(ours.c_str(), format); }},
-            {"ours-worker-progress", ours, [&] { return SaveOnWorker(img, ours, format); }},
+            {"ours", ours, [&] { return img.Save(ours.c_str(), format, nullptr, rgb); }},
+            {"ours-worker-progress", ours, [&] { return SaveOnWorker(img, ours, format, rgb); }},
         };
         if (png) {
             contenders.push_back({"bare-libpng", bare, [&] { return BarePng(img, bare); }});
@@ -474,12 +496,14 @@ int main(int argc, char** argv)
             // Ours as before its strips were compressed by every core: row after row on one thread.
             contenders.push_back({"ours-one-thread", ours, [&] {
                                       SetTiffBandsForTests(1, 0);
-                                      const bool saved = img.Save(ours.c_str(), format);
+                                      const bool saved = img.Save(ours.c_str(), format, nullptr, rgb);
                                       SetTiffBandsForTests(threads, 0);
                                       return saved;
                                   }});
-            contenders.push_back(
-                {"bare-libtiff", bare, [&] { return BareTiff(img, bare, bpp == 1 ? Group4RowsPerStrip(side) : 0); }});
+            const std::uint32_t bareRows = bpp == 1  ? Group4RowsPerStrip(side)
+                                           : deflate ? DecideTiffForm(img, rgb).rowsPerStrip
+                                                     : 0;
+            contenders.push_back({"bare-libtiff", bare, [&] { return BareTiff(img, bare, bareRows, deflate); }});
             if (c == "tiff1") // libtiff's default strips, as 1-bit files were written before
                 contenders.push_back({"bare-libtiff-default-strips", bare, [&] { return BareTiff(img, bare, 0); }});
             for (const std::uint32_t rows : c == "tiff1" ? g4Rows : std::vector<std::uint32_t>()) {

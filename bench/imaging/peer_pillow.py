@@ -7,6 +7,7 @@ ImageMagick remaps to.
     peer_pillow.py quantize PALETTE.txt REPEATS INPUT.ppm...
         Times Image.quantize(palette=P, dither=FLOYDSTEINBERG) on each input, the picture already
         decoded, and prints one line per input: pillow file=... mp=... median_ms=... mps=...
+        median_cpu_ms=... (the processor time of the calls)
     peer_pillow.py save-png PALETTE.txt RAW WIDTH HEIGHT BPP REPEATS OUT.png [LEVEL]
         Times Image.save(OUT.png) of the raw picture (8-bit indices with the standard palette, or
         24-bit RGB, top row first) until the file is on disk (fsync), at Pillow's default zlib
@@ -48,11 +49,12 @@ def quantize(palette_txt, repeats, inputs):
         im = Image.open(path)
         im.load()
         mp = im.width * im.height / 1e6
-        times = []
+        times, cpu = [], []
         for _ in range(repeats):
-            t0 = time.perf_counter()
+            t0, c0 = time.perf_counter(), time.thread_time()
             out = im.quantize(palette=pal, dither=Image.Dither.FLOYDSTEINBERG)
             times.append(time.perf_counter() - t0)
+            cpu.append(time.thread_time() - c0)
         # The result must really use the standard palette, or the comparison is meaningless.
         used = out.getpalette()[: 256 * 3]
         want = pal.getpalette()[: 256 * 3]
@@ -60,7 +62,8 @@ def quantize(palette_txt, repeats, inputs):
             sys.exit("pillow: the quantized picture does not carry the standard palette")
         med = statistics.median(times)
         print(f"pillow file={path} width={im.width} height={im.height} runs={repeats} "
-              f"median_ms={med * 1e3:.2f} best_ms={min(times) * 1e3:.2f} mps={mp / med:.2f}")
+              f"median_ms={med * 1e3:.2f} best_ms={min(times) * 1e3:.2f} mps={mp / med:.2f} "
+              f"median_cpu_ms={statistics.median(cpu) * 1e3:.2f}")
 
 
 def save_png(palette_txt, raw, width, height, bpp, repeats, out, level):

@@ -1199,5 +1199,9 @@ Everything captured before is still in the mosaic and can be saved. Close other 
         <source>%1及另外 %2 幅</source>
         <translation>%1 and %2 more</translation>
     </message>
+    <message>
+        <source>TIFF文件，24位无损 (*.tif)</source>
+        <translation>TIFF Files, lossless 24-bit (*.tif)</translation>
+    </message>
 </context>
 </TS>

@@ -36,7 +36,9 @@ std::span<const int> GetToolBarButtons();
 // type id and file type name.
 inline constexpr char kDocTemplateStrings[] =
     QT_TRANSLATE_NOOP("Tr", "Quorvel\n地图\n抓图\nTIFF文件 (*.tif)\n.tif\nTilmak.Document\nTilmak Document");
-// The other file type Save As offers; the document is written as PNG when its name ends in ".png".
+// The other file types Save As offers: TIFF whose 24-bit pictures keep every pixel (Deflate where
+// the document's own filter means JPEG), and PNG, written when the name ends in ".png".
+inline constexpr char kLosslessTiffFilter[] = QT_TRANSLATE_NOOP("Tr", "TIFF文件，24位无损 (*.tif)");
 inline constexpr char kPngFilter[] = QT_TRANSLATE_NOOP("Tr", "PNG文件 (*.png)");
 
 // The message pane's text when nothing else is shown (string 57345).

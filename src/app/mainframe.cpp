@@ -62,7 +62,17 @@ bool CMainFrame::Create(CCmdTarget* pAppTarget, std::unique_ptr<CSingleDocTempla
     m_pTemplate = pTemplate ? std::move(pTemplate) : std::make_unique<CSingleDocTemplate>(Tr::tr(kDocTemplateStrings));
     m_pTemplate->SetDocument(m_pDoc.get());
     m_pTemplate->SetFrame(this);
-    m_pTemplate->SetExtraSaveFilters({Tr::tr(kPngFilter)});
+    m_pTemplate->SetExtraSaveFilters({Tr::tr(kLosslessTiffFilter), Tr::tr(kPngFilter)});
+    m_pTemplate->onSaveFilterChosen = [this](int nFilter) {
+        // 0 and 1 are the two TIFF filters; PNG and the catch-all leave the TIFF form as it was.
+        if (nFilter > 1)
+            return;
+        const TiffRgb rgb = nFilter == 1 ? TiffRgb::Deflate : TiffRgb::Jpeg;
+        const bool bChanged = rgb != m_pDoc->GetTiffRgb();
+        m_pDoc->SetTiffRgb(rgb);
+        if (bChanged && onTiffRgbChosen)
+            onTiffRgbChosen(rgb);
+    };
     m_pTemplate->onTitleChanged = [this] { OnUpdateFrameTitle(); };
     m_pTemplate->onInitialUpdate = [this] {
         if (m_pView)
@@ -90,6 +100,12 @@ bool CMainFrame::Create(CCmdTarget* pAppTarget, std::unique_ptr<CSingleDocTempla
         return false;
     OnUpdateFrameTitle();
     return true;
+}
+
+void CMainFrame::SetTiffRgb(TiffRgb rgb)
+{
+    m_pDoc->SetTiffRgb(rgb);
+    m_pTemplate->SetSaveFilter(rgb == TiffRgb::Deflate ? 1 : 0);
 }
 
 bool CMainFrame::CreateToolBar()

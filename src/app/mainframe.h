@@ -12,6 +12,7 @@
 
 #include "capture/captureprogress.h"
 #include "framework/cmdtarget.h"
+#include "imaging/ximage.h"
 #include "platform/lockstate.h"
 
 class CCommandBars;
@@ -64,6 +65,12 @@ public:
     CProgressPanel* GetProgressPanel() const { return m_pPanel.get(); }
     // A tile lost for want of memory: the user is told, once the capture's step has returned.
     void OnTileLost();
+
+    // How 24-bit mosaics go into TIFF files: Save As starts with the matching filter, and the
+    // document writes them so. The user's pick of a TIFF filter in Save As changes it and is told
+    // to onTiffRgbChosen, so that it is remembered.
+    void SetTiffRgb(TiffRgb rgb);
+    std::function<void(TiffRgb)> onTiffRgbChosen;
 
     // Called once the window has closed for good (the document is closed by then): the
     // program ends with its main window.

@@ -274,6 +274,13 @@ bool CTilmakApp::InitInstance(const QStringList& arguments)
     m_pMainWnd = pFrame;
     pFrame->onClosed = [] { QCoreApplication::quit(); };
     pFrame->GetActiveDocument()->SetCaptureSettings(GetCaptureSettings());
+    pFrame->SetTiffRgb(lossless24 ? TiffRgb::Deflate : TiffRgb::Jpeg);
+    pFrame->onTiffRgbChosen = [this](TiffRgb rgb) {
+        lossless24 = rgb == TiffRgb::Deflate;
+        // Only the choice's memory for the next time is lost where the file cannot be written: the
+        // save goes on as chosen, and the next Save As shows which filter it starts with.
+        SaveLossless24();
+    };
     // The backend's services, the main window's timer among them: the automatic steps are timed by
     // it and its ticks come back through the message filter.
     ConnectPlatform(pFrame);

@@ -87,9 +87,9 @@ public:
     // Saving: PrepareSave on the caller's thread after any paste, then Save (on another thread
     // where the caller likes); a failed Save leaves the reason in the image's last error.
     void PrepareSave(std::uint32_t imagetype);
-    bool Save(const std::string& path, std::uint32_t imagetype, CSaveProgress* pProgress)
+    bool Save(const std::string& path, std::uint32_t imagetype, CSaveProgress* pProgress, TiffRgb tiffRgb)
     {
-        return m_image.Save(path.c_str(), imagetype, pProgress);
+        return m_image.Save(path.c_str(), imagetype, pProgress, tiffRgb);
     }
 
     // Moves the pixels into the store's file unless they are there already; false when there is

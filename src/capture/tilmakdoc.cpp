@@ -142,7 +142,7 @@ bool CTilmakDoc::WriteDocument(const std::string& path, CSaveProgress* pProgress
 {
     // On failure the document hands the image's reason to the framework, which decides what the
     // user is told.
-    if (!m_mosaic.Save(path, SaveFormat(path), pProgress)) {
+    if (!m_mosaic.Save(path, SaveFormat(path), pProgress, m_tiffRgb)) {
         const CxImage& image = m_mosaic.GetImage();
         SetSaveFailure(image.GetLastErrno(), image.GetLastErrorReason());
         return false;

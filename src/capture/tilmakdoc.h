@@ -91,6 +91,9 @@ public:
     void OnBeforeSave(const std::string& path) override;
     bool WriteDocument(const std::string& path, CSaveProgress* pProgress) override;
     void OnAfterSave(bool bSaved) override;
+    // How a 24-bit mosaic is compressed in a TIFF file (JPEG unless told otherwise).
+    void SetTiffRgb(TiffRgb rgb) { m_tiffRgb = rgb; }
+    TiffRgb GetTiffRgb() const { return m_tiffRgb; }
     // Frees the mosaic's pixels, then the framework's close.
     void OnCloseDocument() override;
 
@@ -277,6 +280,7 @@ private:
     int m_nMapWidth = 0; // map total size in pixels
     int m_nMapHeight = 0;
     CRect m_rcRegion; // capture region, screen pixels
+    TiffRgb m_tiffRgb = TiffRgb::Jpeg; // how a 24-bit TIFF is compressed
 
     CapturePlatform m_platform;
     CaptureSettings m_settings;

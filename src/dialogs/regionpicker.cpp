@@ -26,19 +26,25 @@ CRegionPicker::CRegionPicker(QImage still, const CRect& rcStart, QWidget* pParen
         m_rc = rc;
 }
 
-QPoint CRegionPicker::PixelAt(const QPointF& pos, const QSizeF& window, const QSize& picture)
+CRect CRegionPicker::PixelsAt(const QPointF& pos, const QSizeF& window, const QSize& picture)
 {
-    if (window.isEmpty())
-        return QPoint();
-    const auto scaled = [](double v, double from, int to) {
-        return std::clamp(static_cast<int>(std::lround(v * to / from)), 0, to);
+    if (window.isEmpty() || picture.isEmpty())
+        return CRect();
+    // The unit's edges k and k + 1 of the window; edge k lies on pixel edge k times the ratio.
+    const auto span = [](double v, double from, int to) {
+        const int units = std::max(1, static_cast<int>(std::ceil(from)));
+        const int k = std::clamp(static_cast<int>(std::floor(v)), 0, units - 1);
+        const auto edge = [&](int unit) { return std::clamp(static_cast<int>(std::lround(unit * to / from)), 0, to); };
+        return std::pair<int, int>(edge(k), std::max(edge(k + 1), edge(k) + 1));
     };
-    return QPoint(scaled(pos.x(), window.width(), picture.width()), scaled(pos.y(), window.height(), picture.height()));
+    const auto [left, right] = span(pos.x(), window.width(), picture.width());
+    const auto [top, bottom] = span(pos.y(), window.height(), picture.height());
+    return CRect(left, top, std::min(right, picture.width()), std::min(bottom, picture.height()));
 }
 
-QPoint CRegionPicker::PixelAt(const QPointF& pos) const
+CRect CRegionPicker::PixelsAt(const QPointF& pos) const
 {
-    return PixelAt(pos, QSizeF(size()), m_still.size());
+    return PixelsAt(pos, QSizeF(size()), m_still.size());
 }
 
 QRectF CRegionPicker::WindowRectOf(const CRect& rc) const
@@ -91,9 +97,13 @@ void CRegionPicker::DragTo(const QPointF& pos)
 {
     if (!m_anchor)
         return;
-    const QPoint p = PixelAt(pos);
-    m_rc = CRect(std::min(m_anchor->x(), p.x()), std::min(m_anchor->y(), p.y()), std::max(m_anchor->x(), p.x()),
-                 std::max(m_anchor->y(), p.y()));
+    const CRect p = PixelsAt(pos);
+    // Until the pointer leaves the unit it was pressed on, a click, not a region.
+    if (p == *m_anchor)
+        m_rc = CRect(p.left, p.top, p.left, p.top);
+    else
+        m_rc = CRect(std::min(m_anchor->left, p.left), std::min(m_anchor->top, p.top),
+                     std::max(m_anchor->right, p.right), std::max(m_anchor->bottom, p.bottom));
     update();
 }
 
@@ -101,7 +111,7 @@ void CRegionPicker::mousePressEvent(QMouseEvent* pEvent)
 {
     if (pEvent->button() != Qt::LeftButton)
         return;
-    m_anchor = PixelAt(pEvent->position());
+    m_anchor = PixelsAt(pEvent->position());
     DragTo(pEvent->position());
 }
 

@@ -19,6 +19,39 @@ namespace {
 
 constexpr int kClosedBeforeGrabMs = 300;
 
+// Whether the desktop names a wlroots compositor (sway and its kin), whose XWayland windows have
+// title bars and borders of the compositor's own.
+bool IsWlrootsDesktop()
+{
+    if (!qEnvironmentVariableIsEmpty("SWAYSOCK"))
+        return true;
+    static const QStringList kNames = {"sway", "wlroots", "river", "wayfire", "hyprland"};
+    for (const QString& name : qEnvironmentVariable("XDG_CURRENT_DESKTOP").split(QLatin1Char(':')))
+        if (kNames.contains(name.toLower()))
+            return true;
+    return false;
+}
+
+// Whether moving the window frames the region: the window system must tell where the window
+// stands, its frame included, and put it where it is asked. A Wayland client is told neither. An
+// X11 window of XWayland on a wlroots compositor is told where its inside stands, not of the title
+// bar and borders the compositor draws around it, and a floating one is put where the compositor
+// likes (sway centres it), so there too the region is framed on a picture of the screen.
+bool FramingByWindowWorks()
+{
+    const QString platform = QGuiApplication::platformName();
+    if (platform.startsWith(QLatin1String("wayland")))
+        return false;
+    if (platform != QLatin1String("xcb") || !IsWlrootsDesktop())
+        return true;
+    // XWayland names its outputs XWAYLAND0, XWAYLAND1, ... (before version 23 it has no extension
+    // of its own to ask for).
+    for (const QScreen* pScreen : QGuiApplication::screens())
+        if (pScreen->name().startsWith(QLatin1String("XWAYLAND")))
+            return false;
+    return true;
+}
+
 QMargins FrameMargins(const QWidget* pWindow)
 {
     const QRect frame = pWindow->frameGeometry();
@@ -55,9 +88,7 @@ CSetRegionDlg::CSetRegionDlg()
     OnClicked(IDC_REGION_APPLY, [this] { OnApply(); });
     AddButton(IDC_REGION_PICK, Tr::tr("框选…"), 121, 103, 50, 14);
     OnClicked(IDC_REGION_PICK, [this] { OnPick(); });
-    // A Wayland client is never told where its window stands, nor can it place it.
-    m_bWindowPositionKnown =
-        s_bWindowPositionKnown.value_or(!QGuiApplication::platformName().startsWith(QLatin1String("wayland")));
+    m_bWindowPositionKnown = s_bWindowPositionKnown.value_or(FramingByWindowWorks());
     // The window frames the map: any size goes, also one smaller than its controls.
     setMinimumSize(1, 1);
 }

@@ -3,9 +3,10 @@
 // borders included, in the screen's own pixels, becomes the capture region. Its four edits always
 // show that rectangle as the window moves and resizes; numbers typed into them move the window on
 // Apply, and OK takes what the edits hold as the document's region.
-// Where the window system does not tell a window's position (Wayland) the window cannot frame the
-// map: it says so, its edits start with the stored region and change only when typed into or when
-// the user frames the region on a full-screen picture of the screen (Frame, CRegionPicker).
+// Where the window system does not tell a window's position with its frame, or does not put it
+// where asked (Wayland; XWayland on sway and its kin) the window cannot frame the map: it says
+// so, its edits start with the stored region and change only when typed into or when the user
+// frames the region on a full-screen picture of the screen (Frame, CRegionPicker).
 #pragma once
 
 #include <memory>
@@ -56,7 +57,7 @@ public:
     int m_nRight = 0;
     int m_nTop = 0;
     // Whether the window's position can be the region: unset, as the window system says (not on
-    // Wayland); tests set it.
+    // Wayland, nor XWayland of a wlroots compositor); tests set it.
     static inline std::optional<bool> s_bWindowPositionKnown;
     // Where the window's position is not the region: what the edits show first instead of the
     // stored region, and what they held when Frame was pressed.

@@ -207,18 +207,37 @@ bool CSingleDocTemplate::DoPromptFileName(QString& fileName, bool bOpen)
     QString ext = GetDocString(filterExt);
     if (ext.startsWith('.'))
         ext.remove(0, 1);
-    dialog.setDefaultSuffix(ext);
     // A name typed without an extension gets the one of the filter chosen; "*" adds none, and the
     // document's own extension stays for it as before.
-    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog, ext](const QString& filter) {
+    const auto suffixOf = [ext](const QString& filter) {
         static const QRegularExpression kPattern(QStringLiteral("\\*\\.([A-Za-z0-9]+)\\)"));
         const QRegularExpressionMatch match = kPattern.match(filter);
-        dialog.setDefaultSuffix(match.hasMatch() ? match.captured(1) : ext);
-    });
+        return match.hasMatch() ? match.captured(1) : ext;
+    };
+    // Save As starts with the filter picked last; the catch-all is never the one remembered.
+    const int nSaveFilters = 1 + static_cast<int>(m_extraSaveFilters.size());
+    const QString first =
+        !bOpen && m_nSaveFilter > 0 && m_nSaveFilter < nSaveFilters ? filters[m_nSaveFilter] : filters[0];
+    dialog.selectNameFilter(first);
+    dialog.setDefaultSuffix(suffixOf(first));
+    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
+                     [&dialog, suffixOf](const QString& filter) { dialog.setDefaultSuffix(suffixOf(filter)); });
     if (!fileName.isEmpty())
         dialog.selectFile(fileName);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return false;
     fileName = dialog.selectedFiles().constFirst();
+    if (!bOpen) {
+        const int nChosen = static_cast<int>(filters.indexOf(dialog.selectedNameFilter()));
+        if (nChosen >= 0 && nChosen < nSaveFilters)
+            SaveFilterChosen(nChosen);
+    }
     return true;
+}
+
+void CSingleDocTemplate::SaveFilterChosen(int nFilter)
+{
+    m_nSaveFilter = nFilter;
+    if (onSaveFilterChosen)
+        onSaveFilterChosen(nFilter);
 }

@@ -71,12 +71,21 @@ public:
     // More file types Save As offers after the document's own filter ("PNG文件 (*.png)"); the
     // extension of the filter chosen is added to a name typed without one.
     void SetExtraSaveFilters(const QStringList& filters) { m_extraSaveFilters = filters; }
+    // The filter Save As starts with: 0 the document's own, 1 and on the extra ones in order. The
+    // file dialog keeps the one the user picks in a save, and tells onSaveFilterChosen of it; the
+    // catch-all "所有文件" leaves it as it was.
+    int GetSaveFilter() const { return m_nSaveFilter; }
+    void SetSaveFilter(int nFilter) { m_nSaveFilter = nFilter; }
+    std::function<void(int)> onSaveFilterChosen;
 
     // The file dialog of Open (bOpen) or Save As: fileName holds the proposal on entry and the
     // chosen file on return. False when the user cancelled.
     virtual bool DoPromptFileName(QString& fileName, bool bOpen);
 
 protected:
+    // Save As: the filter the user picked, as GetSaveFilter counts them.
+    void SaveFilterChosen(int nFilter);
+
     // The message box, virtual for the same reason as the dialogs.
     virtual int MessageBox(const QString& text, unsigned nType);
 
@@ -86,6 +95,7 @@ private:
 
     QStringList m_docStrings;
     QStringList m_extraSaveFilters;
+    int m_nSaveFilter = 0;
     // About a third of a second of saving: below it a dialog would only flash.
     std::uint64_t m_nBackgroundSaveWork = std::uint64_t(64) << 20;
     CDocument* m_pDoc = nullptr;

@@ -289,14 +289,18 @@ __attribute__((target("avx2"))) void SteadyAvx2(RowRun* run, std::int64_t sBegin
     }
 }
 
-// Reduces src into dst (same size, depth Bpp, palette pal already set).
+// Reduces src into the rows of depth Bpp at out, stored row 0 first, stride bytes apart. out may
+// be src's own pixels: every source row is read before the rows over it are written (a row of the
+// result takes no more bytes than a source row, and rows are read ahead, written behind), and
+// each group's rows are cleared first, as fresh memory would be.
 //
 // Each pixel waits on the error of the one before it, so one row alone is a long chain of
 // dependent steps. Row y + 1 can go ahead as soon as row y is two pixels further on (its pixel x
 // has then received every addition from row y), so eight rows are worked on together, each two
 // pixels behind the one below it. Every pixel still sees its additions in the plain order.
 template <std::uint32_t Bpp, typename Nearest>
-void Reduce(const CxImage& src, CxImage& dst, const RGBQUAD* pal, Nearest nearest, bool diffuse)
+void Reduce(const CxImage& src, std::uint8_t* out, std::size_t stride, const RGBQUAD* pal, Nearest nearest,
+            bool diffuse)
 {
     constexpr int kRows = 8;
     const std::int64_t w = src.GetWidth(), h = src.GetHeight();
@@ -312,11 +316,11 @@ void Reduce(const CxImage& src, CxImage& dst, const RGBQUAD* pal, Nearest neares
     for (int i = 0; i <= kRows; ++i)
         buf[i] = storage.data() + static_cast<std::size_t>(w) * 4 * i;
     const bool avx2 = UseAvx2();
-    auto load = [&](std::int64_t y, std::int16_t* out) {
+    auto load = [&](std::int64_t y, std::int16_t* lanes) {
         if (avx2 && src.GetBpp() == 24)
-            LoadRow24Avx2(src.GetBits(y), w, out);
+            LoadRow24Avx2(src.GetBits(y), w, lanes);
         else
-            LoadRow(src, y, out);
+            LoadRow(src, y, lanes);
     };
 
     // 4-bit indices are written a byte each to a staging row and packed when the group of rows is
@@ -324,6 +328,7 @@ void Reduce(const CxImage& src, CxImage& dst, const RGBQUAD* pal, Nearest neares
     constexpr std::uint32_t kWriteBpp = Bpp == 4 ? 8 : Bpp;
     std::vector<std::uint8_t> staged(Bpp == 4 ? static_cast<std::size_t>(w) * kRows : 0);
 
+    const auto outRow = [out, stride](std::int64_t y) { return out + static_cast<std::size_t>(y) * stride; };
     load(0, buf[0]);
     for (std::int64_t y0 = 0; y0 < h; y0 += kRows) {
         const int rows = static_cast<int>(std::min<std::int64_t>(kRows, h - y0));
@@ -335,11 +340,13 @@ void Reduce(const CxImage& src, CxImage& dst, const RGBQUAD* pal, Nearest neares
                 load(y + 1, buf[i + 1]);
             run[i].cur = buf[i];
             run[i].nxt = hasNext ? buf[i + 1] : nullptr;
-            run[i].out = Bpp == 4 ? staged.data() + static_cast<std::size_t>(w) * i : dst.GetBits(y);
+            run[i].out = Bpp == 4 ? staged.data() + static_cast<std::size_t>(w) * i : outRow(y);
             run[i].carry = _mm_setzero_si128();
             run[i].nA = _mm_setzero_si128();
             run[i].nB = hasNext ? Load4(buf[i + 1]) : _mm_setzero_si128();
         }
+        // 1-bit rows are written by OR, and padding is never written.
+        std::memset(outRow(y0), 0, stride * static_cast<std::size_t>(rows));
         const std::int64_t steps = w + 2 * (rows - 1);
         std::int64_t s = 0;
         auto oneByOne = [&](std::int64_t until) {
@@ -361,28 +368,51 @@ void Reduce(const CxImage& src, CxImage& dst, const RGBQUAD* pal, Nearest neares
         oneByOne(steps);
         if constexpr (Bpp == 4)
             for (int i = 0; i < rows; ++i)
-                PackNibbles(staged.data() + static_cast<std::size_t>(w) * i, w, dst.GetBits(y0 + i));
+                PackNibbles(staged.data() + static_cast<std::size_t>(w) * i, w, outRow(y0 + i));
         std::swap(buf[0], buf[rows]);
     }
 }
 
 template <std::uint32_t Bpp>
-void ReduceDispatch(const CxImage& src, CxImage& dst, const RGBQUAD* pal, std::uint32_t count, bool standard,
-                    bool diffuse)
+void ReduceDispatch(const CxImage& src, std::uint8_t* out, std::size_t stride, const RGBQUAD* pal, std::uint32_t count,
+                    bool standard, bool diffuse)
 {
     if (standard && Bpp == 1)
-        Reduce<Bpp>(src, dst, pal, Nearest1{}, diffuse);
+        Reduce<Bpp>(src, out, stride, pal, Nearest1{}, diffuse);
     else if (standard)
-        Reduce<Bpp>(src, dst, pal, NearestStd{&StandardNearest::For(Bpp)}, diffuse);
+        Reduce<Bpp>(src, out, stride, pal, NearestStd{&StandardNearest::For(Bpp)}, diffuse);
     else
-        Reduce<Bpp>(src, dst, pal, NearestScan{pal, count}, diffuse);
+        Reduce<Bpp>(src, out, stride, pal, NearestScan{pal, count}, diffuse);
 }
+
+void ReduceRows(const CxImage& src, std::uint32_t nbit, std::uint8_t* out, std::size_t stride, const RGBQUAD* pal,
+                std::uint32_t count, bool standard, bool diffuse)
+{
+    switch (nbit) {
+    case 1:
+        ReduceDispatch<1>(src, out, stride, pal, count, standard, diffuse);
+        break;
+    case 4:
+        ReduceDispatch<4>(src, out, stride, pal, count, standard, diffuse);
+        break;
+    default:
+        ReduceDispatch<8>(src, out, stride, pal, count, standard, diffuse);
+        break;
+    }
+}
+
+bool g_inPlace = true;
 
 } // namespace
 
 void SetReductionKernel(ReductionKernel kernel)
 {
     g_kernel = kernel;
+}
+
+void SetReductionInPlace(bool bInPlace)
+{
+    g_inPlace = bInPlace;
 }
 
 bool CxImage::DecreaseBpp(std::uint32_t nbit, bool errordiffusion, const RGBQUAD* ppal, std::uint32_t clrimportant)
@@ -415,6 +445,21 @@ bool CxImage::ReduceTo(std::uint32_t nbit, bool errordiffusion, const RGBQUAD* p
         std::copy(pal, pal + count, full);
     }
 
+    const std::size_t stride = static_cast<std::size_t>((m_width * std::int64_t(nbit) + 31) / 32 * 4);
+    // The result goes where the picture was, in memory already touched: fresh memory's pages cost
+    // a fault each on first write, which made the first tile of a capture take half as long again
+    // as the next ones (a tile's memory is the heap's again from the second on). Pixels in a file
+    // stay as they are: the file may be where a kept capture lives.
+    const bool bInMemory = m_block.backing == PixelBacking::Heap || m_block.backing == PixelBacking::Anonymous;
+    if (g_inPlace && bInMemory) {
+        ReduceRows(*this, nbit, m_bits, stride, full, count, standard, errordiffusion);
+        m_bpp = nbit;
+        m_stride = stride;
+        ShrinkPixels(m_block, stride * static_cast<std::size_t>(m_height));
+        m_bits = m_block.pBits;
+        SetPalette(full, 1u << nbit);
+        return true;
+    }
     CxImage out(m_type);
     if (!out.Create(m_width, m_height, nbit, m_type)) {
         SetError(out.GetLastError());
@@ -422,18 +467,7 @@ bool CxImage::ReduceTo(std::uint32_t nbit, bool errordiffusion, const RGBQUAD* p
     }
     out.SetPalette(full, 1u << nbit);
     out.CopyAttributes(*this);
-
-    switch (nbit) {
-    case 1:
-        ReduceDispatch<1>(*this, out, full, count, standard, errordiffusion);
-        break;
-    case 4:
-        ReduceDispatch<4>(*this, out, full, count, standard, errordiffusion);
-        break;
-    default:
-        ReduceDispatch<8>(*this, out, full, count, standard, errordiffusion);
-        break;
-    }
+    ReduceRows(*this, nbit, out.GetBits(0), stride, full, count, standard, errordiffusion);
     AdoptFrom(out);
     return true;
 }

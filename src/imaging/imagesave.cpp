@@ -16,7 +16,7 @@ bool CxImage::PrepareSave(std::uint32_t imagetype)
     return true;
 }
 
-bool CxImage::Save(const char* filename, std::uint32_t imagetype, CSaveProgress* progress)
+bool CxImage::Save(const char* filename, std::uint32_t imagetype, CSaveProgress* progress, TiffRgb rgb)
 {
     if (imagetype != CXIMAGE_FORMAT_TIF && imagetype != CXIMAGE_FORMAT_PNG) {
         SetError("unsupported file format");
@@ -40,7 +40,7 @@ bool CxImage::Save(const char* filename, std::uint32_t imagetype, CSaveProgress*
     }
     WriteFailure failure;
     const WriteResult result = imagetype == CXIMAGE_FORMAT_TIF
-                                   ? WriteTiff(*this, file.Fd(), filename, progress, failure)
+                                   ? WriteTiff(*this, file.Fd(), filename, progress, failure, rgb)
                                    : WritePng(*this, file.Fd(), progress, failure);
     if (result == WriteResult::Cancelled) {
         file.Abort();

@@ -225,6 +225,22 @@ void FreePixels(PixelBlock& block)
     block = PixelBlock();
 }
 
+void ShrinkPixels(PixelBlock& block, std::size_t bytes)
+{
+    if (!block.pBits || bytes >= block.nBytes)
+        return;
+    if (block.backing == PixelBacking::Heap) {
+        if (void* p = std::realloc(block.pBits, bytes ? bytes : 1)) {
+            block.pBits = static_cast<std::uint8_t*>(p);
+            block.nBytes = bytes;
+        }
+    } else if (block.backing == PixelBacking::Anonymous) {
+        const std::size_t mapped = PageRound(bytes ? bytes : 1);
+        if (mapped < block.nBytes && munmap(block.pBits + mapped, block.nBytes - mapped) == 0)
+            block.nBytes = mapped;
+    }
+}
+
 void ZeroPixels(PixelBlock& block)
 {
     if (!block.pBits)

@@ -31,6 +31,9 @@ struct PixelBlock {
 // bytes of zeroed memory; false (and an empty block) when none could be had.
 bool AllocatePixels(std::size_t bytes, PixelBlock& block);
 void FreePixels(PixelBlock& block);
+// Keeps the first bytes of the block and gives the rest back where its kind allows (a file keeps
+// its size); the bytes kept keep their content, though a heap block may move (pBits says where).
+void ShrinkPixels(PixelBlock& block, std::size_t bytes);
 // Every byte back to 0, giving the memory (or the file's disk space) back where the kind allows.
 void ZeroPixels(PixelBlock& block);
 

@@ -1,5 +1,6 @@
-// Which kernel the colour reduction runs on. Every kernel gives the same result bit for bit; the
-// choice only exists so that tests can run the portable one on a processor that has the faster.
+// Which kernel the colour reduction runs on, and where it writes. Every kernel gives the same
+// result bit for bit, in place or not; the choices only exist so that tests can run the portable
+// kernel on a processor that has the faster, and compare both ways of writing.
 #pragma once
 
 enum class ReductionKernel {
@@ -8,3 +9,7 @@ enum class ReductionKernel {
 };
 
 void SetReductionKernel(ReductionKernel kernel);
+
+// true (the default): the reduced rows replace the picture's in its own memory; false: they go to
+// new memory, which the benchmark measures against.
+void SetReductionInPlace(bool bInPlace);

@@ -46,10 +46,14 @@ void CompressBand(const CxImage& img, const TiffForm& form, std::uint32_t first,
         return;
     }
     SetTiffTags(tif, form, rows);
-    std::vector<std::uint8_t> row(form.rowBytes);
-    for (std::uint32_t r = 0; r < rows && band.ok; ++r) {
-        TiffRow(img, form, first + r, row.data());
-        band.ok = TIFFWriteScanline(tif, row.data(), r, 0) >= 0;
+    if (form.wholeStrips) {
+        band.ok = WriteStrips(tif, img, form, first, rows, [](std::uint32_t) { return true; }) == WriteResult::Ok;
+    } else {
+        std::vector<std::uint8_t> row(form.rowBytes);
+        for (std::uint32_t r = 0; r < rows && band.ok; ++r) {
+            TiffRow(img, form, first + r, row.data());
+            band.ok = TIFFWriteScanline(tif, row.data(), r, 0) >= 0;
+        }
     }
     band.ok = band.ok && TIFFFlushData(tif);
     std::uint32_t tableBytes = 0;

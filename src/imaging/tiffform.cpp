@@ -10,6 +10,10 @@
 
 namespace {
 
+// Raw bytes of rows a Deflate strip holds at least, and the level it is compressed at.
+constexpr std::size_t kDeflateStripBytes = std::size_t(256) << 10;
+constexpr int kDeflateLevel = 6;
+
 bool IsGrayRamp(const CxImage& img)
 {
     const std::uint32_t n = 1u << img.GetBpp();
@@ -50,13 +54,13 @@ void SwapRedBlue(const std::uint8_t* src, std::uint8_t* out, std::uint32_t width
     }
 }
 
-TiffForm DecideTiffForm(const CxImage& img)
+TiffForm DecideTiffForm(const CxImage& img, TiffRgb rgb)
 {
     TiffForm f;
     const std::uint32_t bpp = img.GetBpp();
     f.width = static_cast<std::uint32_t>(img.GetWidth());
     f.photometric = PHOTOMETRIC_RGB;
-    f.compression = COMPRESSION_JPEG;
+    f.compression = rgb == TiffRgb::Deflate ? COMPRESSION_ADOBE_DEFLATE : COMPRESSION_JPEG;
     if (bpp == 1) {
         f.photometric = PHOTOMETRIC_MINISWHITE;
         f.compression = COMPRESSION_CCITTFAX4; // bit value 0 is the light colour: PrepareSave saw to it
@@ -75,6 +79,14 @@ TiffForm DecideTiffForm(const CxImage& img)
         f.rowsPerStrip = std::max(f.rowsPerStrip, Group4RowsPerStrip(f.width));
     if (f.compression == COMPRESSION_JPEG)
         f.rowsPerStrip = (f.rowsPerStrip + 7) / 8 * 8;
+    if (f.compression == COMPRESSION_ADOBE_DEFLATE) {
+        // Each strip starts a Deflate stream of its own, which has yet to learn the picture: strips
+        // of 8 KiB made the file larger than needed.
+        f.predictor = PREDICTOR_HORIZONTAL;
+        f.wholeStrips = true;
+        f.rowsPerStrip = static_cast<std::uint32_t>(
+            std::max<std::size_t>(1, (kDeflateStripBytes + f.rowBytes - 1) / std::max<std::size_t>(1, f.rowBytes)));
+    }
     if (f.photometric == PHOTOMETRIC_PALETTE) {
         const std::uint32_t n = 1u << f.bps;
         f.colormap.resize(3 * n);
@@ -104,6 +116,10 @@ void SetTiffTags(TIFF* tif, const TiffForm& f, std::uint32_t rows)
     TIFFSetField(tif, TIFFTAG_COMPRESSION, f.compression);
     if (f.compression == COMPRESSION_JPEG)
         TIFFSetField(tif, TIFFTAG_JPEGQUALITY, 90);
+    if (f.predictor)
+        TIFFSetField(tif, TIFFTAG_PREDICTOR, f.predictor);
+    if (f.compression == COMPRESSION_ADOBE_DEFLATE)
+        TIFFSetField(tif, TIFFTAG_ZIPQUALITY, kDeflateLevel);
     TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, f.rowsPerStrip);
     if (!f.colormap.empty()) {
         const std::size_t n = f.colormap.size() / 3;
@@ -119,4 +135,21 @@ void TiffRow(const CxImage& img, const TiffForm& f, std::uint32_t r, std::uint8_
         SwapRedBlue(src, out, f.width);
     else
         std::memcpy(out, src, f.rowBytes);
+}
+
+WriteResult WriteStrips(TIFF* tif, const CxImage& img, const TiffForm& f, std::uint32_t first, std::uint32_t count,
+                        const std::function<bool(std::uint32_t)>& done)
+{
+    std::vector<std::uint8_t> strip(f.rowBytes * std::min(f.rowsPerStrip, count));
+    for (std::uint32_t r = 0, s = 0; r < count; r += f.rowsPerStrip, ++s) {
+        const std::uint32_t rows = std::min(f.rowsPerStrip, count - r);
+        for (std::uint32_t i = 0; i < rows; ++i)
+            TiffRow(img, f, first + r + i, strip.data() + f.rowBytes * i);
+        if (TIFFWriteEncodedStrip(tif, s, strip.data(), static_cast<tmsize_t>(f.rowBytes * rows)) < 0)
+            return WriteResult::Failed;
+        for (std::uint32_t i = 1; i <= rows; ++i)
+            if (!done(r + i))
+                return WriteResult::Cancelled;
+    }
+    return WriteResult::Ok;
 }

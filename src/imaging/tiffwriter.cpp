@@ -1,9 +1,10 @@
 // The TIFF writer behind CxImage::Save: the mosaic as a single-image TIFF through libtiff.
 //
 // Form of the file by depth: 1 bit CCITT Group 4, white is zero; 4 bits uncompressed and 8 bits
-// PackBits, with a colour map (or black-is-zero for a plain gray ramp palette); 24 bits JPEG at
-// quality 90, RGB. Rows go from the top of the picture down; their strips are compressed by
-// every core (tiffbands.h), the file the same as one written scanline by scanline.
+// PackBits, with a colour map (or black-is-zero for a plain gray ramp palette); 24 bits RGB, JPEG at
+// quality 90 or, when asked for, Deflate with the horizontal predictor. Rows go from the top of the
+// picture down; their strips are compressed by every core (tiffbands.h), the file the same as one
+// written on one thread.
 //
 // A mosaic too big for the 32-bit offsets of classic TIFF is written as BigTIFF. A failure carries
 // its reason: the system's error number where a write failed, else libtiff's own message.
@@ -41,10 +42,14 @@ int Gray(const RGBQUAD& c)
     return (c.rgbRed * 306 + c.rgbGreen * 601 + c.rgbBlue * 117) / 1024;
 }
 
-// Row after row through the file's own handle, on this thread.
+// Row after row (or strip after strip) through the file's own handle, on this thread.
 WriteResult WriteRows(TIFF* tif, const CxImage& img, const TiffForm& form, CSaveProgress* progress)
 {
     const auto height = static_cast<std::uint32_t>(img.GetHeight());
+    if (form.wholeStrips)
+        return WriteStrips(tif, img, form, 0, height, [progress, height](std::uint32_t done) {
+            return !progress || progress->OnRows(done, height);
+        });
     std::vector<std::uint8_t> row(form.rowBytes);
     for (std::uint32_t r = 0; r < height; ++r) {
         TiffRow(img, form, r, row.data());
@@ -56,15 +61,15 @@ WriteResult WriteRows(TIFF* tif, const CxImage& img, const TiffForm& form, CSave
     return WriteResult::Ok;
 }
 
-WriteResult WriteTiffOnce(const CxImage& img, TiffSink& sink, bool big, const char* name, CSaveProgress* progress,
-                          WriteFailure& bandFailure)
+WriteResult WriteTiffOnce(const CxImage& img, TiffRgb rgb, TiffSink& sink, bool big, const char* name,
+                          CSaveProgress* progress, WriteFailure& bandFailure)
 {
     TIFF* tif = OpenTiffSink(sink, name, big);
     if (!tif)
         return WriteResult::InitFailed;
     WriteResult result = WriteResult::Failed;
     try {
-        const TiffForm form = DecideTiffForm(img);
+        const TiffForm form = DecideTiffForm(img, rgb);
         SetTiffTags(tif, form, static_cast<std::uint32_t>(img.GetHeight()));
         const TiffBands bands = ChooseTiffBands(form);
         result = bands.threads > 1 ? WriteTiffBands(tif, img, form, bands, progress, bandFailure)
@@ -83,8 +88,9 @@ WriteResult WriteTiffOnce(const CxImage& img, TiffSink& sink, bool big, const ch
 // others; a classic write that overflows anyway is redone as BigTIFF. Group 4 is guessed at the
 // raw size. JPEG at quality 90 keeps far less than a quarter of the raw bytes of a map: guessing
 // the raw size made every 24-bit mosaic past 1.4 gigapixels a BigTIFF, which many programs cannot
-// read, where a classic file held it with room to spare.
-std::uint64_t ExpectedSize(const CxImage& img)
+// read, where a classic file held it with room to spare. Deflate keeps every pixel: a map with
+// large plain areas takes far less than half its raw bytes, a photograph more.
+std::uint64_t ExpectedSize(const CxImage& img, TiffRgb rgb)
 {
     const std::uint64_t rowBytes = (static_cast<std::uint64_t>(img.GetWidth()) * img.GetBpp() + 7) / 8;
     const std::uint64_t h = static_cast<std::uint64_t>(img.GetHeight());
@@ -92,7 +98,7 @@ std::uint64_t ExpectedSize(const CxImage& img)
     if (img.GetBpp() == 8)
         return raw + raw / 128 + h; // PackBits' worst case
     if (img.GetBpp() == 24)
-        return raw / 4;
+        return rgb == TiffRgb::Deflate ? raw / 2 : raw / 4;
     return raw;
 }
 
@@ -132,7 +138,8 @@ bool LighterColourFirst(CxImage& img)
     return true;
 }
 
-WriteResult WriteTiff(const CxImage& img, int fd, const char* name, CSaveProgress* progress, WriteFailure& failure)
+WriteResult WriteTiff(const CxImage& img, int fd, const char* name, CSaveProgress* progress, WriteFailure& failure,
+                      TiffRgb rgb)
 {
     if (img.GetWidth() > 0xFFFFFFFFll || img.GetHeight() > 0xFFFFFFFFll) {
         failure = {EFBIG, "the picture is too large for a TIFF file"};
@@ -141,7 +148,7 @@ WriteResult WriteTiff(const CxImage& img, int fd, const char* name, CSaveProgres
     const std::uint64_t limit = g_classicLimit;
     // Room for the directory, the colour map and the strip tables besides the pixel data.
     const std::uint64_t overhead = (std::uint64_t(64) << 10) + 16 * static_cast<std::uint64_t>(img.GetHeight());
-    bool big = ExpectedSize(img) + overhead > limit;
+    bool big = ExpectedSize(img, rgb) + overhead > limit;
     TiffSink sink;
     sink.fd = fd;
     WriteResult result = WriteResult::Failed;
@@ -154,7 +161,7 @@ WriteResult WriteTiff(const CxImage& img, int fd, const char* name, CSaveProgres
             result = WriteResult::Failed;
             break;
         }
-        result = WriteTiffOnce(img, sink, big, name, progress, bandFailure);
+        result = WriteTiffOnce(img, rgb, sink, big, name, progress, bandFailure);
         if (result == WriteResult::Ok || big || !sink.overflow)
             break;
         big = true; // the classic offsets ran out: write it again as BigTIFF

@@ -8,11 +8,13 @@
 
 class CxImage;
 class CSaveProgress;
+enum class TiffRgb : std::uint8_t;
 
 // Writes the image as TIFF to the empty file open at fd, top row first, reporting rows to
-// progress (may be null). name is the file's name for libtiff's messages. The image is only read:
-// a 1-bit image must have had PrepareSave.
-WriteResult WriteTiff(const CxImage& img, int fd, const char* name, CSaveProgress* progress, WriteFailure& failure);
+// progress (may be null). name is the file's name for libtiff's messages; rgb how a 24-bit image
+// is compressed. The image is only read: a 1-bit image must have had PrepareSave.
+WriteResult WriteTiff(const CxImage& img, int fd, const char* name, CSaveProgress* progress, WriteFailure& failure,
+                      TiffRgb rgb);
 // A 1-bit TIFF has the light colour as bit value 0: when palette entry 0 is the darker one, the
 // two entries are swapped and every bit inverted, so the image looks the same. True when it did.
 bool LighterColourFirst(CxImage& img);

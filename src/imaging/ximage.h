@@ -24,6 +24,11 @@ enum : std::uint32_t {
     CXIMAGE_FORMAT_TIF = 6,
 };
 
+// How Save compresses a 24-bit TIFF: JPEG at quality 90 (small, but no pixel is kept exactly) or
+// Deflate with the horizontal predictor (every pixel kept). The palette depths are lossless either
+// way, and PNG is always lossless.
+enum class TiffRgb : std::uint8_t { Jpeg, Deflate };
+
 class CxImage {
 public:
     explicit CxImage(std::uint32_t imagetype = 0);
@@ -73,12 +78,13 @@ public:
 
     // Writes the image to a file as TIFF (CXIMAGE_FORMAT_TIF) or PNG (CXIMAGE_FORMAT_PNG). The
     // previous file at the path is replaced only once the new one is complete. A progress, when
-    // given, hears of every row and may cancel.
+    // given, hears of every row and may cancel. rgb: how a 24-bit TIFF is compressed.
     // Save first calls PrepareSave, which may change the image without changing its look (a 1-bit
     // TIFF wants its light colour first: palette and bits are swapped together); the writing
     // itself only reads the image. A caller that saves on another thread calls PrepareSave first
     // on the thread that owns the image; Save's own call then finds nothing to do.
-    bool Save(const char* filename, std::uint32_t imagetype, CSaveProgress* progress = nullptr);
+    bool Save(const char* filename, std::uint32_t imagetype, CSaveProgress* progress = nullptr,
+              TiffRgb rgb = TiffRgb::Jpeg);
     bool PrepareSave(std::uint32_t imagetype);
 
     // Accessors.

@@ -83,6 +83,7 @@ void CTilmakSettings::LoadSettings()
     overlap = static_cast<float>(m_iniFile.ReadFloat(kParams, "overlap", kOverlapDefault));
     // Files from before the setting existed have no key: waiting is on unless a file says 0.
     settle = m_iniFile.ReadInt(kParams, "settle", 1, 10) != 0;
+    lossless24 = m_iniFile.ReadInt(kParams, "lossless24", 0, 10) != 0;
     scratch = ReadText(m_iniFile, kParams, "scratch");
     for (const BindingDefault& b : kBindings) {
         CHotKey& hk = GetHotKey(b.id);
@@ -94,13 +95,24 @@ void CTilmakSettings::LoadSettings()
     m_iniFile.EndBatch();
 }
 
-int CTilmakSettings::SaveSettings()
+void CTilmakSettings::BindSettingsFile()
 {
     const std::string path = GetSettingsPath();
     // The user's configuration folder may not exist yet; the folder beside the program always does.
     if (path == UserSettingsPath(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME")))
         CreateSettingsFolder(path);
     m_iniFile.SetPath(path.c_str());
+}
+
+int CTilmakSettings::SaveLossless24()
+{
+    BindSettingsFile();
+    return m_iniFile.WriteInt(kParams, "lossless24", lossless24 ? 1 : 0, 10) ? 1 : 0;
+}
+
+int CTilmakSettings::SaveSettings()
+{
+    BindSettingsFile();
     // The 28 writes go to the file in one replacement, with the text they would leave one by one.
     m_iniFile.BeginBatch();
     const bool bAll = WriteAllSettings();

@@ -26,6 +26,9 @@ public:
     // write that fails. Returns 1 when all were written, 0 otherwise (keys written before a
     // refused write are stored; a failed replacement leaves the file as it was).
     int SaveSettings();
+    // Writes lossless24 alone: Save As remembers its choice without the options being confirmed.
+    // 1 when written, else 0.
+    int SaveLossless24();
 
     // The binding with command id nId (1..12); null for any other id.
     CHotKey* FindHotKey(int nId);
@@ -40,6 +43,9 @@ public:
     float delay = 1.0f;
     // After each automatic drag, wait until the map has settled (delay is then the least wait).
     bool settle = true;
+    // 24-bit mosaics are saved as Deflate TIFF, every pixel exact, instead of JPEG; Save As sets
+    // it. Files from before the key existed mean JPEG.
+    bool lossless24 = false;
     // Folder for the scratch files of mosaics too large for memory; empty: the user's cache
     // folder. Only read: the file keeps it as the user wrote it.
     std::string scratch;
@@ -47,6 +53,8 @@ public:
 private:
     // The 28 writes of SaveSettings, in their order; false at the first that fails.
     bool WriteAllSettings();
+    // Binds the settings file to its place, making the user's configuration folder when that is it.
+    void BindSettingsFile();
 
     std::array<CHotKey, kHotKeyCount> m_hotKeys; // in id order
 };

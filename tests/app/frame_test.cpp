@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QEnterEvent>
 #include <QEventLoop>
+#include <QFileDialog>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -27,6 +28,7 @@
 #include <QToolButton>
 
 #include <gtest/gtest.h>
+#include <tiffio.h>
 
 #include "app/commandtable.h"
 #include "app/helpwindow.h"
@@ -381,6 +383,111 @@ TEST(FrameStart, CommandLineFileBecomesTheTitleAndAMissingOneEndsStartUp)
         });
         EXPECT_FALSE(app.InitInstance({dir.path() + "/missing.tif"}));
         EXPECT_EQ(message, QStringLiteral("打开文档失败。"));
+        app.ExitInstance();
+    }
+}
+
+namespace {
+
+// The application with its settings file in a folder of the test's.
+class SettingsInFolderApp : public OffscreenApp {
+public:
+    explicit SettingsInFolderApp(std::string path) : m_path(std::move(path)) {}
+    std::string GetSettingsPath() const override { return m_path; }
+
+private:
+    std::string m_path;
+};
+
+struct SavedTiff {
+    std::uint16_t compression = 0;
+    bool exact = false; // every pixel as the mosaic holds it
+};
+
+SavedTiff ReadSaved(const QString& path, const CxImage& mosaic)
+{
+    SavedTiff saved;
+    TIFF* tif = TIFFOpen(path.toStdString().c_str(), "r");
+    if (!tif)
+        return saved;
+    TIFFGetField(tif, TIFFTAG_COMPRESSION, &saved.compression);
+    const auto w = static_cast<std::uint32_t>(mosaic.GetWidth()), h = static_cast<std::uint32_t>(mosaic.GetHeight());
+    std::vector<std::uint32_t> rgba(std::size_t(w) * h);
+    saved.exact = TIFFReadRGBAImageOriented(tif, w, h, rgba.data(), ORIENTATION_TOPLEFT, 0);
+    for (std::uint32_t y = 0; y < h && saved.exact; ++y)
+        for (std::uint32_t x = 0; x < w && saved.exact; ++x) {
+            const RGBQUAD c = mosaic.GetPixelColor(x, h - 1 - y);
+            const std::uint32_t p = rgba[std::size_t(y) * w + x];
+            saved.exact = TIFFGetR(p) == c.rgbRed && TIFFGetG(p) == c.rgbGreen && TIFFGetB(p) == c.rgbBlue;
+        }
+    TIFFClose(tif);
+    return saved;
+}
+
+} // namespace
+
+// Save As offers the lossless TIFF beside the plain one (JPEG for 24 bits); the filter picked is
+// what the file gets, and the program remembers it in its settings for its next start, where Save
+// As starts with it and the document writes it. Settings files from before mean JPEG.
+TEST(FrameSaveAs, TheLosslessTiffPickedIsWrittenAndRememberedAcrossStarts)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::string ini = (dir.path() + "/tilmak.ini").toStdString();
+    std::ofstream(ini) << "[Params]\ndelay=2.000000\nBPP=24\n";
+    const QString plain = QStringLiteral("TIFF文件 (*.tif)"), lossless = QStringLiteral("TIFF文件，24位无损 (*.tif)");
+    struct Step {
+        const char* what;
+        QString first; // the filter Save As starts with
+        QString pick;  // empty: keep it
+        std::uint16_t compression;
+        const char* remembered; // the key as the settings file has it afterwards
+    };
+    const Step steps[] = {
+        {"an old settings file: JPEG", plain, lossless, COMPRESSION_ADOBE_DEFLATE, "lossless24=1"},
+        {"started again: lossless first", lossless, "", COMPRESSION_ADOBE_DEFLATE, "lossless24=1"},
+        {"back to the plain TIFF", lossless, plain, COMPRESSION_JPEG, "lossless24=0"},
+        {"started again: plain first", plain, "", COMPRESSION_JPEG, "lossless24=0"},
+    };
+    int n = 0;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        SettingsInFolderApp app(ini);
+        ASSERT_TRUE(app.InitInstance({}));
+        CTilmakDoc* doc = app.GetMainWnd()->GetActiveDocument();
+        CxImage& mosaic = OpenFields(*doc).m_image;
+        ASSERT_TRUE(mosaic.Create(301, 203, 24));
+        for (std::int64_t y = 0; y < 203; ++y)
+            for (std::size_t i = 0; i < mosaic.GetEffWidth(); ++i)
+                mosaic.GetBits(y)[i] = static_cast<std::uint8_t>((i * 7919 + std::size_t(y) * 104729) >> 5);
+        doc->SetModifiedFlag(true);
+        const QString name = QStringLiteral("map%1").arg(++n);
+        QStringList filters;
+        QString first;
+        WhenModal<QFileDialog>([&](QFileDialog* pDialog) {
+            filters = pDialog->nameFilters();
+            first = pDialog->selectedNameFilter();
+            pDialog->setDirectory(dir.path());
+            if (!step.pick.isEmpty()) {
+                pDialog->selectNameFilter(step.pick);
+                emit pDialog->filterSelected(step.pick);
+            }
+            pDialog->selectFile(name);
+            static_cast<QDialog*>(pDialog)->accept();
+        });
+        ASSERT_TRUE(app.GetMainWnd()->GetCommandBars()->Execute(ID_FILE_SAVE_AS));
+        GoIdle();
+        EXPECT_EQ(filters,
+                  (QStringList{plain, lossless, QStringLiteral("PNG文件 (*.png)"), QStringLiteral("所有文件 (*)")}));
+        EXPECT_EQ(first, step.first);
+        EXPECT_FALSE(doc->IsModified());
+        const SavedTiff saved = ReadSaved(dir.path() + "/" + name + ".tif", mosaic);
+        EXPECT_EQ(saved.compression, step.compression);
+        EXPECT_EQ(saved.exact, step.compression == COMPRESSION_ADOBE_DEFLATE);
+        std::ifstream in(ini);
+        const std::string text((std::istreambuf_iterator<char>(in)), {});
+        EXPECT_NE(text.find(step.remembered), std::string::npos) << text;
+        EXPECT_NE(text.find("delay=2.000000"), std::string::npos) << "the other settings stay as they were";
         app.ExitInstance();
     }
 }

@@ -272,6 +272,8 @@ TEST_F(WaylandFraming, TheRegionDraggedOnThePictureIsInTheGrabsPixels)
         {"dragged over a region and confirmed", CRect(200, 100, 600, 400), CRect(315, 240, 1485, 1035), Qt::Key_Return,
          CRect(315, 240, 1485, 1035)},
         {"dragged with no region before", CRect(), CRect(15, 15, 645, 480), Qt::Key_Enter, CRect(15, 15, 645, 480)},
+        {"dragged to the screen's last column and row", CRect(), CRect(315, 240, 1920, 1200), Qt::Key_Return,
+         CRect(315, 240, 1920, 1200)},
         {"dragged and cancelled", CRect(200, 100, 600, 400), CRect(315, 240, 1485, 1035), Qt::Key_Escape,
          CRect(200, 100, 600, 400)},
         {"the stored region confirmed as shown", CRect(200, 100, 600, 400), CRect(), Qt::Key_Return,
@@ -289,12 +291,13 @@ TEST_F(WaylandFraming, TheRegionDraggedOnThePictureIsInTheGrabsPixels)
             EXPECT_TRUE(pPicker->windowState() & Qt::WindowFullScreen);
             EXPECT_EQ(pPicker->GetRegion(), c.before) << "the stored region is shown first";
             if (!c.dragged.IsRectEmpty()) {
-                // Window points of the screen pixels, as the toolkit gives them on this screen.
+                // Window points of the screen pixels, as the toolkit gives them on this screen: the
+                // press on the last point inside the region, whose pixels it takes in.
                 const ScreenSize screen = rig.desktop.GetScreenSize();
                 const double sx = pPicker->width() / double(screen.cx);
                 const double sy = pPicker->height() / double(screen.cy);
                 const QPoint from(int(c.dragged.left * sx), int(c.dragged.top * sy));
-                const QPoint to(int(c.dragged.right * sx), int(c.dragged.bottom * sy));
+                const QPoint to(int(c.dragged.right * sx) - 1, int(c.dragged.bottom * sy) - 1);
                 QTest::mousePress(pPicker, Qt::LeftButton, {}, to);
                 QTest::mouseMove(pPicker, (from + to) / 2);
                 QTest::mouseMove(pPicker, from);
@@ -318,28 +321,34 @@ TEST_F(WaylandFraming, TheRegionDraggedOnThePictureIsInTheGrabsPixels)
     }
 }
 
+// The pixels under a window point are those of the window's unit holding it, so that a drag takes
+// in the units under both its ends, the screen's last ones included.
 TEST(RegionPicker, WindowPointsToPicturePixels)
 {
     struct Case {
         QPointF pos;
         QSizeF window;
         QSize picture;
-        QPoint pixel;
+        CRect pixels;
     };
     const Case cases[] = {
-        {QPointF(300, 200), QSizeF(1920, 1080), QSize(1920, 1080), QPoint(300, 200)},
+        {QPointF(300, 200), QSizeF(1920, 1080), QSize(1920, 1080), CRect(300, 200, 301, 201)},
+        {QPointF(1279, 799), QSizeF(1280, 800), QSize(1280, 800), CRect(1279, 799, 1280, 800)},
+        {QPointF(1279.9, 799.5), QSizeF(1280, 800), QSize(1280, 800), CRect(1279, 799, 1280, 800)},
         // A scaled output: the window has half the picture's size, a point covers two pixels.
-        {QPointF(150, 100), QSizeF(960, 540), QSize(1920, 1080), QPoint(300, 200)},
-        {QPointF(100.5, 33.25), QSizeF(960, 540), QSize(1920, 1080), QPoint(201, 67)},
-        // 125 %: the window 1536 x 864 over 1920 x 1080 pixels.
-        {QPointF(1536, 864), QSizeF(1536, 864), QSize(1920, 1080), QPoint(1920, 1080)},
-        {QPointF(401, 3), QSizeF(1536, 864), QSize(1920, 1080), QPoint(501, 4)},
-        // Outside the window: the picture's edge.
-        {QPointF(-5, 2000), QSizeF(1920, 1080), QSize(1920, 1080), QPoint(0, 1080)},
+        {QPointF(150, 100), QSizeF(960, 540), QSize(1920, 1080), CRect(300, 200, 302, 202)},
+        {QPointF(100.5, 33.25), QSizeF(960, 540), QSize(1920, 1080), CRect(200, 66, 202, 68)},
+        {QPointF(959, 539), QSizeF(960, 540), QSize(1920, 1080), CRect(1918, 1078, 1920, 1080)},
+        // 125 %: the window 1536 x 864 over 1920 x 1080 pixels, points of one or two pixels.
+        {QPointF(1535, 863), QSizeF(1536, 864), QSize(1920, 1080), CRect(1919, 1079, 1920, 1080)},
+        {QPointF(401, 3), QSizeF(1536, 864), QSize(1920, 1080), CRect(501, 4, 503, 5)},
+        // Outside the window: the unit at its edge.
+        {QPointF(-5, 2000), QSizeF(1920, 1080), QSize(1920, 1080), CRect(0, 1079, 1, 1080)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.pos.x() << "," << c.pos.y());
-        EXPECT_EQ(CRegionPicker::PixelAt(c.pos, c.window, c.picture), c.pixel);
+        const CRect got = CRegionPicker::PixelsAt(c.pos, c.window, c.picture);
+        EXPECT_EQ(got, c.pixels) << got.left << "," << got.top << "," << got.right << "," << got.bottom;
     }
 }
 

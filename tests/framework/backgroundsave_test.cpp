@@ -223,9 +223,15 @@ TEST_P(BackgroundSave, WritesTheSameBytesAsASaveOnTheWindowsThread)
     struct Case {
         std::uint32_t bpp;
         const char* name;
+        TiffRgb rgb = TiffRgb::Jpeg;
     };
-    const Case cases[] = {{1, "one.tif"},  {4, "four.tif"},  {8, "eight.tif"},
-                          {24, "rgb.tif"}, {8, "eight.png"}, {24, "rgb.png"}};
+    const Case cases[] = {{1, "one.tif"},
+                          {4, "four.tif"},
+                          {8, "eight.tif"},
+                          {24, "rgb.tif"},
+                          {8, "eight.png"},
+                          {24, "rgb.png"},
+                          {24, "lossless.tif", TiffRgb::Deflate}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         CTilmakDoc doc;
@@ -234,10 +240,12 @@ TEST_P(BackgroundSave, WritesTheSameBytesAsASaveOnTheWindowsThread)
         ASSERT_TRUE(tmpl.OnFileNew());
         doc.SetMosaic(FilledMosaic(203, 157, c.bpp));
         doc.SetModifiedFlag(true);
+        doc.SetTiffRgb(c.rgb);
         CxImage copy = doc.GetImage();
         const std::string direct = File("direct").toStdString() + c.name;
-        ASSERT_TRUE(
-            copy.Save(direct.c_str(), std::string(c.name).ends_with(".png") ? CXIMAGE_FORMAT_PNG : CXIMAGE_FORMAT_TIF));
+        ASSERT_TRUE(copy.Save(direct.c_str(),
+                              std::string(c.name).ends_with(".png") ? CXIMAGE_FORMAT_PNG : CXIMAGE_FORMAT_TIF, nullptr,
+                              c.rgb));
         const QString path = File(c.name);
         ASSERT_TRUE(tmpl.DoSave(path));
         EXPECT_EQ(ReadAll(path.toStdString()), ReadAll(direct));

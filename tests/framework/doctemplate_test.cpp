@@ -400,6 +400,58 @@ TEST(DocTemplateDialog, FileDialogOffersTheTiffFilterAndAddsTheExtension)
     }
 }
 
+// Save As starts with the filter picked last (the one the program remembers), and hears of each
+// pick of a save filter; the catch-all "所有文件" is never remembered.
+TEST(DocTemplateDialog, SaveAsStartsWithTheFilterPickedLast)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString tiff = QStringLiteral("TIFF文件 (*.tif)"), lossless = QStringLiteral("无损TIFF (*.tif)"),
+                  png = QStringLiteral("PNG文件 (*.png)"), all = QStringLiteral("所有文件 (*)");
+    struct Case {
+        const char* what;
+        int start;     // the filter remembered
+        QString pick;  // empty: the one the dialog starts with
+        QString first; // the filter the dialog starts with
+        int heard;     // what onSaveFilterChosen hears, -1 nothing
+        int after;     // GetSaveFilter afterwards
+        QString file;
+    };
+    const Case cases[] = {
+        {"nothing remembered, kept", 0, "", tiff, 0, 0, "map.tif"},
+        {"nothing remembered, lossless picked", 0, lossless, tiff, 1, 1, "map.tif"},
+        {"lossless remembered, kept", 1, "", lossless, 1, 1, "map.tif"},
+        {"lossless remembered, plain picked", 1, tiff, lossless, 0, 0, "map.tif"},
+        {"lossless remembered, all files picked", 1, all, lossless, -1, 1, "map.tif"},
+        {"png remembered", 2, "", png, 2, 2, "map.png"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CSingleDocTemplate tmpl(kStrings);
+        tmpl.SetExtraSaveFilters({lossless, png});
+        tmpl.SetSaveFilter(c.start);
+        int heard = -1;
+        tmpl.onSaveFilterChosen = [&heard](int nFilter) { heard = nFilter; };
+        QString first;
+        WhenModal<QFileDialog>([&](QFileDialog* pDialog) {
+            first = pDialog->selectedNameFilter();
+            pDialog->setDirectory(dir.path());
+            if (!c.pick.isEmpty()) {
+                pDialog->selectNameFilter(c.pick);
+                emit pDialog->filterSelected(c.pick);
+            }
+            pDialog->selectFile(QStringLiteral("map"));
+            static_cast<QDialog*>(pDialog)->accept();
+        });
+        QString fileName = QStringLiteral("地图.tif");
+        ASSERT_TRUE(tmpl.DoPromptFileName(fileName, false));
+        EXPECT_EQ(first, c.first);
+        EXPECT_EQ(heard, c.heard);
+        EXPECT_EQ(tmpl.GetSaveFilter(), c.after);
+        EXPECT_EQ(fileName, dir.path() + "/" + c.file);
+    }
+}
+
 TEST(SaveFailureText, CommonErrorsInChineseOthersAsTheSystemOrTheLibrarySaysThem)
 {
     struct Case {

@@ -1,10 +1,12 @@
 // Depth conversion: the fast reduction must equal the plain rule bit for bit.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <vector>
 
 #include "imaging/palettes.h"
+#include "imaging/pixelmemory.h"
 #include "imaging/reduce.h"
 #include "imaging/ximage.h"
 #include "testimages.h"
@@ -106,6 +108,64 @@ TEST(Reduction, EqualsThePlainRuleForEveryDepthAndShape)
                     EXPECT_EQ(Indices(img), want);
                     SetReductionKernel(ReductionKernel::Auto);
                 }
+}
+
+// The reduction writes its rows over the picture's own (in memory; a picture in a file is written
+// anew, as the file may hold a kept capture); every stored byte (row padding included) is the one a
+// reduction into new memory gives, from 24 bits and from a palette, for pictures on the heap, in a
+// mapping of their own and in a file.
+TEST(Reduction, InPlaceWritesWhatNewMemoryGets)
+{
+    struct Case {
+        const char* what;
+        std::int64_t w, h;
+        std::uint32_t from, to;
+        bool file;
+    };
+    // 4000 x 2800 at 24 bits is past the size from which pixels get a mapping of their own.
+    const Case cases[] = {
+        {"heap, 24 to 8", 7, 19, 24, 8, false},
+        {"heap, 24 to 4", 13, 9, 24, 4, false},
+        {"heap, 24 to 1", 45, 33, 24, 1, false},
+        {"heap, 8 to 4", 301, 17, 8, 4, false},
+        {"heap, 8 to 1", 301, 17, 8, 1, false},
+        {"mapping, 24 to 8", 4000, 2800, 24, 8, false},
+        {"scratch file, 24 to 1", 4000, 2800, 24, 1, true},
+    };
+    char folder[] = "/tmp/tilmak-reduce-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetPixelScratchFolder(c.file ? folder : "");
+        SetPixelFileThreshold(c.file ? 1 : 0);
+        CxImage picture = MakeNoise(c.w, c.h, 3 + c.w);
+        if (c.from == 8) {
+            ASSERT_TRUE(picture.DecreaseBpp(8, true));
+        }
+        CxImage fresh = picture;
+        SetReductionInPlace(false);
+        ASSERT_TRUE(fresh.DecreaseBpp(c.to, true));
+        SetReductionInPlace(true);
+        const PixelBacking backing = picture.GetBacking();
+        EXPECT_EQ(backing, c.file ? PixelBacking::File : c.w > 1000 ? PixelBacking::Anonymous : PixelBacking::Heap);
+        const std::uint8_t* before = picture.GetBits(0);
+        ASSERT_TRUE(picture.DecreaseBpp(c.to, true));
+        if (backing == PixelBacking::File) {
+            EXPECT_NE(picture.GetBits(0), before) << "the file left as it was";
+        } else {
+            EXPECT_EQ(picture.GetBacking(), backing);
+        }
+        if (backing == PixelBacking::Anonymous) {
+            EXPECT_EQ(picture.GetBits(0), before) << "reduced where it was";
+        }
+        ASSERT_EQ(picture.GetEffWidth(), fresh.GetEffWidth());
+        ASSERT_EQ(picture.GetBpp(), c.to);
+        EXPECT_TRUE(std::equal(picture.GetBits(0), picture.GetBits(0) + picture.GetSize(), fresh.GetBits(0)));
+        EXPECT_TRUE(std::equal(picture.GetPalette(), picture.GetPalette() + (1u << c.to), fresh.GetPalette()));
+    }
+    SetPixelScratchFolder("");
+    SetPixelFileThreshold(0);
+    rmdir(folder);
 }
 
 TEST(Reduction, PaletteSourcesReduceThroughTheirColours)

@@ -1,5 +1,5 @@
-// Saving: every depth written and read back through libtiff, and saves (TIFF and PNG) that fail,
-// are cancelled or grow large.
+// Saving: every depth written and read back through libtiff (24 bits also lossless), and saves
+// (TIFF and PNG) that fail, are cancelled or grow large.
 #include <dirent.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -63,7 +63,8 @@ std::string ReadAll(const std::string& path)
 
 struct ReadBack {
     std::uint32_t width = 0, height = 0, rowsPerStrip = 0;
-    std::uint16_t bps = 0, spp = 0, compression = 0, photometric = 0, orientation = 0, planar = 0, resUnit = 0;
+    std::uint16_t bps = 0, spp = 0, compression = 0, photometric = 0, orientation = 0, planar = 0, resUnit = 0,
+                  predictor = 0;
     std::uint32_t subfile = 99;
     float xres = 0, yres = 0;
     std::vector<std::uint16_t> red, green, blue;
@@ -91,6 +92,8 @@ ReadBack Read(const std::string& path)
     TIFFGetField(tif, TIFFTAG_XRESOLUTION, &rb.xres);
     TIFFGetField(tif, TIFFTAG_YRESOLUTION, &rb.yres);
     TIFFGetField(tif, TIFFTAG_ROWSPERSTRIP, &rb.rowsPerStrip);
+    if (rb.compression == COMPRESSION_ADOBE_DEFLATE)
+        TIFFGetField(tif, TIFFTAG_PREDICTOR, &rb.predictor);
     std::uint16_t *r = nullptr, *g = nullptr, *b = nullptr;
     if (TIFFGetField(tif, TIFFTAG_COLORMAP, &r, &g, &b)) {
         const std::size_t n = std::size_t(1) << rb.bps;
@@ -113,6 +116,44 @@ std::vector<std::uint8_t> StoredRow(const CxImage& img, std::int64_t t)
 {
     const std::uint8_t* p = img.GetBits(img.GetHeight() - 1 - t);
     return std::vector<std::uint8_t>(p, p + (img.GetWidth() * img.GetBpp() + 7) / 8);
+}
+
+// The picture through libtiff's own RGBA reader, top row first, as packed ABGR words.
+std::vector<std::uint32_t> ReadRgba(const std::string& path, std::uint32_t& width, std::uint32_t& height)
+{
+    std::vector<std::uint32_t> pixels;
+    TIFF* tif = TIFFOpen(path.c_str(), "r");
+    if (!tif)
+        return pixels;
+    TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &width);
+    TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &height);
+    pixels.resize(std::size_t(width) * height);
+    if (!TIFFReadRGBAImageOriented(tif, width, height, pixels.data(), ORIENTATION_TOPLEFT, 0))
+        pixels.clear();
+    TIFFClose(tif);
+    return pixels;
+}
+
+// Every pixel of a 24-bit image against a lossless file of it, through both of libtiff's readers:
+// the scanlines as stored (red first) and the RGBA picture.
+void ExpectExactRgb(const CxImage& img, const std::string& path)
+{
+    const std::int64_t w = img.GetWidth(), h = img.GetHeight();
+    const ReadBack rb = Read(path);
+    ASSERT_EQ(rb.rows.size(), std::size_t(h));
+    std::uint32_t rw = 0, rh = 0;
+    const std::vector<std::uint32_t> rgba = ReadRgba(path, rw, rh);
+    ASSERT_EQ(rgba.size(), std::size_t(w * h));
+    for (std::int64_t t = 0; t < h; ++t) {
+        const std::uint8_t* src = img.GetBits(h - 1 - t);
+        for (std::int64_t x = 0; x < w; ++x) {
+            const std::uint8_t b = src[3 * x], g = src[3 * x + 1], r = src[3 * x + 2];
+            const std::uint8_t* p = rb.rows[t].data() + 3 * x;
+            ASSERT_TRUE(p[0] == r && p[1] == g && p[2] == b) << "scanline pixel " << x << ", " << t;
+            const std::uint32_t q = rgba[std::size_t(t * w + x)];
+            ASSERT_TRUE(TIFFGetR(q) == r && TIFFGetG(q) == g && TIFFGetB(q) == b) << "RGBA pixel " << x << ", " << t;
+        }
+    }
 }
 
 // Bits past the last pixel of a row are padding; compare only the pixels.
@@ -275,6 +316,42 @@ TEST(TiffSave, TwentyFourBitsIsRgbJpegCloseToThePicture)
     }
 }
 
+// Lossless 24 bits: Deflate with the horizontal predictor, every pixel as it was, for pictures of
+// one pixel, odd widths, one strip, several with a partial last one, and one in several bands of
+// strips compressed by several threads.
+TEST(TiffSave, TwentyFourBitsLosslessKeepsEveryPixel)
+{
+    TempDir dir;
+    struct Case {
+        std::int64_t w, h;
+        unsigned threads; // 0: the writer's choice
+        bool noise;
+    };
+    // 3001 pixels a row: 30 rows to a strip, so 95 rows make three strips and five rows.
+    const Case cases[] = {{1, 1, 0, true},     {19, 3, 0, false},    {641, 37, 0, true},
+                          {3001, 95, 1, true}, {3001, 95, 3, false}, {2003, 1500, 2, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << " threads " << c.threads);
+        CxImage img = c.noise ? MakeNoise(c.w, c.h, 11) : MakePhotoLike(c.w, c.h, 12);
+        SetTiffBandsForTests(c.threads, c.threads > 1 ? 100000 : 0);
+        const bool saved = img.Save(dir.File("c.tif").c_str(), CXIMAGE_FORMAT_TIF, nullptr, TiffRgb::Deflate);
+        SetTiffBandsForTests(0, 0);
+        ASSERT_TRUE(saved) << img.GetLastError();
+        const ReadBack rb = Read(dir.File("c.tif"));
+        EXPECT_EQ(rb.compression, COMPRESSION_ADOBE_DEFLATE);
+        EXPECT_EQ(rb.predictor, PREDICTOR_HORIZONTAL);
+        EXPECT_EQ(rb.photometric, PHOTOMETRIC_RGB);
+        EXPECT_EQ(rb.bps, 8);
+        EXPECT_EQ(rb.spp, 3);
+        EXPECT_EQ(rb.planar, PLANARCONFIG_CONTIG);
+        EXPECT_EQ(rb.xres, 96.0f);
+        if (c.w == 3001) {
+            EXPECT_EQ(rb.rowsPerStrip, 30u);
+        }
+        ExpectExactRgb(img, dir.File("c.tif"));
+    }
+}
+
 TEST(TiffSave, FailuresSetTheErrorTextAndCreateNothing)
 {
     TempDir dir;
@@ -383,16 +460,18 @@ TEST_P(TiffSaveBothWays, ProgressHearsEveryRowAndCancelLeavesTheOldFile)
     for (const std::uint32_t format : {std::uint32_t(CXIMAGE_FORMAT_TIF), std::uint32_t(CXIMAGE_FORMAT_PNG)}) {
         const std::string ext = format == CXIMAGE_FORMAT_TIF ? ".tif" : ".png";
         const std::string path = dir.File("map" + ext), plain = dir.File("plain" + ext);
-        for (std::uint32_t bpp : {1u, 4u, 8u, 24u}) {
-            SCOPED_TRACE("bpp " + std::to_string(bpp) + ext);
+        for (std::uint32_t form : {1u, 4u, 8u, 24u, 25u}) { // 25: 24 bits lossless
+            const std::uint32_t bpp = std::min(form, 24u);
+            const TiffRgb rgb = form == 25 ? TiffRgb::Deflate : TiffRgb::Jpeg;
+            SCOPED_TRACE("form " + std::to_string(form) + ext);
             CxImage img = MakePhotoLike(97, 61, bpp);
             if (bpp < 24) {
                 ASSERT_TRUE(img.DecreaseBpp(bpp, true));
             }
-            ASSERT_TRUE(img.Save(plain.c_str(), format));
+            ASSERT_TRUE(img.Save(plain.c_str(), format, nullptr, rgb));
             RowCounter rows;
             rows.expectedTotal = 61;
-            ASSERT_TRUE(img.Save(path.c_str(), format, &rows));
+            ASSERT_TRUE(img.Save(path.c_str(), format, &rows, rgb));
             EXPECT_TRUE(rows.inOrder);
             EXPECT_EQ(rows.last, 61);
             const std::string before = ReadAll(path);
@@ -404,7 +483,7 @@ TEST_P(TiffSaveBothWays, ProgressHearsEveryRowAndCancelLeavesTheOldFile)
             }
             RowCounter cancel(30);
             cancel.expectedTotal = 61;
-            EXPECT_FALSE(other.Save(path.c_str(), format, &cancel));
+            EXPECT_FALSE(other.Save(path.c_str(), format, &cancel, rgb));
             EXPECT_EQ(cancel.last, 30);
             EXPECT_EQ(other.GetLastErrno(), ECANCELED);
             EXPECT_EQ(ReadAll(path), before);
@@ -492,10 +571,13 @@ TEST(TiffSave, MosaicsBeyondClassicOffsetsAreWrittenAsBigTiff)
     // 8 bits: the size is known in advance and exceeds the limit, so BigTIFF from the start.
     // 1 bit: Group 4 of a one-pixel checkerboard takes about three bits per pixel, so the classic
     // attempt overflows and the file is written again as BigTIFF.
-    // 24 bits: JPEG is guessed at a quarter of the raw size; noise takes far more.
-    const Case cases[] = {{"known in advance", 8, 200 * 1024}, {"found while writing", 1, 0}, {"jpeg", 24, 0}};
-    for (const Case& c : cases) {
+    // 24 bits: JPEG is guessed at a quarter of the raw size, Deflate at half; noise takes far more.
+    const Case cases[] = {
+        {"known in advance", 8, 200 * 1024}, {"found while writing", 1, 0}, {"jpeg", 24, 0}, {"deflate", 25, 0}};
+    for (Case c : cases) {
         SCOPED_TRACE(c.what);
+        const TiffRgb rgb = c.bpp == 25 ? TiffRgb::Deflate : TiffRgb::Jpeg;
+        c.bpp = std::min(c.bpp, 24u);
         CxImage img;
         if (c.bpp == 8) {
             img = MakeNoise(1024, 1024, 5);
@@ -509,8 +591,9 @@ TEST(TiffSave, MosaicsBeyondClassicOffsetsAreWrittenAsBigTiff)
         }
         const std::uint64_t raw = std::uint64_t(img.GetWidth() * c.bpp / 8) * std::uint64_t(img.GetHeight());
         // Just enough for the up-front estimate to choose classic TIFF.
-        SetClassicTiffLimit(c.limit ? c.limit : (c.bpp == 24 ? raw / 4 : raw) + (64u << 10) + 16 * 1024 + 1);
-        const bool ok = img.Save(dir.File("big.tif").c_str(), CXIMAGE_FORMAT_TIF);
+        const std::uint64_t guess = c.bpp < 24 ? raw : rgb == TiffRgb::Deflate ? raw / 2 : raw / 4;
+        SetClassicTiffLimit(c.limit ? c.limit : guess + (64u << 10) + 16 * 1024 + 1);
+        const bool ok = img.Save(dir.File("big.tif").c_str(), CXIMAGE_FORMAT_TIF, nullptr, rgb);
         SetClassicTiffLimit(0);
         ASSERT_TRUE(ok) << img.GetLastError();
         const ReadBack rb = Read(dir.File("big.tif"));
@@ -518,6 +601,8 @@ TEST(TiffSave, MosaicsBeyondClassicOffsetsAreWrittenAsBigTiff)
         ASSERT_EQ(rb.rows.size(), 1024u);
         for (std::int64_t t = 0; t < 1024 && c.bpp < 24; t += 97)
             ExpectSameRow(rb.rows[t], StoredRow(img, t), 1024, c.bpp);
+        if (rgb == TiffRgb::Deflate)
+            ExpectExactRgb(img, dir.File("big.tif"));
         // An ordinary save of the same image stays classic TIFF.
         ASSERT_TRUE(img.Save(dir.File("small.tif").c_str(), CXIMAGE_FORMAT_TIF));
         EXPECT_FALSE(Read(dir.File("small.tif")).big);
@@ -547,24 +632,26 @@ TEST(TiffSave, StripsCompressedInParallelGiveTheSameFile)
         std::size_t bandBytes;
     };
     const Layout layouts[] = {{2, 1}, {3, 20000}, {4, 70000}, {2, std::size_t(1) << 30}};
-    for (std::uint32_t bpp : {1u, 4u, 8u, 24u}) {
-        // 1 bit: many rows a strip (Group 4); 24 bits: strips of 8 rows; a height that leaves a
-        // partial last strip.
+    for (std::uint32_t form : {1u, 4u, 8u, 24u, 25u}) { // 25: 24 bits lossless
+        const std::uint32_t bpp = std::min(form, 24u);
+        const TiffRgb rgb = form == 25 ? TiffRgb::Deflate : TiffRgb::Jpeg;
+        // 1 bit: many rows a strip (Group 4); 24 bits: strips of 8 rows (JPEG) or 59 (Deflate); a
+        // height that leaves a partial last strip.
         const std::int64_t width = bpp == 1 ? 3001 : 1501, height = bpp == 1 ? 1300 : 203;
         CxImage img = MakePhotoLike(width, height, bpp + 40);
         if (bpp < 24) {
             ASSERT_TRUE(img.DecreaseBpp(bpp, true));
         }
         SetTiffBandsForTests(1, 0);
-        ASSERT_TRUE(img.Save(dir.File("rows.tif").c_str(), CXIMAGE_FORMAT_TIF));
+        ASSERT_TRUE(img.Save(dir.File("rows.tif").c_str(), CXIMAGE_FORMAT_TIF, nullptr, rgb));
         const std::string rows = ReadAll(dir.File("rows.tif"));
         for (const Layout& l : layouts) {
-            SCOPED_TRACE("bpp " + std::to_string(bpp) + " threads " + std::to_string(l.threads) + " band " +
+            SCOPED_TRACE("form " + std::to_string(form) + " threads " + std::to_string(l.threads) + " band " +
                          std::to_string(l.bandBytes));
             SetTiffBandsForTests(l.threads, l.bandBytes);
             RowCounter progress;
             progress.expectedTotal = height;
-            const bool saved = img.Save(dir.File("bands.tif").c_str(), CXIMAGE_FORMAT_TIF, &progress);
+            const bool saved = img.Save(dir.File("bands.tif").c_str(), CXIMAGE_FORMAT_TIF, &progress, rgb);
             SetTiffBandsForTests(0, 0);
             ASSERT_TRUE(saved) << img.GetLastError();
             EXPECT_TRUE(rows == ReadAll(dir.File("bands.tif")));

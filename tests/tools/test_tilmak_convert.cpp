@@ -338,7 +338,9 @@ TEST_F(TilmakConvert, TimingPrintsOneLineOfMilliseconds)
     const fs::path out = Path("out.tif");
     const RunResult r = Run({"--timing", "--bpp", "4", in.string(), out.string()});
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_TRUE(std::regex_match(r.out, std::regex(R"(convert_ms=[0-9]+\.[0-9]+ save_ms=[0-9]+\.[0-9]+\n)"))) << r.out;
+    EXPECT_TRUE(std::regex_match(
+        r.out, std::regex(R"(convert_ms=[0-9]+\.[0-9]+ save_ms=[0-9]+\.[0-9]+ convert_cpu_ms=[0-9]+\.[0-9]+\n)")))
+        << r.out;
     EXPECT_TRUE(fs::exists(out));
 }
 

@@ -48,6 +48,27 @@ inline std::string Describe(const CRect& rc)
            std::to_string(rc.bottom);
 }
 
+// A drag with the compositor's own pointer from one screen pixel (x0, y0) to another by way of
+// the middle, with the pauses of a hand between its steps; the pointer goes to the corner after.
+inline void Drag(IPointer& pointer, int x0, int y0, int x1, int y1)
+{
+    pointer.MoveTo(x0, y0);
+    pointer.Flush();
+    QTest::qWait(100);
+    pointer.LeftButtonDown();
+    pointer.Flush();
+    QTest::qWait(50);
+    pointer.MoveTo((x0 + x1) / 2, (y0 + y1) / 2);
+    pointer.Flush();
+    QTest::qWait(50);
+    pointer.MoveTo(x1, y1);
+    pointer.Flush();
+    QTest::qWait(50);
+    pointer.LeftButtonUp();
+    pointer.MoveTo(0, 0);
+    pointer.Flush();
+}
+
 struct Compositor {
     IScreen& screen;
     IPointer& pointer;
@@ -114,7 +135,8 @@ inline void ExpectTheDraggedRegionIsTheRegion(const Compositor& c)
             EXPECT_TRUE(bThere) << "the pointer did not reach " << x << "," << y << " but " << QCursor::pos().x() << ","
                                 << QCursor::pos().y();
         };
-        moveTo(dragged.right, dragged.bottom);
+        // The press on the region's last pixel, which it takes in.
+        moveTo(dragged.right - 1, dragged.bottom - 1);
         c.pointer.LeftButtonDown();
         c.pointer.Flush();
         moveTo((dragged.left + dragged.right) / 2, (dragged.top + dragged.bottom) / 2);

@@ -92,8 +92,9 @@ TEST(GnomeFraming, TheRegionDraggedOnThePictureOfTheScreenIsTheRegion)
             return desktoptest::Shows(seen, stored, picture, stored.left - ox, stored.top - oy) &&
                    !desktoptest::Shows(seen, around, picture, around.left - ox, around.top - oy);
         })) << "the picture is not shown in place";
-        // Dragged with the desktop's pointer, from the bottom-right corner up.
-        pointer.MoveTo(dragged.right, dragged.bottom);
+        // Dragged with the desktop's pointer, from the bottom-right corner up: the press on the
+        // region's last pixel, which it takes in.
+        pointer.MoveTo(dragged.right - 1, dragged.bottom - 1);
         pointer.LeftButtonDown();
         pointer.MoveTo((dragged.left + dragged.right) / 2, (dragged.top + dragged.bottom) / 2);
         pointer.MoveTo(dragged.left, dragged.top);

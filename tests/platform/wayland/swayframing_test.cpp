@@ -1,9 +1,11 @@
 // The framing window of the program on a real compositor (headless sway), where no window knows
 // its position: the user presses Frame, the screen is grabbed once the window has gone, and a
 // rectangle dragged with the compositor's pointer on the full-screen picture comes back as the
-// region, in the pixels a grab takes. It runs on an output at scale 1 and on one at scale 2, where
-// the window's points are two pixels each.
+// region, in the pixels a grab takes, up to the screen's last pixel. It runs on an output at scale
+// 1 and on one at scale 2, where the window's points are two pixels each.
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 
 #include <QApplication>
 #include <QEventLoop>
@@ -29,7 +31,8 @@ using framingtest::PumpUntil;
 
 TEST(SwayFraming, TheRegionDraggedOnThePictureOfTheScreenIsTheRegion)
 {
-    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("wayland"));
+    if (QGuiApplication::platformName() != QStringLiteral("wayland"))
+        GTEST_SKIP() << "for the sessions without XWayland";
     std::string error;
     auto connection = CWaylandConnection::Open(&error);
     ASSERT_TRUE(connection) << error;
@@ -54,9 +57,12 @@ TEST(SwayFraming, TheRegionDraggedOnThePictureOfTheScreenIsTheRegion)
     doc.OnNewDocument();
     doc.SetRegion(CRect(100, 100, 500, 400));
 
-    // On even pixels: a widget sees the pointer in whole points of its own, two pixels each at
-    // scale 2 (a pixel between two points is rounded to one of them).
-    const CRect dragged(212, 138, 1044, 678);
+    // To the screen's last column and row, on even pixels: a widget sees the pointer in whole
+    // points of its own, two pixels each at scale 2 (a pixel between two points is rounded to one
+    // of them), and the press takes in the pixels of the point it is on.
+    const ScreenSize size = screen.GetScreenSize();
+    const CRect dragged(212, 138, static_cast<int>(size.cx), static_cast<int>(size.cy));
+    const int unit = static_cast<int>(size.cx / connection->GetLogicalWidth());
     const std::string shot = desktoptest::TempPath("framing.png");
     CMessageBoxWatcher boxes;
     CModalScript script;
@@ -73,21 +79,7 @@ TEST(SwayFraming, TheRegionDraggedOnThePictureOfTheScreenIsTheRegion)
         QTest::qWait(200);
         EXPECT_EQ(pPicker->GetRegion(), CRect(100, 100, 500, 400)) << "the stored region shown first";
         // Dragged with the compositor's own pointer, from the bottom-right corner up.
-        pointer.MoveTo(dragged.right, dragged.bottom);
-        pointer.Flush();
-        QTest::qWait(100);
-        pointer.LeftButtonDown();
-        pointer.Flush();
-        QTest::qWait(50);
-        pointer.MoveTo((dragged.left + dragged.right) / 2, (dragged.top + dragged.bottom) / 2);
-        pointer.Flush();
-        QTest::qWait(50);
-        pointer.MoveTo(dragged.left, dragged.top);
-        pointer.Flush();
-        QTest::qWait(50);
-        pointer.LeftButtonUp();
-        pointer.MoveTo(0, 0);
-        pointer.Flush();
+        framingtest::Drag(pointer, dragged.right - unit, dragged.bottom - unit, dragged.left, dragged.top);
         EXPECT_TRUE(PumpUntil([&] { return pPicker->GetRegion() == dragged; }))
             << pPicker->GetRegion().left << "," << pPicker->GetRegion().top << "," << pPicker->GetRegion().right << ","
             << pPicker->GetRegion().bottom;
