@@ -255,7 +255,8 @@ bool CTilmakDoc::RecoverCapture()
     m_levels.Reset();
     FollowMosaic();
     SetModifiedFlag(true);
-    UpdateAllViews(nullptr, 0);
+    // Another picture than the one shown: a repaint, not only new scroll sizes.
+    UpdateAllViews(nullptr, kHintZoomChanged);
     return true;
 }
 

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cinttypes>
 #include <cstdio>
@@ -16,20 +17,83 @@
 
 namespace {
 
-// The whole of a small file; false when it cannot be read.
-bool ReadSmallFile(const std::string& path, std::string& text)
+constexpr const char* kPixels = "capture.pixels";
+constexpr const char* kRecord = "capture.state";
+// Written whole under these names, then renamed over the others: what a kill leaves of them is
+// removed at the next start.
+constexpr const char* kFreshPixels = "capture.pixels.new";
+constexpr const char* kFreshRecord = "capture.state.new";
+// No record is near this long: a longer file is not one of ours.
+constexpr std::size_t kMaxRecordBytes = 64 * 1024;
+
+std::atomic<bool> g_durable{true};
+
+// One of our files in the folder dir (on file system device), or -1. Never through a link and
+// never waiting (opening a FIFO would wait for a writer); only a plain file of the user's own with
+// no other name, so no file elsewhere is ever read, written or mapped as ours. *pMissing: there
+// is no such file at all.
+int OpenOwnFile(int dir, unsigned long device, const char* name, int flags, bool* pMissing = nullptr)
 {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f)
-        return false;
+    const int fd = openat(dir, name, flags | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (pMissing)
+        *pMissing = fd < 0 && errno == ENOENT;
+    if (fd < 0)
+        return -1;
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1 || st.st_uid != geteuid() ||
+        static_cast<unsigned long>(st.st_dev) != device) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// A file of ours made anew in dir: whatever had its name goes first, and the name is taken only
+// if nothing took it since, so no link planted there is followed.
+int CreateOwnFile(int dir, const char* name, int flags)
+{
+    unlinkat(dir, name, 0);
+    return openat(dir, name, flags | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0600);
+}
+
+bool WriteAll(int fd, const std::string& text)
+{
+    std::size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+// The whole of a small file; false when it cannot be read or is too long to be a record.
+bool ReadSmallFile(int fd, std::string& text)
+{
     char buffer[4096];
-    std::size_t n = 0;
     text.clear();
-    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0 && text.size() < (1u << 20))
-        text.append(buffer, n);
-    const bool ok = !std::ferror(f);
-    std::fclose(f);
-    return ok;
+    for (;;) {
+        const ssize_t n = read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return false;
+        if (n == 0)
+            return true;
+        text.append(buffer, static_cast<std::size_t>(n));
+        if (text.size() > kMaxRecordBytes)
+            return false;
+    }
+}
+
+// The bytes of an image of the record's size and depth, as the image keeps them.
+std::size_t ImageBytes(const RecoveryState& s)
+{
+    const auto stride = static_cast<std::size_t>((s.width * std::int64_t(s.bpp) + 31) / 32 * 4);
+    return stride * static_cast<std::size_t>(s.height);
 }
 
 } // namespace
@@ -97,8 +161,18 @@ bool ParseRecoveryState(const std::string& text, RecoveryState& s)
 
 CRecoveryStore::~CRecoveryStore()
 {
-    if (m_nLock >= 0)
-        close(m_nLock);
+    Close();
+}
+
+void CRecoveryStore::Close()
+{
+    for (int* fd : {&m_nLock, &m_nDir, &m_nPixels}) {
+        if (*fd >= 0)
+            close(*fd);
+        *fd = -1;
+    }
+    m_pKept = nullptr;
+    m_nKeptBytes = 0;
 }
 
 std::string CRecoveryStore::DefaultFolder()
@@ -112,41 +186,97 @@ std::string CRecoveryStore::DefaultFolder()
     return std::string();
 }
 
+void CRecoveryStore::SetDurable(bool bDurable)
+{
+    g_durable = bDurable;
+}
+
+bool CRecoveryStore::IsOn() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_nLock >= 0;
+}
+
+RecoveryRefusal CRecoveryStore::GetRefusal() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_refusal;
+}
+
 bool CRecoveryStore::SetFolder(const std::string& folder)
 {
-    if (m_nLock >= 0)
-        close(m_nLock);
-    m_nLock = -1;
-    m_folder = folder;
-    m_pKept = nullptr;
-    m_nKeptBytes = 0;
+    std::lock_guard<std::mutex> guard(m_mutex);
+    Close();
+    m_refusal = RecoveryRefusal::None;
     if (folder.empty() || !MakePrivateFolder(folder))
         return false;
-    // Held until the program ends, however it ends.
-    const int fd = open((folder + "/capture.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0)
+    // A folder others may write in is no place for files we map and trust.
+    m_nDir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    struct stat st {};
+    if (m_nDir < 0 || fstat(m_nDir, &st) != 0 || st.st_uid != geteuid() || (st.st_mode & 022) != 0) {
+        Close();
         return false;
+    }
+    m_nDevice = static_cast<unsigned long>(st.st_dev);
+    // Held until the program ends, however it ends.
+    const int fd = openat(m_nDir, "capture.lock", O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        Close();
+        return false;
+    }
     if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
         close(fd);
+        Close();
         return false;
     }
     m_nLock = fd;
+    // What a program killed while writing left: a copy of a mosaic can take gigabytes.
+    unlinkat(m_nDir, kFreshPixels, 0);
+    unlinkat(m_nDir, kFreshRecord, 0);
+    if (faccessat(m_nDir, kRecord, F_OK, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT)
+        unlinkat(m_nDir, kPixels, 0); // pixels no record describes
     return true;
+}
+
+bool CRecoveryStore::IsKeptLocked(const CxImage& image) const
+{
+    return m_nLock >= 0 && m_pKept && image.IsValid() && image.GetBits(0) == m_pKept && image.GetSize() == m_nKeptBytes;
 }
 
 bool CRecoveryStore::IsKept(const CxImage& image) const
 {
-    return IsOn() && m_pKept && image.IsValid() && image.GetBits(0) == m_pKept && image.GetSize() == m_nKeptBytes;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return IsKeptLocked(image);
 }
 
 bool CRecoveryStore::Keep(CxImage& image)
 {
-    if (!IsOn() || !image.IsValid())
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_nLock < 0 || !image.IsValid())
         return false;
-    if (IsKept(image))
+    if (IsKeptLocked(image))
         return true;
-    if (!image.MoveToFile(PixelsPath()))
+    const int fd = CreateOwnFile(m_nDir, kFreshPixels, O_RDWR);
+    const int sync = fd >= 0 ? fcntl(fd, F_DUPFD_CLOEXEC, 0) : -1;
+    if (sync < 0 || !image.MoveToFile(fd)) {
+        if (sync >= 0)
+            close(sync);
+        else if (fd >= 0)
+            close(fd);
+        unlinkat(m_nDir, kFreshPixels, 0);
         return false;
+    }
+    // A record of the pixels these replace would describe them wrongly from now on.
+    unlinkat(m_nDir, kRecord, 0);
+    if (renameat(m_nDir, kFreshPixels, m_nDir, kPixels) != 0) {
+        // The image keeps its pixels in the file, which goes with them.
+        close(sync);
+        unlinkat(m_nDir, kFreshPixels, 0);
+        return false;
+    }
+    if (m_nPixels >= 0)
+        close(m_nPixels);
+    m_nPixels = sync;
     m_pKept = image.GetBits(0);
     m_nKeptBytes = image.GetSize();
     return true;
@@ -154,42 +284,110 @@ bool CRecoveryStore::Keep(CxImage& image)
 
 bool CRecoveryStore::Record(const RecoveryState& state)
 {
-    if (!IsOn())
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_nLock < 0 || m_nPixels < 0)
         return false;
-    const std::string text = FormatRecoveryState(state);
-    const std::string fresh = RecordPath() + ".new";
-    const int fd = open(fresh.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    const bool durable = g_durable;
+    // The record may only reach the disk after the pixels it counts: a power cut must not leave
+    // tiles counted whose pixels never got there.
+    if (durable && fdatasync(m_nPixels) != 0)
+        return false;
+    const int fd = CreateOwnFile(m_nDir, kFreshRecord, O_WRONLY);
     if (fd < 0)
         return false;
-    const bool written = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    bool ok = WriteAll(fd, FormatRecoveryState(state));
+    if (ok && durable)
+        ok = fsync(fd) == 0;
     close(fd);
-    // The old record stays whole until the new one takes its place.
-    return written && std::rename(fresh.c_str(), RecordPath().c_str()) == 0;
+    // The old record stays whole until the new one takes its place, and the new one's name
+    // reaches the disk with the folder.
+    ok = ok && renameat(m_nDir, kFreshRecord, m_nDir, kRecord) == 0;
+    if (ok && durable)
+        ok = fsync(m_nDir) == 0;
+    if (!ok)
+        unlinkat(m_nDir, kFreshRecord, 0);
+    return ok;
 }
 
 void CRecoveryStore::Remove()
 {
-    if (!IsOn())
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_nLock < 0)
         return;
-    unlink(RecordPath().c_str());
-    unlink(PixelsPath().c_str());
+    for (const char* name : {kRecord, kPixels, kFreshRecord, kFreshPixels})
+        unlinkat(m_nDir, name, 0);
+    if (m_nPixels >= 0)
+        close(m_nPixels);
+    m_nPixels = -1;
     m_pKept = nullptr;
     m_nKeptBytes = 0;
 }
 
 bool CRecoveryStore::Find(RecoveryState& state) const
 {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    Refuse(RecoveryRefusal::None);
+    if (m_nLock < 0)
+        return false;
+    bool missing = false;
+    const int fd = OpenOwnFile(m_nDir, m_nDevice, kRecord, O_RDONLY, &missing);
+    if (fd < 0) {
+        if (!missing)
+            Refuse(RecoveryRefusal::Damaged);
+        return false;
+    }
     std::string text;
-    return IsOn() && ReadSmallFile(RecordPath(), text) && ParseRecoveryState(text, state);
+    const bool ok = ReadSmallFile(fd, text) && ParseRecoveryState(text, state);
+    close(fd);
+    if (!ok)
+        Refuse(RecoveryRefusal::Damaged);
+    return ok;
 }
 
 bool CRecoveryStore::Restore(const RecoveryState& state, CxImage& image)
 {
-    if (!IsOn() || !image.AttachFile(PixelsPath(), state.width, state.height, state.bpp))
+    std::lock_guard<std::mutex> lock(m_mutex);
+    Refuse(RecoveryRefusal::Damaged);
+    if (m_nLock < 0 || state.width <= 0 || state.height <= 0)
         return false;
+    const int fd = OpenOwnFile(m_nDir, m_nDevice, kPixels, O_RDWR);
+    if (fd < 0)
+        return false;
+    const std::size_t mapped = PixelFileBytes(ImageBytes(state));
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || st.st_size < 0 || static_cast<std::uint64_t>(st.st_size) < mapped) {
+        close(fd);
+        return false;
+    }
+    // Pages the file lacks would be given disk space by the first paste that writes them; on a
+    // full disk that write cannot fail as a call does, it kills the program. So the space is taken
+    // now, where it can be refused, as for a new mosaic.
+    if (fallocate(fd, 0, 0, static_cast<off_t>(mapped)) != 0 && errno != EOPNOTSUPP && errno != ENOSYS) {
+        const int error = errno;
+        close(fd);
+        if (error == ENOSPC || error == EDQUOT) {
+            // Kept for a start with room: this run keeps nothing, and removes nothing.
+            Refuse(RecoveryRefusal::DiskFull);
+            Close();
+        }
+        return false;
+    }
+    const int sync = fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    if (sync < 0) {
+        close(fd);
+        return false;
+    }
+    if (!image.AttachFile(fd, state.width, state.height, state.bpp)) {
+        close(sync);
+        return false;
+    }
     if (!state.palette.empty())
         image.SetPalette(state.palette.data(), static_cast<std::uint32_t>(state.palette.size()));
+    if (m_nPixels >= 0)
+        close(m_nPixels);
+    m_nPixels = sync;
     m_pKept = image.GetBits(0);
     m_nKeptBytes = image.GetSize();
+    Refuse(RecoveryRefusal::None);
     return true;
 }

@@ -7,9 +7,19 @@
 // One running program owns the folder (a lock held while it runs); a second one keeps nothing,
 // and a record left by a program that still runs is not offered. Failures never throw: the store
 // then keeps nothing and the capture goes on as without it.
+//
+// The folder and its files are the user's own: a file that is a link, has another name elsewhere,
+// is not a plain file or belongs to someone else is never opened for writing nor mapped; a record
+// with such a file is refused as damaged. A record is durable: it reaches the disk, after the
+// pixels it counts, before it replaces the one before, so a power cut leaves the last whole record.
+//
+// Every member may be called from any thread (Keep from a job that copies a large mosaic off the
+// user interface's thread, say), provided nothing else reads or writes the image Keep or Restore is
+// given while they run.
 #pragma once
 
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -35,6 +45,15 @@ struct RecoveryState {
     int tiles = 0;
 };
 
+// Why the last Find or Restore took no capture back.
+enum class RecoveryRefusal {
+    None,     // nothing was refused: there was no record, or it was taken back
+    Damaged,  // a record is there but cannot be used (cut short, not a plain file of the user's own,
+              // its pixels missing, too short or not a plain file of the user's own)
+    DiskFull, // the pixels are there, but the disk has no room left for the pages they still lack;
+              // the store keeps nothing from then on, so the capture stays for a later start
+};
+
 class CRecoveryStore {
 public:
     CRecoveryStore() = default;
@@ -45,10 +64,12 @@ public:
     // The folder to keep captures in, made when needed; empty: keep nothing. False when it cannot
     // be used (or another running program owns it).
     bool SetFolder(const std::string& folder);
-    bool IsOn() const { return m_nLock >= 0; }
+    bool IsOn() const;
 
     // Moves the image's pixels into the store's file unless they are there already; true when
-    // they are kept. GetBits of the image changes when they move.
+    // they are kept. GetBits of the image changes when they move. A record of other pixels goes
+    // first. For a large mosaic this copies every written page: run it off the user interface's
+    // thread.
     bool Keep(CxImage& image);
     bool IsKept(const CxImage& image) const;
     // Replaces the record, whole, by state.
@@ -59,19 +80,30 @@ public:
     // Whether an earlier run left a capture, and what its record says.
     bool Find(RecoveryState& state) const;
     // The image made from the pixels the record describes, with its palette; kept from then on.
+    // The pixels' disk space is reserved first: no write to the image can then meet a full disk.
     bool Restore(const RecoveryState& state, CxImage& image);
+    // Why the last Find or Restore gave no capture.
+    RecoveryRefusal GetRefusal() const;
 
     // $XDG_STATE_HOME/tilmak, else ~/.local/state/tilmak.
     static std::string DefaultFolder();
+    // Whether a record waits until it and its pixels are on the disk (the default). Off only to
+    // measure what that costs.
+    static void SetDurable(bool bDurable);
 
 private:
-    std::string PixelsPath() const { return m_folder + "/capture.pixels"; }
-    std::string RecordPath() const { return m_folder + "/capture.state"; }
+    void Close();
+    bool IsKeptLocked(const CxImage& image) const;
+    void Refuse(RecoveryRefusal refusal) const { m_refusal = refusal; }
 
-    std::string m_folder;
+    mutable std::mutex m_mutex;
+    int m_nDir = -1;             // the folder, where every file of ours is opened
+    unsigned long m_nDevice = 0; // the folder's file system
     int m_nLock = -1;
+    int m_nPixels = -1;                    // the kept pixels' file, synced before each record
     const std::uint8_t* m_pKept = nullptr; // the pixels in the file, as the kept image shows them
     std::size_t m_nKeptBytes = 0;
+    mutable RecoveryRefusal m_refusal = RecoveryRefusal::None;
 };
 
 // The record's text and back; false for a text that is not a whole record.

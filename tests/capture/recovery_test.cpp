@@ -131,7 +131,7 @@ TEST(Recovery, ACaptureKilledHalfWayComesBackWithItsTilesAndFinishesAsIfNeverSto
         EXPECT_EQ(doc.GetRegion(), kWindow);
         EXPECT_EQ(doc.GetPosX(), partial->doc.GetPosX());
         EXPECT_EQ(doc.GetPosY(), partial->doc.GetPosY());
-        EXPECT_TRUE(SameMosaic(doc.m_image, partial->doc.m_image)) << "not the tiles done";
+        EXPECT_TRUE(SameMosaic(doc.GetImage(), partial->doc.GetImage())) << "not the tiles done";
         EXPECT_TRUE(doc.GetLevels().Matches(doc.m_image));
 
         // Saved as it stands: the file of the tiles done, pixel for pixel (24 bits are saved as
