@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
+#include <system_error>
 
 #include "imaging/pixelmemory.h"
 #include "imaging/ximage.h"
@@ -19,10 +20,12 @@ namespace {
 
 constexpr const char* kPixels = "capture.pixels";
 constexpr const char* kRecord = "capture.state";
+constexpr const char* kDurable = "capture.durable"; // the record that reached the disk
 // Written whole under these names, then renamed over the others: what a kill leaves of them is
 // removed at the next start.
 constexpr const char* kFreshPixels = "capture.pixels.new";
 constexpr const char* kFreshRecord = "capture.state.new";
+constexpr const char* kFreshDurable = "capture.durable.new";
 // No record is near this long: a longer file is not one of ours.
 constexpr std::size_t kMaxRecordBytes = 64 * 1024;
 
@@ -89,6 +92,25 @@ bool ReadSmallFile(int fd, std::string& text)
     }
 }
 
+// This run of the system: it changes when the system starts again, after a power cut as after any
+// other end; "-" where the system does not tell.
+const std::string& CurrentBoot()
+{
+    static const std::string boot = [] {
+        std::string id;
+        std::FILE* f = std::fopen("/proc/sys/kernel/random/boot_id", "r");
+        char line[64] = {};
+        if (f && std::fgets(line, sizeof line, f))
+            id = line;
+        if (f)
+            std::fclose(f);
+        while (!id.empty() && (id.back() == '\n' || id.back() == ' '))
+            id.pop_back();
+        return id.empty() || id.find(' ') != std::string::npos ? std::string("-") : id;
+    }();
+    return boot;
+}
+
 // The bytes of an image of the record's size and depth, as the image keeps them.
 std::size_t ImageBytes(const RecoveryState& s)
 {
@@ -101,7 +123,8 @@ std::size_t ImageBytes(const RecoveryState& s)
 std::string FormatRecoveryState(const RecoveryState& s)
 {
     std::ostringstream out;
-    out << "tilmak-capture 1\n"
+    out << "tilmak-capture 2\n"
+        << "boot " << (s.boot.empty() ? "-" : s.boot) << '\n'
         << "size " << s.width << ' ' << s.height << ' ' << s.bpp << '\n'
         << "map " << s.mapWidth << ' ' << s.mapHeight << '\n'
         << "region " << s.region.left << ' ' << s.region.top << ' ' << s.region.right << ' ' << s.region.bottom << '\n'
@@ -122,9 +145,11 @@ bool ParseRecoveryState(const std::string& text, RecoveryState& s)
     std::istringstream in(text);
     std::string word;
     int version = 0;
-    if (!(in >> word >> version) || word != "tilmak-capture" || version != 1)
+    if (!(in >> word >> version) || word != "tilmak-capture" || (version != 1 && version != 2))
         return false;
     RecoveryState r;
+    if (version >= 2 && (!(in >> word >> r.boot) || word != "boot"))
+        return false;
     std::size_t colours = 0;
     if (!(in >> word >> r.width >> r.height >> r.bpp) || word != "size")
         return false;
@@ -161,6 +186,14 @@ bool ParseRecoveryState(const std::string& text, RecoveryState& s)
 
 CRecoveryStore::~CRecoveryStore()
 {
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_bStop = true;
+    }
+    m_wake.notify_all();
+    // What is on its way still gets there: the program may end right after its last record.
+    if (m_syncer.joinable())
+        m_syncer.join();
     Close();
 }
 
@@ -171,8 +204,19 @@ void CRecoveryStore::Close()
             close(*fd);
         *fd = -1;
     }
+    Forget();
+}
+
+void CRecoveryStore::Forget()
+{
     m_pKept = nullptr;
     m_nKeptBytes = 0;
+    ++m_nGeneration;
+    if (m_pending) {
+        close(m_pending->nPixels);
+        close(m_pending->nDir);
+        m_pending.reset();
+    }
 }
 
 std::string CRecoveryStore::DefaultFolder()
@@ -231,16 +275,27 @@ bool CRecoveryStore::SetFolder(const std::string& folder)
     }
     m_nLock = fd;
     // What a program killed while writing left: a copy of a mosaic can take gigabytes.
-    unlinkat(m_nDir, kFreshPixels, 0);
-    unlinkat(m_nDir, kFreshRecord, 0);
-    if (faccessat(m_nDir, kRecord, F_OK, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT)
+    for (const char* name : {kFreshPixels, kFreshRecord, kFreshDurable})
+        unlinkat(m_nDir, name, 0);
+    const auto missing = [this](const char* name) {
+        return faccessat(m_nDir, name, F_OK, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT;
+    };
+    if (missing(kRecord) && missing(kDurable))
         unlinkat(m_nDir, kPixels, 0); // pixels no record describes
+    if (!m_syncer.joinable()) {
+        try {
+            m_syncer = std::thread([this] { SyncLoop(); });
+        } catch (const std::system_error&) {
+            // No thread: records reach the disk when the kernel writes them.
+        }
+    }
     return true;
 }
 
 bool CRecoveryStore::IsKeptLocked(const CxImage& image) const
 {
-    return m_nLock >= 0 && m_pKept && image.IsValid() && image.GetBits(0) == m_pKept && image.GetSize() == m_nKeptBytes;
+    return m_nLock >= 0 && m_pKept && image.IsValid() && image.GetBits(0) == m_pKept &&
+           image.GetSize() == m_nKeptBytes;
 }
 
 bool CRecoveryStore::IsKept(const CxImage& image) const
@@ -266,8 +321,10 @@ bool CRecoveryStore::Keep(CxImage& image)
         unlinkat(m_nDir, kFreshPixels, 0);
         return false;
     }
-    // A record of the pixels these replace would describe them wrongly from now on.
+    // The records of the pixels these replace would describe them wrongly from now on.
+    Forget();
     unlinkat(m_nDir, kRecord, 0);
+    unlinkat(m_nDir, kDurable, 0);
     if (renameat(m_nDir, kFreshPixels, m_nDir, kPixels) != 0) {
         // The image keeps its pixels in the file, which goes with them.
         close(sync);
@@ -284,29 +341,81 @@ bool CRecoveryStore::Keep(CxImage& image)
 
 bool CRecoveryStore::Record(const RecoveryState& state)
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
+    std::unique_lock<std::mutex> lock(m_mutex);
     if (m_nLock < 0 || m_nPixels < 0)
         return false;
-    const bool durable = g_durable;
-    // The record may only reach the disk after the pixels it counts: a power cut must not leave
-    // tiles counted whose pixels never got there.
-    if (durable && fdatasync(m_nPixels) != 0)
-        return false;
+    RecoveryState stamped = state;
+    stamped.boot = CurrentBoot();
+    const std::string text = FormatRecoveryState(stamped);
     const int fd = CreateOwnFile(m_nDir, kFreshRecord, O_WRONLY);
     if (fd < 0)
         return false;
-    bool ok = WriteAll(fd, FormatRecoveryState(state));
-    if (ok && durable)
-        ok = fsync(fd) == 0;
+    const bool written = WriteAll(fd, text);
     close(fd);
-    // The old record stays whole until the new one takes its place, and the new one's name
-    // reaches the disk with the folder.
-    ok = ok && renameat(m_nDir, kFreshRecord, m_nDir, kRecord) == 0;
-    if (ok && durable)
-        ok = fsync(m_nDir) == 0;
-    if (!ok)
+    // The old record stays whole until the new one takes its place.
+    if (!written || renameat(m_nDir, kFreshRecord, m_nDir, kRecord) != 0) {
         unlinkat(m_nDir, kFreshRecord, 0);
-    return ok;
+        return false;
+    }
+    if (!g_durable || !m_syncer.joinable())
+        return true;
+    DurableJob job{text, fcntl(m_nPixels, F_DUPFD_CLOEXEC, 0), fcntl(m_nDir, F_DUPFD_CLOEXEC, 0), m_nGeneration};
+    if (job.nPixels < 0 || job.nDir < 0) {
+        for (int f : {job.nPixels, job.nDir})
+            if (f >= 0)
+                close(f);
+        return true; // kept for a kill all the same
+    }
+    if (m_pending) {
+        close(m_pending->nPixels);
+        close(m_pending->nDir);
+    }
+    m_pending = std::move(job);
+    lock.unlock();
+    m_wake.notify_one();
+    return true;
+}
+
+void CRecoveryStore::WaitUntilDurable()
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    m_done.wait(lock, [this] { return !m_pending && !m_bSyncing; });
+}
+
+void CRecoveryStore::SyncLoop()
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    for (;;) {
+        m_wake.wait(lock, [this] { return m_bStop || m_pending; });
+        if (!m_pending)
+            return; // stopped, nothing left
+        DurableJob job = std::move(*m_pending);
+        m_pending.reset();
+        m_bSyncing = true;
+        lock.unlock();
+        // The pixels first: the record must never reach the disk ahead of the tiles it counts.
+        bool ok = fdatasync(job.nPixels) == 0;
+        const int fd = ok ? CreateOwnFile(job.nDir, kFreshDurable, O_WRONLY) : -1;
+        ok = fd >= 0 && WriteAll(fd, job.text) && fsync(fd) == 0;
+        if (fd >= 0)
+            close(fd);
+        lock.lock();
+        // Only for the files kept now: a record of pixels removed or replaced meanwhile goes.
+        if (ok && job.generation == m_nGeneration)
+            ok = renameat(job.nDir, kFreshDurable, job.nDir, kDurable) == 0;
+        else
+            ok = false;
+        if (!ok)
+            unlinkat(job.nDir, kFreshDurable, 0);
+        lock.unlock();
+        if (ok)
+            fsync(job.nDir); // the new name, with the folder
+        close(job.nPixels);
+        close(job.nDir);
+        lock.lock();
+        m_bSyncing = false;
+        m_done.notify_all();
+    }
 }
 
 void CRecoveryStore::Remove()
@@ -314,13 +423,25 @@ void CRecoveryStore::Remove()
     std::lock_guard<std::mutex> lock(m_mutex);
     if (m_nLock < 0)
         return;
-    for (const char* name : {kRecord, kPixels, kFreshRecord, kFreshPixels})
+    Forget();
+    for (const char* name : {kRecord, kDurable, kPixels, kFreshRecord, kFreshDurable, kFreshPixels})
         unlinkat(m_nDir, name, 0);
     if (m_nPixels >= 0)
         close(m_nPixels);
     m_nPixels = -1;
-    m_pKept = nullptr;
-    m_nKeptBytes = 0;
+}
+
+bool CRecoveryStore::ReadRecord(const char* name, RecoveryState& state, bool& bThere) const
+{
+    bool missing = false;
+    const int fd = OpenOwnFile(m_nDir, m_nDevice, name, O_RDONLY, &missing);
+    bThere = !missing;
+    if (fd < 0)
+        return false;
+    std::string text;
+    const bool ok = ReadSmallFile(fd, text) && ParseRecoveryState(text, state);
+    close(fd);
+    return ok;
 }
 
 bool CRecoveryStore::Find(RecoveryState& state) const
@@ -329,19 +450,29 @@ bool CRecoveryStore::Find(RecoveryState& state) const
     Refuse(RecoveryRefusal::None);
     if (m_nLock < 0)
         return false;
-    bool missing = false;
-    const int fd = OpenOwnFile(m_nDir, m_nDevice, kRecord, O_RDONLY, &missing);
-    if (fd < 0) {
-        if (!missing)
-            Refuse(RecoveryRefusal::Damaged);
+    bool recordThere = false, durableThere = false;
+    RecoveryState latest, durable;
+    const bool latestRead = ReadRecord(kRecord, latest, recordThere);
+    if (recordThere && !latestRead) {
+        // Not one of ours, or not whole: an older record would put the walk where the map
+        // program no longer stands.
+        Refuse(RecoveryRefusal::Damaged);
         return false;
     }
-    std::string text;
-    const bool ok = ReadSmallFile(fd, text) && ParseRecoveryState(text, state);
-    close(fd);
-    if (!ok)
+    // Written in this run of the system (or by a program that did not say when), the latest
+    // record holds: what the program did not write out itself, the kernel still will.
+    if (latestRead && latest.boot != "-" && (latest.boot.empty() || latest.boot == CurrentBoot())) {
+        state = latest;
+        return true;
+    }
+    // The system has started again since: only what reached the disk counts.
+    if (ReadRecord(kDurable, durable, durableThere)) {
+        state = durable;
+        return true;
+    }
+    if (recordThere || durableThere)
         Refuse(RecoveryRefusal::Damaged);
-    return ok;
+    return false;
 }
 
 bool CRecoveryStore::Restore(const RecoveryState& state, CxImage& image)

@@ -1,8 +1,8 @@
 // The recovery folder under bad input: files of ours replaced by links, other names of other
 // files, FIFOs and the like are refused without a byte of anything else read as ours or written;
 // what a killed program left half-written goes at the next start; a record reaches the disk with
-// the pixels it counts; a kept mosaic whose file has holes on a full disk is refused, not mapped
-// to die at the first paste.
+// the pixels it counts, and after a power cut only such a record is believed; a kept mosaic whose
+// file has holes on a full disk is refused, not mapped to die at the first paste.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -210,19 +210,21 @@ TEST(RecoveryStore, WhatAKilledProgramLeftHalfWrittenGoesAtTheNextStart)
         }
         std::ofstream(box.In("capture.pixels.new")).flush();
         ASSERT_EQ(truncate(box.In("capture.pixels.new").c_str(), off_t(1) << 30), 0);
-        std::ofstream(box.In("capture.state.new")) << "tilmak-capture 1\n";
+        std::ofstream(box.In("capture.state.new")) << "tilmak-capture 2\n";
+        std::ofstream(box.In("capture.durable.new")) << "tilmak-capture 2\n";
 
         CRecoveryStore store;
         ASSERT_TRUE(store.SetFolder(box.state));
         EXPECT_FALSE(fs::exists(box.In("capture.pixels.new")));
         EXPECT_FALSE(fs::exists(box.In("capture.state.new")));
+        EXPECT_FALSE(fs::exists(box.In("capture.durable.new")));
         EXPECT_EQ(fs::exists(box.In("capture.pixels")), withRecord);
         RecoveryState kept;
         EXPECT_EQ(store.Find(kept), withRecord);
     }
 }
 
-// Each record waits for its pixels and itself to reach the disk: after it, none of their pages is
+// Each record reaches the disk after the pixels it counts: once it has, none of their pages is
 // still dirty in memory (the kernel's own writeback, which a power cut can beat, comes only
 // within half a minute). The pages' state is the kernel's, readable by root only.
 TEST(RecoveryStore, ARecordReachesTheDiskWithThePixelsItCounts)
@@ -261,9 +263,10 @@ TEST(RecoveryStore, ARecordReachesTheDiskWithThePixelsItCounts)
     if (dirtyPages(mosaic.GetBits(0), mosaic.GetSize()) <= 0)
         GTEST_SKIP() << "the kernel does not tell this process which pages are dirty (root only)";
     ASSERT_TRUE(store.Record(StateOf(mosaic)));
+    store.WaitUntilDurable();
     EXPECT_EQ(dirtyPages(mosaic.GetBits(0), mosaic.GetSize()), 0) << "pixels counted are not on the disk";
 
-    const int fd = open(box.In("capture.state").c_str(), O_RDONLY);
+    const int fd = open(box.In("capture.durable").c_str(), O_RDONLY);
     ASSERT_GE(fd, 0);
     struct stat st {};
     ASSERT_EQ(fstat(fd, &st), 0);
@@ -274,6 +277,73 @@ TEST(RecoveryStore, ARecordReachesTheDiskWithThePixelsItCounts)
     (void)first;
     EXPECT_EQ(dirtyPages(record, std::size_t(st.st_size)), 0) << "the record is not on the disk";
     munmap(record, std::size_t(st.st_size));
+}
+
+// After a kill the latest record holds, as the kernel still writes out what the program did not;
+// after the system started again (a power cut) only the record that reached the disk does.
+TEST(RecoveryStore, AfterThePowerWentOnlyWhatReachedTheDiskCounts)
+{
+    struct Case {
+        const char* what;
+        std::function<void(std::string&)> edit; // of the latest record's text
+        bool keepDurable;
+        int tiles; // found; 0: nothing, refused as damaged
+    };
+    const auto otherBoot = [](std::string& text) {
+        const std::size_t at = text.find("boot ") + 5;
+        text.replace(at, text.find('\n', at) - at, "00000000-0000-0000-0000-000000000000");
+    };
+    const Case cases[] = {
+        {"killed", [](std::string&) {}, true, 5},
+        {"the system started again", otherBoot, true, 3},
+        {"the system started again before any record reached the disk", otherBoot, false, 0},
+        {"a record of the first form, which says nothing of the system",
+         [](std::string& text) {
+             text.replace(0, text.find("size"), "tilmak-capture 1\n");
+         },
+         true, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Sandbox box;
+        ASSERT_FALSE(box.root.empty());
+        {
+            CRecoveryStore store;
+            ASSERT_TRUE(store.SetFolder(box.state));
+            CxImage mosaic;
+            MakeMosaic(mosaic);
+            ASSERT_TRUE(store.Keep(mosaic));
+            RecoveryState s = StateOf(mosaic);
+            ASSERT_TRUE(store.Record(s));
+            store.WaitUntilDurable();
+            // The last record, cut off from the disk by the power.
+            CRecoveryStore::SetDurable(false);
+            s.tiles = 5;
+            ASSERT_TRUE(store.Record(s));
+            CRecoveryStore::SetDurable(true);
+        }
+        std::string text;
+        {
+            std::ifstream in(box.In("capture.state"));
+            text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        }
+        c.edit(text);
+        std::ofstream(box.In("capture.state"), std::ios::trunc) << text;
+        if (!c.keepDurable)
+            ASSERT_EQ(unlink(box.In("capture.durable").c_str()), 0);
+
+        CRecoveryStore store;
+        ASSERT_TRUE(store.SetFolder(box.state));
+        RecoveryState kept;
+        EXPECT_EQ(store.Find(kept), c.tiles != 0);
+        if (c.tiles) {
+            EXPECT_EQ(kept.tiles, c.tiles);
+            CxImage mosaic;
+            EXPECT_TRUE(store.Restore(kept, mosaic));
+        } else {
+            EXPECT_EQ(store.GetRefusal(), RecoveryRefusal::Damaged);
+        }
+    }
 }
 
 // A kept mosaic's file with holes (sparse) on a full disk: the first paste into a hole would kill
