@@ -2,10 +2,12 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cerrno>
 #include <cinttypes>
 #include <cstdio>
@@ -26,6 +28,10 @@ constexpr const char* kDurable = "capture.durable"; // the record that reached t
 constexpr const char* kFreshPixels = "capture.pixels.new";
 constexpr const char* kFreshRecord = "capture.state.new";
 constexpr const char* kFreshDurable = "capture.durable.new";
+// Records reach the disk at most this often. Each time, the pages pasted since go to the disk and
+// the next paste into any of them costs a fault again; at every tile that doubled a tile's time.
+// A power cut then loses at most the last seconds' tiles, which a continued capture grabs again.
+constexpr auto kDurableInterval = std::chrono::seconds(2);
 // No record is near this long: a longer file is not one of ours.
 constexpr std::size_t kMaxRecordBytes = 64 * 1024;
 
@@ -379,16 +385,26 @@ bool CRecoveryStore::Record(const RecoveryState& state)
 void CRecoveryStore::WaitUntilDurable()
 {
     std::unique_lock<std::mutex> lock(m_mutex);
+    m_bHurry = true;
+    m_wake.notify_all();
     m_done.wait(lock, [this] { return !m_pending && !m_bSyncing; });
+    m_bHurry = false;
 }
 
 void CRecoveryStore::SyncLoop()
 {
+    setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 19);
     std::unique_lock<std::mutex> lock(m_mutex);
+    auto next = std::chrono::steady_clock::now();
     for (;;) {
         m_wake.wait(lock, [this] { return m_bStop || m_pending; });
         if (!m_pending)
             return; // stopped, nothing left
+        // Records that come meanwhile replace the one waiting.
+        m_wake.wait_until(lock, next, [this] { return m_bStop || m_bHurry || !m_pending; });
+        if (!m_pending)
+            continue; // forgotten meanwhile
+        next = std::chrono::steady_clock::now() + kDurableInterval;
         DurableJob job = std::move(*m_pending);
         m_pending.reset();
         m_bSyncing = true;

@@ -15,9 +15,9 @@
 // A power cut loses what the kernel had not written yet, which a kill does not. So each record is
 // kept twice: at once, for a kill (the pixels are in the kernel's hands already), and, by a thread
 // of the store while the capture goes on, once the pixels it counts and then itself have reached
-// the disk, for a power cut; waiting for the disk at every tile would double a tile's time. Each
-// record says which run of the system wrote it: one from before the system last started is not
-// trusted, only the one that reached the disk.
+// the disk, for a power cut, the latest every two seconds at most; waiting for the disk at every
+// tile would double a tile's time. Each record says which run of the system wrote it: one from
+// before the system last started is not trusted, only the one that reached the disk.
 //
 // Every member may be called from any thread (Keep from a job that copies a large mosaic off the
 // user interface's thread, say), provided nothing else reads or writes the image Keep or Restore is
@@ -138,6 +138,7 @@ private:
     std::condition_variable m_done; // nothing left on its way
     std::optional<DurableJob> m_pending; // only the latest: an older one is outdated by it
     bool m_bSyncing = false;
+    bool m_bHurry = false; // someone waits for the disk
     bool m_bStop = false;
     unsigned m_nGeneration = 0;
 };
