@@ -3,7 +3,9 @@
 //
 //   bench_capture [benchmark flags]   BM_PrepareMosaic: preparing the mosaic for the map;
 //                                     BM_Step: one step of a capture (grab, convert, crop, paste,
-//                                     drag), over whole captures in serpentine order;
+//                                     drag), over whole captures in serpentine order; with
+//                                     recovery, the capture kept as the program keeps it, each
+//                                     record waiting for the disk (sync 1) or not (sync 0);
 //                                     BM_StepStages: the same work, each part timed apart.
 //   bench_capture --whole [--advice] [--save PATH] [--map WxH] [--scratch DIR] [--recovery DIR]
 //                                     one whole automatic capture through the message filter in
@@ -138,6 +140,7 @@ constexpr int kTiles = 13 * 18;
 void BM_Step(benchmark::State& state)
 {
     SetMosaicMemoryAdvice(state.range(0) != 0);
+    CRecoveryStore::SetDurable(state.range(2) != 0);
     Rig rig;
     // With recovery: the running capture kept in a folder as the program keeps it.
     char folder[] = "/tmp/tilmak-bench-recovery-XXXXXX";
@@ -162,6 +165,7 @@ void BM_Step(benchmark::State& state)
     }
     state.counters["sim_grab_ms"] = benchmark::Counter(simGrab * 1e3 / tiles);
     SetMosaicMemoryAdvice(false);
+    CRecoveryStore::SetDurable(true);
     if (keep) {
         rig.doc.DiscardKeptCapture();
         for (const char* f : {"/capture.lock", "/capture.pixels.new"})
@@ -170,10 +174,11 @@ void BM_Step(benchmark::State& state)
     }
 }
 BENCHMARK(BM_Step)
-    ->ArgNames({"advice", "recovery"})
-    ->Args({0, 0})
-    ->Args({0, 1})
-    ->Args({1, 0})
+    ->ArgNames({"advice", "recovery", "sync"})
+    ->Args({0, 0, 0})
+    ->Args({0, 1, 0})
+    ->Args({0, 1, 1})
+    ->Args({1, 0, 0})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(kTiles)
     ->Repetitions(2)

@@ -1203,5 +1203,25 @@ Everything captured before is still in the mosaic and can be saved. Close other 
         <source>TIFF文件，24位无损 (*.tif)</source>
         <translation>TIFF Files, lossless 24-bit (*.tif)</translation>
     </message>
+    <message>
+        <source>无法恢复上次的抓图：磁盘已满。
+
+这次抓图仍保留在 %1 中，请腾出磁盘空间后重新启动抓图程序来恢复它。在此之前，新的抓图不会为恢复而保留。</source>
+        <translation>The last capture cannot be taken back: the disk is full.
+
+The capture is still kept in %1: free some disk space and start the program again to take it back. Until then, new captures are not kept for recovery.</translation>
+    </message>
+    <message>
+        <source>热键转发的文件夹 %1 不是本用户私有的：它须是本用户自己的文件夹（不是链接），且只有本用户能进入。抓图程序不接收 --hotkey 转发的热键。</source>
+        <translation>The hotkey forwarding folder %1 is not private to this user: it must be the user&apos;s own folder (not a link) that nobody else can enter. Tilmak does not take hotkeys forwarded with --hotkey.</translation>
+    </message>
+    <message>
+        <source>热键转发的文件夹 %1 不是本用户私有的：它须是本用户自己的文件夹（不是链接），且只有本用户能进入。热键没有送出。</source>
+        <translation>The hotkey forwarding folder %1 is not private to this user: it must be the user&apos;s own folder (not a link) that nobody else can enter. The hotkey was not sent.</translation>
+    </message>
+    <message>
+        <source>在 %1 接收热键的程序不是以本用户身份运行的，热键没有送出。</source>
+        <translation>The program taking hotkeys at %1 does not run as this user: the hotkey was not sent.</translation>
+    </message>
 </context>
 </TS>

@@ -303,9 +303,24 @@ bool CTilmakApp::InitInstance(const QStringList& arguments)
 void CTilmakApp::OfferKeptCapture(CMainFrame* pFrame)
 {
     CTilmakDoc* pDoc = pFrame->GetActiveDocument();
+    const auto refuse = [pDoc] {
+        if (pDoc->GetRecoveryRefusal() == RecoveryRefusal::DiskFull) {
+            // Nothing is removed: the capture can be taken back once there is room.
+            AfxMessageBox(Tr::tr("无法恢复上次的抓图：磁盘已满。\n\n这次抓图仍保留在 %1 中，请腾出磁盘空间后"
+                                 "重新启动抓图程序来恢复它。在此之前，新的抓图不会为恢复而保留。")
+                              .arg(QString::fromStdString(CRecoveryStore::DefaultFolder())),
+                          MB_OK | MB_ICONSTOP);
+            return;
+        }
+        AfxMessageBox(Tr::tr("无法恢复上次的抓图：保存的数据不完整或无法读取。"), MB_OK | MB_ICONSTOP);
+        pDoc->DiscardKeptCapture();
+    };
     RecoveryState state;
-    if (!pDoc->FindRecoverableCapture(state))
+    if (!pDoc->FindRecoverableCapture(state)) {
+        if (pDoc->GetRecoveryRefusal() != RecoveryRefusal::None)
+            refuse();
         return;
+    }
     const QString text = Tr::tr("上次的抓图没有保存就中断了（%1 x %2 像素的地图，已抓 %3 块）。\n\n"
                                 "是否恢复这次抓图？恢复后可以保存；要从中断处继续，请保持地图程序中的地图位置不变，"
                                 "打开“开始抓图”后按自动抓图快捷键。选择“否”将丢弃这次抓图。")
@@ -316,10 +331,8 @@ void CTilmakApp::OfferKeptCapture(CMainFrame* pFrame)
         pDoc->DiscardKeptCapture();
         return;
     }
-    if (!pDoc->RecoverCapture()) {
-        AfxMessageBox(Tr::tr("无法恢复上次的抓图：保存的数据不完整或无法读取。"), MB_OK | MB_ICONSTOP);
-        pDoc->DiscardKeptCapture();
-    }
+    if (!pDoc->RecoverCapture())
+        refuse();
 }
 
 int CTilmakApp::ExitInstance()

@@ -18,6 +18,8 @@ public:
     bool IsOn() const { return m_store.IsOn(); }
     // What an earlier run that did not end normally left of its capture.
     bool Find(RecoveryState& state) const { return m_store.Find(state); }
+    // Why the last Find or Recover gave no capture back.
+    RecoveryRefusal GetRefusal() const { return m_store.GetRefusal(); }
     // Forgets the kept capture.
     void Remove() { m_store.Remove(); }
     // The next capture starts afresh.

@@ -124,6 +124,7 @@ bool CTilmakDoc::RecoverCapture()
     m_walk.Restore(
         WalkState{s.posX, s.posY, static_cast<DragDirection>(s.direction), static_cast<DragDirection>(s.pendingDir)});
     SetModifiedFlag(true);
-    UpdateAllViews(nullptr, 0);
+    // Another picture than the one shown: a repaint, not only new scroll sizes.
+    UpdateAllViews(nullptr, kHintZoomChanged);
     return true;
 }

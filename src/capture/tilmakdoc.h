@@ -146,6 +146,8 @@ public:
     // from where it stopped instead of from the top-left tile (unless the region or the map's
     // totals were changed meanwhile).
     bool RecoverCapture();
+    // Why the last FindRecoverableCapture or RecoverCapture gave no capture back.
+    RecoveryRefusal GetRecoveryRefusal() const { return m_recovery.GetRefusal(); }
     // Forgets the kept capture (saved, discarded, or the program ends normally).
     void DiscardKeptCapture() { m_recovery.Remove(); }
 

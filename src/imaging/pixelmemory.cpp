@@ -59,7 +59,9 @@ bool MapShared(int fd, std::size_t mapped, bool size, PixelBlock& block)
     }
     void* p = ok ? mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0) : MAP_FAILED;
     if (p == MAP_FAILED) {
+        const int error = errno; // the caller may tell a full disk from other failures
         close(fd);
+        errno = error;
         return false;
     }
     block.pBits = static_cast<std::uint8_t*>(p);
@@ -184,26 +186,27 @@ bool AllocatePixels(std::size_t bytes, PixelBlock& block)
     return !wantFile && haveFolder && MapFile(mapped, block);
 }
 
-bool CreatePixelFile(const std::string& path, std::size_t bytes, PixelBlock& block)
+std::size_t PixelFileBytes(std::size_t bytes)
 {
-    block = PixelBlock();
-    const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    return fd >= 0 && MapShared(fd, PageRound(bytes ? bytes : 1), true, block);
+    return PageRound(bytes ? bytes : 1);
 }
 
-bool OpenPixelFile(const std::string& path, std::size_t bytes, PixelBlock& block)
+bool MapPixelFile(int fd, std::size_t bytes, bool fresh, PixelBlock& block)
 {
     block = PixelBlock();
-    const int fd = open(path.c_str(), O_RDWR | O_CLOEXEC);
     if (fd < 0)
         return false;
+    const std::size_t mapped = PixelFileBytes(bytes);
     struct stat st {};
-    const std::size_t mapped = PageRound(bytes ? bytes : 1);
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || static_cast<std::size_t>(st.st_size) < mapped) {
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || (!fresh && static_cast<std::size_t>(st.st_size) < mapped)) {
         close(fd);
         return false;
     }
-    return MapShared(fd, mapped, false, block);
+    if (fresh && ftruncate(fd, 0) != 0) {
+        close(fd);
+        return false;
+    }
+    return MapShared(fd, mapped, fresh, block);
 }
 
 void FreePixels(PixelBlock& block)

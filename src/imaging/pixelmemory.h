@@ -37,11 +37,14 @@ void ShrinkPixels(PixelBlock& block, std::size_t bytes);
 // Every byte back to 0, giving the memory (or the file's disk space) back where the kind allows.
 void ZeroPixels(PixelBlock& block);
 
-// Pixels in a named file at path, mapped shared, so they outlive the program: a new file of bytes
-// zero bytes (any file at path is replaced), or the pixels an earlier such file holds (at least
-// bytes long). Unlike a scratch file the name stays; removing it is the caller's.
-bool CreatePixelFile(const std::string& path, std::size_t bytes, PixelBlock& block);
-bool OpenPixelFile(const std::string& path, std::size_t bytes, PixelBlock& block);
+// Pixels in a file the caller opened read-write, mapped shared, so they outlive the program. The
+// block takes fd over: it is closed with the block, or at once on failure. fresh: the file
+// becomes bytes zero bytes with its disk space reserved; otherwise the pixels it holds, and it
+// must be a regular file at least bytes long (reserving its space, where it may have holes, is the
+// caller's). Naming and removing the file are the caller's too.
+bool MapPixelFile(int fd, std::size_t bytes, bool fresh, PixelBlock& block);
+// The bytes MapPixelFile maps for an image of bytes: whole pages.
+std::size_t PixelFileBytes(std::size_t bytes);
 
 // The folder for the scratch files of large images; empty: never a file. Created when needed.
 void SetPixelScratchFolder(const std::string& folder);

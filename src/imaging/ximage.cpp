@@ -1,6 +1,7 @@
 #include "imaging/ximage.h"
 
 #include <immintrin.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -215,19 +216,21 @@ bool CxImage::AllocateSibling(CxImage& out, std::int64_t width, std::int64_t hei
     return true;
 }
 
-bool CxImage::MoveToFile(const std::string& path)
+bool CxImage::MoveToFile(int fd)
 {
     if (!m_bits) {
+        if (fd >= 0)
+            close(fd);
         SetError("no image");
         return false;
     }
-    const std::string fresh = path + ".new";
     PixelBlock block;
-    if (!CreatePixelFile(fresh, GetSize(), block)) {
+    if (!MapPixelFile(fd, GetSize(), true, block)) {
         SetError("cannot create the image's file");
         return false;
     }
-    // Only pages with something in them are copied: the file stays sparse where the image is black.
+    // Only pages with something in them are copied: the file's pages stay unwritten where the
+    // image is black.
     constexpr std::size_t kChunk = 4096;
     const std::size_t size = GetSize();
     for (std::size_t at = 0; at < size; at += kChunk) {
@@ -237,27 +240,23 @@ bool CxImage::MoveToFile(const std::string& path)
             continue;
         std::memcpy(block.pBits + at, src, n);
     }
-    if (std::rename(fresh.c_str(), path.c_str()) != 0) {
-        FreePixels(block);
-        std::remove(fresh.c_str());
-        SetError("cannot create the image's file");
-        return false;
-    }
     FreePixels(m_block);
     m_block = block;
     m_bits = block.pBits;
     return true;
 }
 
-bool CxImage::AttachFile(const std::string& path, std::int64_t width, std::int64_t height, std::uint32_t bpp)
+bool CxImage::AttachFile(int fd, std::int64_t width, std::int64_t height, std::uint32_t bpp)
 {
     if (!ValidDepth(bpp) || width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide) {
+        if (fd >= 0)
+            close(fd);
         SetError("invalid image size");
         return false;
     }
     const std::size_t stride = StrideFor(width, bpp);
     PixelBlock block;
-    if (!OpenPixelFile(path, stride * static_cast<std::size_t>(height), block)) {
+    if (!MapPixelFile(fd, stride * static_cast<std::size_t>(height), false, block)) {
         SetError("cannot read the image's file");
         return false;
     }

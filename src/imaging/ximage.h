@@ -43,15 +43,16 @@ public:
     bool Create(std::int64_t width, std::int64_t height, std::uint32_t bpp, std::uint32_t imagetype = 0);
     // Frees the pixels; the image becomes empty.
     bool Destroy();
-    // Moves the pixels into a new file at path, mapped shared, where they stay as GetBits shows
-    // them while the image lives, and after it (or the program) ends; any file at path is
-    // replaced only once the pixels are in. Black pages are not written. The image is unchanged
-    // but for where its pixels live (GetBits moves). False, with the image as it was, on failure.
-    bool MoveToFile(const std::string& path);
-    // Replaces the image by the pixels of such a file, for an image of the given size and depth
-    // (palette depths get the gray ramp; set the right palette after). False when the file cannot
-    // hold them.
-    bool AttachFile(const std::string& path, std::int64_t width, std::int64_t height, std::uint32_t bpp);
+    // Moves the pixels into the file fd (opened read-write by the caller, taken over: closed with
+    // the image, or at once on failure), mapped shared, where they stay as GetBits shows them while
+    // the image lives, and after it (or the program) ends; what the file held goes. Black pages
+    // are not written. The image is unchanged but for where its pixels live (GetBits moves). False,
+    // with the image as it was, on failure.
+    bool MoveToFile(int fd);
+    // Replaces the image by the pixels of such a file (fd taken over as above), for an image of the
+    // given size and depth (palette depths get the gray ramp; set the right palette after). False
+    // when the file cannot hold them.
+    bool AttachFile(int fd, std::int64_t width, std::int64_t height, std::uint32_t bpp);
     // Sets every byte of pixel data to bval; size, depth and palette unchanged.
     void Clear(std::uint8_t bval = 0);
 

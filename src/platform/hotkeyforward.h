@@ -5,12 +5,19 @@
 //
 // The running program listens on a Unix socket of the user's own (in XDG_RUNTIME_DIR, else a
 // private folder under /tmp); the sender writes the name and a newline and reads one line back:
-// "ok" or "unknown". Only the user's own processes reach the socket.
+// "ok" or "unknown". Only the user's own processes reach the socket: its folder must be the
+// user's own directory that nobody else may enter (neither side uses it otherwise), and each side
+// checks that the process at the other end runs as the user.
+//
+// The program never waits for a sender: it reads what has arrived and answers a line once it is
+// whole; a sender that has not sent its whole line within a second, or one too many, is hung up on.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/eventsource.h"
 
@@ -35,16 +42,34 @@ public:
     CHotKeyForwardServer& operator=(const CHotKeyForwardServer&) = delete;
 
     void SetHandler(Handler handler) { m_handler = std::move(handler); }
-    // For the event loop: readable when a sender connects.
-    int GetFileDescriptor() const override { return m_fd; }
-    // Answers every sender that has connected and hands each known name to the handler.
+    // For the event loop: readable when a sender connects or writes, or one runs out of time.
+    int GetFileDescriptor() const override { return m_nPoll; }
+    // Takes what the senders have sent so far without waiting for more, answers each whole line
+    // and hands each known name to the handler.
     void ProcessPendingEvents() override;
 
 private:
-    CHotKeyForwardServer(int fd, std::string path) : m_fd(fd), m_path(std::move(path)) {}
+    struct Sender {
+        int fd;
+        std::uint64_t deadlineMs;
+        std::string line;
+    };
 
-    int m_fd;
+    CHotKeyForwardServer(int fd, int poll, int timer, std::string path)
+        : m_fd(fd), m_nPoll(poll), m_nTimer(timer), m_path(std::move(path))
+    {}
+    void Accept(std::uint64_t now);
+    // Reads what the sender has sent; true when it is done with (answered or hung up on). *pId:
+    // the binding it named, if any.
+    bool Read(Sender& sender, int* pId);
+    void Drop(Sender& sender);
+    void ArmTimer();
+
+    int m_fd;    // the listening socket
+    int m_nPoll; // an epoll set of the socket, the senders and the timer
+    int m_nTimer;
     std::string m_path;
+    std::vector<Sender> m_senders;
     Handler m_handler;
 };
 

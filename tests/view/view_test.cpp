@@ -6,6 +6,12 @@
 #include <memory>
 #include <vector>
 
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
 #include <QApplication>
 #include <QMainWindow>
 #include <QMenuBar>
@@ -14,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include "capture/recoverystore.h"
 #include "capture/tilmakdoc.h"
 #include "view/tilmakview.h"
 
@@ -522,4 +529,41 @@ TEST_F(ViewTest, ClearFreesTheMosaicAndUpdatesTheView)
     EXPECT_FALSE(doc.GetImage().IsValid());
     EXPECT_FALSE(Enabled(ID_EDIT_CLEAR));
     view->grab(); // paints without a mosaic
+}
+
+// A capture taken back at start replaces the picture shown: the view draws it at once, whether or
+// not the new map's size changes the scroll bars.
+TEST_F(ViewTest, ARecoveredCaptureIsDrawnAtOnce)
+{
+    std::string folder = "/tmp/tilmak-view-XXXXXX";
+    ASSERT_NE(mkdtemp(folder.data()), nullptr);
+    {
+        // What a killed program left: its mosaic kept, and the record of it.
+        CRecoveryStore killed;
+        ASSERT_TRUE(killed.SetFolder(folder));
+        CxImage mosaic;
+        MakeIndexedMosaic(mosaic, 50, 40);
+        ASSERT_TRUE(killed.Keep(mosaic));
+        RecoveryState state;
+        state.width = 50;
+        state.height = 40;
+        state.bpp = 8;
+        state.palette.assign(mosaic.GetPalette(), mosaic.GetPalette() + 256);
+        state.mapWidth = 50;
+        state.mapHeight = 40;
+        state.region = CRect(0, 0, 20, 20);
+        ASSERT_TRUE(killed.Record(state));
+    }
+    ASSERT_TRUE(doc.SetRecoveryFolder(folder));
+    QApplication::processEvents();
+    const int before = view->paints;
+    ASSERT_TRUE(doc.RecoverCapture());
+    QApplication::processEvents();
+    EXPECT_GT(view->paints, before) << "the view still shows what was there before";
+    const QImage shot = Shot();
+    EXPECT_EQ(shot.pixel(7, 5), IndexedColour(7, 5));
+    doc.DiscardKeptCapture();
+    doc.SetRecoveryFolder(std::string());
+    std::error_code ec;
+    std::filesystem::remove_all(folder, ec);
 }
