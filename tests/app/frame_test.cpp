@@ -455,11 +455,12 @@ TEST(FrameSaveAs, TheLosslessTiffPickedIsWrittenAndRememberedAcrossStarts)
         SettingsInFolderApp app(ini);
         ASSERT_TRUE(app.InitInstance({}));
         CTilmakDoc* doc = app.GetMainWnd()->GetActiveDocument();
-        CxImage& mosaic = OpenFields(*doc).m_image;
+        CxImage mosaic;
         ASSERT_TRUE(mosaic.Create(301, 203, 24));
         for (std::int64_t y = 0; y < 203; ++y)
             for (std::size_t i = 0; i < mosaic.GetEffWidth(); ++i)
                 mosaic.GetBits(y)[i] = static_cast<std::uint8_t>((i * 7919 + std::size_t(y) * 104729) >> 5);
+        doc->SetMosaic(std::move(mosaic));
         doc->SetModifiedFlag(true);
         const QString name = QStringLiteral("map%1").arg(++n);
         QStringList filters;
@@ -481,7 +482,7 @@ TEST(FrameSaveAs, TheLosslessTiffPickedIsWrittenAndRememberedAcrossStarts)
                   (QStringList{plain, lossless, QStringLiteral("PNG文件 (*.png)"), QStringLiteral("所有文件 (*)")}));
         EXPECT_EQ(first, step.first);
         EXPECT_FALSE(doc->IsModified());
-        const SavedTiff saved = ReadSaved(dir.path() + "/" + name + ".tif", mosaic);
+        const SavedTiff saved = ReadSaved(dir.path() + "/" + name + ".tif", doc->GetImage());
         EXPECT_EQ(saved.compression, step.compression);
         EXPECT_EQ(saved.exact, step.compression == COMPRESSION_ADOBE_DEFLATE);
         std::ifstream in(ini);

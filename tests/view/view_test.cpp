@@ -119,9 +119,8 @@ void ZoomTo(CTilmakDoc& doc, float zoom)
 
 // An 8-bit mosaic whose pixel (x, y), counted from the top, has palette index (x + 3y) mod 256,
 // with a palette where every index has its own colour; the document's mosaic from then on.
-void MakeIndexedMosaic(CTilmakDoc& doc, int w, int h)
+void MakeIndexedMosaic(CxImage& img, int w, int h)
 {
-    CxImage img;
     ASSERT_TRUE(img.Create(w, h, 8));
     RGBQUAD pal[256];
     for (int i = 0; i < 256; ++i)
@@ -130,6 +129,12 @@ void MakeIndexedMosaic(CTilmakDoc& doc, int w, int h)
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
             img.GetBits(h - 1 - y)[x] = std::uint8_t((x + 3 * y) & 0xFF);
+}
+
+void MakeIndexedMosaic(CTilmakDoc& doc, int w, int h)
+{
+    CxImage img;
+    MakeIndexedMosaic(img, w, h);
     doc.SetMosaic(std::move(img));
 }
 

@@ -27,7 +27,7 @@
 #include <QTimer>
 
 #include "platform/hotkeyforward.h"
-#include "platform/wayland/qtsocketpump.h"
+#include "platform/qt/qtsocketpump.h"
 #include "settings/hotkey.h"
 
 extern char** environ;
@@ -251,7 +251,7 @@ TEST(HotKeyForward, SendersThatSendNothingOrCrawlNeverHoldTheEventLoop)
     std::vector<int> ids;
     server->SetHandler([&](int id) { ids.push_back(id); });
     CHotKeyForwardServer* pServer = server.get();
-    CQtSocketPump pump(pServer->GetFileDescriptor(), [pServer] { pServer->ProcessPendingEvents(); });
+    CQtSocketPump pump(*pServer);
 
     // Connected beside the loop: more than the socket's backlog wait in connect until the
     // program takes them.
