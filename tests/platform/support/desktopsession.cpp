@@ -8,8 +8,8 @@
 #include <thread>
 #include <unistd.h>
 
-#include <QEventLoop>
-#include <QTimer>
+#include "qtapplication.h"
+#include "waitfor.h"
 
 extern char** environ;
 
@@ -47,33 +47,12 @@ bool UseTestSession(const char* fileVariable)
 
 bool WaitFor(const std::function<bool()>& cond, std::chrono::milliseconds timeout)
 {
-    const auto end = std::chrono::steady_clock::now() + timeout;
-    for (;;) {
-        if (cond())
-            return true;
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    return tilmaktest::WaitFor(cond, timeout);
 }
 
 bool PumpUntil(const std::function<bool()>& cond, int timeoutMs)
 {
-    QEventLoop loop;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (cond())
-            loop.quit();
-    });
-    poll.start(10);
-    bool bTimedOut = false;
-    QTimer::singleShot(timeoutMs, &loop, [&] {
-        bTimedOut = true;
-        loop.quit();
-    });
-    if (!cond())
-        loop.exec();
-    return cond() && !bTimedOut;
+    return tilmaktest::WaitFor(cond, std::chrono::milliseconds(timeoutMs), tilmaktest::ProcessEvents);
 }
 
 pid_t Spawn(std::vector<std::string> args)

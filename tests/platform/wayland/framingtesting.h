@@ -29,11 +29,7 @@ namespace framingtest {
 // Runs the Qt event loop until cond holds or time runs out (the compositor's input arrives there).
 inline bool PumpUntil(const std::function<bool()>& cond, int timeoutMs = 10000)
 {
-    QElapsedTimer clock;
-    clock.start();
-    while (!cond() && clock.elapsed() < timeoutMs)
-        QTest::qWait(10);
-    return cond();
+    return desktoptest::PumpUntil(cond, timeoutMs);
 }
 
 inline CRect EditsOf(CSetRegionDlg* pDlg)

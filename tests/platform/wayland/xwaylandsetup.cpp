@@ -1,5 +1,5 @@
 // The program's framing window as an X11 client of the XWayland of a sway session: its windows
-// are X11 windows there, decorated by sway.
+// are X11 windows there, decorated by sway; in Chinese.
 #include <cstdio>
 #include <cstdlib>
 
@@ -19,6 +19,7 @@ bool UseXWaylandOfTheSession()
         return false;
     }
     setenv("DISPLAY", x11, 1);
+    setenv("LANG", "zh_CN.UTF-8", 1);
     return true;
 }
 
