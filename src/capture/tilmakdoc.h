@@ -203,6 +203,10 @@ public:
     // The last BeginCapture continued a recovered capture from where it stopped (GetPosX/Y)
     // instead of starting at the top-left tile.
     bool IsContinuingCapture() const { return m_bContinuing; }
+    // The first grab of that capture did not show what the recovered mosaic holds there: nothing
+    // went in, and the automatic capture stopped (CaptureEvent::NotWhereStopped). Until a grab
+    // agrees, each one is compared again.
+    bool IsResumeRefused() const { return m_bResumeRefused; }
     // The start page closes: idle, back at the top-left tile. The row turn and the automatic
     // state stay: a tick still armed finds the mode idle.
     void EndCapture();
@@ -246,7 +250,11 @@ private:
     void ResetCheck();
     // Checks a grab against the previous tile, corrects the position and pastes it; when the map
     // did not move, nothing is pasted and the walk goes back to before the drag, to make it again.
-    void CheckAndPaste(std::unique_ptr<CScreenBitmap> grab);
+    // False when nothing was done with the grab and the walk must stay: a continued capture's
+    // first grab that does not show what the recovered mosaic holds there.
+    bool CheckAndPaste(std::unique_ptr<CScreenBitmap> grab);
+    // The first grab of a continued capture against the recovered mosaic; false: refused.
+    bool CheckResumed(const CScreenBitmap* grab, StepVerdict& verdict);
     std::unique_ptr<CScreenBitmap> GrabRegion();
     // Arms one of the main window's timers; without a clock, the interval counts as time passed.
     void ArmTimer(int id, unsigned ms);
@@ -297,6 +305,8 @@ private:
     CCaptureRecovery m_recovery;
     bool m_bTileLost = false;   // LoseTile was called (during the current step)
     bool m_bContinuing = false; // the last BeginCapture resumed
+    bool m_bCheckResumed = false;  // ... and its first tile has not been compared yet
+    bool m_bResumeRefused = false; // ... and the last grab compared did not agree
 };
 
 // The hint that tells the views of a new measured total along axis.
