@@ -248,7 +248,9 @@ void CMainFrame::OnTileLost()
 
 void CMainFrame::OnNotWhereStopped()
 {
-    const QString text = Tr::tr(kNotWhereStoppedText).arg(m_pDoc->GetPosX()).arg(m_pDoc->GetPosY());
+    const char* what =
+        m_pDoc->GetResumeRefusal() == ResumeAgreement::Unknown ? kCannotTellWhereText : kNotWhereStoppedText;
+    const QString text = Tr::tr(what).arg(m_pDoc->GetPosX()).arg(m_pDoc->GetPosY());
     // The map program is in front during a capture: the desktop tells the user too.
     NotifyCaptureEnded(QDBusConnection::sessionBus(), Tr::tr("抓图没有继续"), text, [] { QApplication::beep(); });
     // Not inside the step: one box for grabs refused while it is on screen.

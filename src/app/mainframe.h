@@ -18,11 +18,17 @@
 
 // What the user is told when a continued capture's first grab does not show what the recovered
 // mosaic holds there; %1 and %2: the map pixel the region's top-left corner must show.
-inline constexpr char kNotWhereStoppedText[] = QT_TRANSLATE_NOOP(
-    "Tr", "地图没有停在中断的抓图停下的位置：抓图区域里的地图与已抓到的拼图在那里的内容不符。"
+inline constexpr char kNotWhereStoppedText[] =
+    QT_TRANSLATE_NOOP("Tr", "地图没有停在中断的抓图停下的位置：抓图区域里的地图与已抓到的拼图在那里的内容不符。"
+                            "为了不覆盖已经抓好的部分，这一幅没有抓入拼图，自动抓图已停止。\n\n"
+                            "请将地图拖到抓图区域的左上角对准整张地图中距左边 %1 像素、距上边 %2 像素处，"
+                            "然后再按快捷键继续抓图。");
+// The same where nothing there tells whether the map stands right (one colour, too little captured).
+inline constexpr char kCannotTellWhereText[] = QT_TRANSLATE_NOOP(
+    "Tr", "无法核对地图是否停在中断的抓图停下的位置：抓图区域里的地图在那里只有一种颜色，或已抓到的部分太少。"
           "为了不覆盖已经抓好的部分，这一幅没有抓入拼图，自动抓图已停止。\n\n"
-          "请将地图拖到抓图区域的左上角对准整张地图中距左边 %1 像素、距上边 %2 像素处，"
-          "然后再按快捷键继续抓图。");
+          "请确认抓图区域的左上角对准整张地图中距左边 %1 像素、距上边 %2 像素处，然后再按一次快捷键："
+          "这一幅将抓入拼图，并标为未核对。");
 
 class CCommandBars;
 class CProgressPanel;

@@ -201,7 +201,8 @@ std::function<bool()> CMosaicBuilder::PlanPaste(const CScreenBitmap* pBitmap, co
                 return false; // no memory for the tile
             if (m_keep.active) {
                 // Rows are stored bottom-up: the tile's rows from the top are these bytes.
-                const std::int64_t rowsUp = m_image.GetHeight(), stride = static_cast<std::int64_t>(m_image.GetEffWidth());
+                const std::int64_t rowsUp = m_image.GetHeight(),
+                                   stride = static_cast<std::int64_t>(m_image.GetEffWidth());
                 const std::int64_t lo = std::clamp<std::int64_t>(rowsUp - rows.dst - h, 0, rowsUp) * stride;
                 const std::int64_t hi = std::clamp<std::int64_t>(rowsUp - rows.dst, 0, rowsUp) * stride;
                 if (hi > lo) {

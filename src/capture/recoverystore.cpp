@@ -7,8 +7,8 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <chrono>
 #include <cerrno>
+#include <chrono>
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
@@ -300,8 +300,7 @@ bool CRecoveryStore::SetFolder(const std::string& folder)
 
 bool CRecoveryStore::IsKeptLocked(const CxImage& image) const
 {
-    return m_nLock >= 0 && m_pKept && image.IsValid() && image.GetBits(0) == m_pKept &&
-           image.GetSize() == m_nKeptBytes;
+    return m_nLock >= 0 && m_pKept && image.IsValid() && image.GetBits(0) == m_pKept && image.GetSize() == m_nKeptBytes;
 }
 
 bool CRecoveryStore::IsKept(const CxImage& image) const
@@ -376,8 +375,7 @@ bool CRecoveryStore::FinishKeep(CxImage& image, int fd)
     std::lock_guard<std::mutex> lock(m_mutex);
     const int sync = fd >= 0 && m_nLock >= 0 ? fcntl(fd, F_DUPFD_CLOEXEC, 0) : -1;
     const std::vector<RGBQUAD> palette(image.GetPalette(), image.GetPalette() + image.GetNumColors());
-    if (sync < 0 || !image.IsValid() ||
-        !image.AttachFile(fd, image.GetWidth(), image.GetHeight(), image.GetBpp())) {
+    if (sync < 0 || !image.IsValid() || !image.AttachFile(fd, image.GetWidth(), image.GetHeight(), image.GetBpp())) {
         if (sync >= 0)
             close(sync);
         else if (fd >= 0)

@@ -6,8 +6,9 @@
 // The mosaic holds only part of that tile (its overlap with the tiles pasted before; black
 // elsewhere, as black is never pasted), and below 24 bits holds it dithered from another tile's
 // origin, so no pixel-for-pixel comparison can hold there: at 1, 4 and 8 bits the mean colours of
-// small blocks the mosaic holds whole are compared, with a tolerance that grows as the depth falls;
-// at 24 bits each pixel, with the overlap check's tolerance.
+// small blocks the mosaic holds whole are compared, with a tolerance that grows as the depth falls
+// (at 1 bit only their lightness, all two colours keep); at 24 bits each pixel, with the overlap
+// check's tolerance.
 #pragma once
 
 #include <cstdint>

@@ -128,17 +128,22 @@ bool CTilmakDoc::CheckResumed(const CScreenBitmap* grab, StepVerdict& v)
 {
     if (!grab)
         return true; // a refused grab is marked failed as in any capture; the next is compared
-    switch (CompareWithMosaic(m_mosaic.GetImage(), *grab, m_walk.GetPosX(), m_walk.GetPosY())) {
+    const ResumeAgreement agreement = CompareWithMosaic(m_mosaic.GetImage(), *grab, m_walk.GetPosX(), m_walk.GetPosY());
+    switch (agreement) {
     case ResumeAgreement::Agrees:
         v.check = SeamCheck::Verified;
         break;
     case ResumeAgreement::Unknown:
-        // One colour, or too little kept to tell: pasted as any step that cannot be checked is,
-        // and the report says so.
-        v.check = SeamCheck::Unverified;
-        break;
+        // One colour, or too little kept to tell: refused once, so that the user looks; a grab
+        // again at the same place goes in as a step that could not be checked, and the report
+        // says so.
+        if (m_resumeRefusal == ResumeAgreement::Unknown) {
+            v.check = SeamCheck::Unverified;
+            break;
+        }
+        [[fallthrough]];
     case ResumeAgreement::Disagrees: {
-        m_bResumeRefused = true;
+        m_resumeRefusal = agreement;
         const bool wasRunning = IsAutoCapturing();
         m_auto.Stop();
         if (IMainWindowTimer* pTimer = m_platform.pTimer)
@@ -150,7 +155,7 @@ bool CTilmakDoc::CheckResumed(const CScreenBitmap* grab, StepVerdict& v)
     }
     }
     m_bCheckResumed = false;
-    m_bResumeRefused = false;
+    m_resumeRefusal = ResumeAgreement::Agrees;
     m_recovery.ForgetResume(); // the capture keeps its own records from here on
     return true;
 }

@@ -63,7 +63,7 @@ void CTilmakDoc::BeginCapture()
     const std::optional<WalkState> resume = m_recovery.TakeResume(m_rcRegion, m_nMapWidth, m_nMapHeight);
     m_bContinuing = resume.has_value();
     m_bCheckResumed = m_bContinuing;
-    m_bResumeRefused = false;
+    m_resumeRefusal = ResumeAgreement::Agrees;
     if (resume)
         m_walk.Restore(*resume);
     else

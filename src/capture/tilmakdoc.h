@@ -30,6 +30,7 @@
 #include "capture/dragdirection.h"
 #include "capture/measurer.h"
 #include "capture/mosaicbuilder.h"
+#include "capture/resumecheck.h"
 #include "capture/settledetector.h"
 #include "capture/stepchecker.h"
 #include "capture/walk.h"
@@ -203,10 +204,12 @@ public:
     // The last BeginCapture continued a recovered capture from where it stopped (GetPosX/Y)
     // instead of starting at the top-left tile.
     bool IsContinuingCapture() const { return m_bContinuing; }
-    // The first grab of that capture did not show what the recovered mosaic holds there: nothing
-    // went in, and the automatic capture stopped (CaptureEvent::NotWhereStopped). Until a grab
-    // agrees, each one is compared again.
-    bool IsResumeRefused() const { return m_bResumeRefused; }
+    // Why the last grab of that capture was not pasted (CaptureEvent::NotWhereStopped; the
+    // automatic capture stopped): Disagrees, it showed something else than the recovered mosaic
+    // holds there; Unknown, nothing there tells (one colour), and a grab again at the same place
+    // goes in unverified. Agrees: none was refused. Until one goes in, each grab is compared.
+    ResumeAgreement GetResumeRefusal() const { return m_resumeRefusal; }
+    bool IsResumeRefused() const { return m_resumeRefusal != ResumeAgreement::Agrees; }
     // The start page closes: idle, back at the top-left tile. The row turn and the automatic
     // state stay: a tick still armed finds the mode idle.
     void EndCapture();
@@ -289,7 +292,7 @@ private:
     CaptureMode m_nMode = CaptureMode::Idle;
     int m_nMapWidth = 0; // map total size in pixels
     int m_nMapHeight = 0;
-    CRect m_rcRegion; // capture region, screen pixels
+    CRect m_rcRegion;                  // capture region, screen pixels
     TiffRgb m_tiffRgb = TiffRgb::Jpeg; // how a 24-bit TIFF is compressed
 
     CapturePlatform m_platform;
@@ -303,10 +306,10 @@ private:
     CaptureReport m_report;
     CMosaicBuilder m_mosaic;
     CCaptureRecovery m_recovery;
-    bool m_bTileLost = false;   // LoseTile was called (during the current step)
-    bool m_bContinuing = false; // the last BeginCapture resumed
-    bool m_bCheckResumed = false;  // ... and its first tile has not been compared yet
-    bool m_bResumeRefused = false; // ... and the last grab compared did not agree
+    bool m_bTileLost = false;                                  // LoseTile was called (during the current step)
+    bool m_bContinuing = false;                                // the last BeginCapture resumed
+    bool m_bCheckResumed = false;                              // ... and its first tile has not been compared yet
+    ResumeAgreement m_resumeRefusal = ResumeAgreement::Agrees; // ... and why its last grab was not pasted
 };
 
 // The hint that tells the views of a new measured total along axis.
