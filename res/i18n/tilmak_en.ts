@@ -1223,5 +1223,25 @@ The capture is still kept in %1: free some disk space and start the program agai
         <source>在 %1 接收热键的程序不是以本用户身份运行的，热键没有送出。</source>
         <translation>The program taking hotkeys at %1 does not run as this user: the hotkey was not sent.</translation>
     </message>
+    <message>
+        <source>抓图没有继续</source>
+        <translation>Capture not continued</translation>
+    </message>
+    <message>
+        <source>地图没有停在中断的抓图停下的位置：抓图区域里的地图与已抓到的拼图在那里的内容不符。为了不覆盖已经抓好的部分，这一幅没有抓入拼图，自动抓图已停止。
+
+请将地图拖到抓图区域的左上角对准整张地图中距左边 %1 像素、距上边 %2 像素处，然后再按快捷键继续抓图。</source>
+        <translation>The map does not stand where the interrupted capture stopped: what the capture region shows does not match the mosaic captured there. So as not to overwrite what was already captured, this tile was not pasted and automatic capture has stopped.
+
+Drag the map so that the capture region's top-left corner shows the point %1 pixels from the map's left edge and %2 pixels from its top edge, then press the hotkey again to go on.</translation>
+    </message>
+    <message>
+        <source>无法核对地图是否停在中断的抓图停下的位置：抓图区域里的地图在那里只有一种颜色，或已抓到的部分太少。为了不覆盖已经抓好的部分，这一幅没有抓入拼图，自动抓图已停止。
+
+请确认抓图区域的左上角对准整张地图中距左边 %1 像素、距上边 %2 像素处，然后再按一次快捷键：这一幅将抓入拼图，并标为未核对。</source>
+        <translation>Cannot check whether the map stands where the interrupted capture stopped: the map there is of one colour only, or too little of it has been captured. So as not to overwrite what was already captured, this tile was not pasted and automatic capture has stopped.
+
+Make sure the capture region's top-left corner shows the point %1 pixels from the map's left edge and %2 pixels from its top edge, then press the hotkey once more: this tile will be pasted and marked unverified.</translation>
+    </message>
 </context>
 </TS>

@@ -208,6 +208,10 @@ void CMainFrame::OnCaptureProgress(CaptureEvent event)
         else
             m_pPanel->hide();
     }
+    if (event == CaptureEvent::NotWhereStopped) {
+        OnNotWhereStopped();
+        return;
+    }
     if (event == CaptureEvent::Tile) {
         const CaptureProgress progress = m_pDoc->GetProgress();
         m_strProgress = QStringLiteral("%1/%2").arg(progress.tiles).arg(progress.planned);
@@ -239,6 +243,22 @@ void CMainFrame::OnTileLost()
                              "此前抓到的部分都还在拼图中，可以保存。请关闭其他程序释放内存后再继续抓图。"),
                       MB_OK | MB_ICONSTOP, this);
         m_bTileLostShown = false;
+    });
+}
+
+void CMainFrame::OnNotWhereStopped()
+{
+    const char* what =
+        m_pDoc->GetResumeRefusal() == ResumeAgreement::Unknown ? kCannotTellWhereText : kNotWhereStoppedText;
+    const QString text = Tr::tr(what).arg(m_pDoc->GetPosX()).arg(m_pDoc->GetPosY());
+    // The map program is in front during a capture: the desktop tells the user too.
+    NotifyCaptureEnded(QDBusConnection::sessionBus(), Tr::tr("抓图没有继续"), text, [] { QApplication::beep(); });
+    // Not inside the step: one box for grabs refused while it is on screen.
+    if (std::exchange(m_bNotWhereShown, true))
+        return;
+    QTimer::singleShot(0, this, [this, text] {
+        AfxMessageBox(text, MB_OK | MB_ICONSTOP, this);
+        m_bNotWhereShown = false;
     });
 }
 

@@ -14,6 +14,21 @@
 #include "framework/cmdtarget.h"
 #include "imaging/ximage.h"
 #include "platform/lockstate.h"
+#include "text/uitext.h"
+
+// What the user is told when a continued capture's first grab does not show what the recovered
+// mosaic holds there; %1 and %2: the map pixel the region's top-left corner must show.
+inline constexpr char kNotWhereStoppedText[] =
+    QT_TRANSLATE_NOOP("Tr", "地图没有停在中断的抓图停下的位置：抓图区域里的地图与已抓到的拼图在那里的内容不符。"
+                            "为了不覆盖已经抓好的部分，这一幅没有抓入拼图，自动抓图已停止。\n\n"
+                            "请将地图拖到抓图区域的左上角对准整张地图中距左边 %1 像素、距上边 %2 像素处，"
+                            "然后再按快捷键继续抓图。");
+// The same where nothing there tells whether the map stands right (one colour, too little captured).
+inline constexpr char kCannotTellWhereText[] = QT_TRANSLATE_NOOP(
+    "Tr", "无法核对地图是否停在中断的抓图停下的位置：抓图区域里的地图在那里只有一种颜色，或已抓到的部分太少。"
+          "为了不覆盖已经抓好的部分，这一幅没有抓入拼图，自动抓图已停止。\n\n"
+          "请确认抓图区域的左上角对准整张地图中距左边 %1 像素、距上边 %2 像素处，然后再按一次快捷键："
+          "这一幅将抓入拼图，并标为未核对。");
 
 class CCommandBars;
 class CProgressPanel;
@@ -65,6 +80,8 @@ public:
     CProgressPanel* GetProgressPanel() const { return m_pPanel.get(); }
     // A tile lost for want of memory: the user is told, once the capture's step has returned.
     void OnTileLost();
+    // A continued capture's first grab did not show what the recovered mosaic holds there.
+    void OnNotWhereStopped();
 
     // How 24-bit mosaics go into TIFF files: Save As starts with the matching filter, and the
     // document writes them so. The user's pick of a TIFF filter in Save As changes it and is told
@@ -99,6 +116,7 @@ private:
     bool m_bDocumentClosed = false;
     QString m_strProgress;         // "k/N" while a capture runs
     bool m_bTileLostShown = false; // its message is on screen (or about to be)
+    bool m_bNotWhereShown = false; // the same for a continued capture's refused grab
     std::unique_ptr<CProgressPanel> m_pPanel;
     std::function<QString()> m_stopKeyText;
 };

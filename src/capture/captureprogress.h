@@ -8,10 +8,12 @@
 #include "capture/capturereport.h"
 
 enum class CaptureEvent {
-    AutoStarted, // an automatic capture began (before its first grab)
-    Tile,        // a tile went into the mosaic, by hand or automatically
-    Ended,       // the walk reached its last tile
-    AutoStopped, // an automatic capture stopped before its end: the stop hotkey, the start page closed
+    AutoStarted,     // an automatic capture began (before its first grab)
+    Tile,            // a tile went into the mosaic, by hand or automatically
+    Ended,           // the walk reached its last tile
+    AutoStopped,     // an automatic capture stopped before its end: the stop hotkey, the start page closed
+    NotWhereStopped, // a continued capture's first grab does not show what the recovered mosaic holds
+                     // there: nothing pasted, automatic capture stopped
 };
 
 struct CaptureProgress {

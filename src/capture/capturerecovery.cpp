@@ -24,11 +24,18 @@ bool CCaptureRecovery::Recover(CMosaicBuilder& mosaic, RecoveryState& state, con
     m_rcResume = state.region;
     m_nResumeWidth = state.mapWidth;
     m_nResumeHeight = state.mapHeight;
+    m_resumeWalk = WalkState{state.posX, state.posY, static_cast<DragDirection>(state.direction),
+                             static_cast<DragDirection>(state.pendingDir)};
     return true;
 }
 
-bool CCaptureRecovery::TakeResume(const CRect& region, int mapWidth, int mapHeight)
+std::optional<WalkState> CCaptureRecovery::TakeResume(const CRect& region, int mapWidth, int mapHeight)
 {
-    return std::exchange(m_bResume, false) && region == m_rcResume && mapWidth == m_nResumeWidth &&
-           mapHeight == m_nResumeHeight;
+    if (!m_bResume)
+        return std::nullopt;
+    if (region != m_rcResume || mapWidth != m_nResumeWidth || mapHeight != m_nResumeHeight) {
+        m_bResume = false; // another capture: the mosaic may be cut or grown for it
+        return std::nullopt;
+    }
+    return m_resumeWalk;
 }

@@ -1,6 +1,11 @@
 #include "capture/mosaicbuilder.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstring>
 #include <new>
 #include <utility>
 
@@ -73,12 +78,52 @@ bool PasteInto(CxImage& mosaic, const CScreenBitmap& bitmap, std::uint32_t nbit,
     return true;
 }
 
+std::atomic<std::size_t> g_keepInBackgroundFrom{std::size_t(64) << 20};
+std::mutex g_hookMutex;
+std::function<void()> g_keepCopiedHook;
+
+// Writes bytes [at, at + n) of the pixels to the file at the same offsets; with bSkipBlack, pages
+// of zeros stay unwritten (the reserved file reads zeros there).
+bool WritePixels(int fd, const std::uint8_t* pixels, std::size_t at, std::size_t n, bool bSkipBlack)
+{
+    constexpr std::size_t kPage = 4096;
+    const std::size_t end = at + n;
+    while (at < end) {
+        std::size_t len = std::min(kPage - at % kPage, end - at);
+        const std::uint8_t* src = pixels + at;
+        if (bSkipBlack && src[0] == 0 && std::memcmp(src, src + 1, len - 1) == 0) {
+            at += len;
+            continue;
+        }
+        const ssize_t w = pwrite(fd, src, len, static_cast<off_t>(at));
+        if (w < 0 && errno == EINTR)
+            continue;
+        if (w <= 0)
+            return false;
+        at += static_cast<std::size_t>(w);
+    }
+    return true;
+}
+
 } // namespace
+
+void CMosaicBuilder::SetKeepInBackgroundFrom(std::size_t bytes)
+{
+    g_keepInBackgroundFrom = bytes;
+}
+
+void CMosaicBuilder::SetKeepCopiedHook(std::function<void()> hook)
+{
+    std::lock_guard<std::mutex> lock(g_hookMutex);
+    g_keepCopiedHook = std::move(hook);
+}
 
 CMosaicBuilder::~CMosaicBuilder()
 {
-    // A paste under way writes into the mosaic and its levels, which go before the paste thread.
+    // A paste under way writes into the mosaic and its levels, which go before the paste thread;
+    // a copy under way reads the mosaic.
     m_paster.Wait();
+    DropKeep();
 }
 
 const CxImage& CMosaicBuilder::GetImage() const
@@ -150,8 +195,23 @@ std::function<bool()> CMosaicBuilder::PlanPaste(const CScreenBitmap* pBitmap, co
     }
     return [this, pBitmap, nbit = format.bpp, cols, rows, fitW = format.fitWidth, fitH = format.fitHeight] {
         std::int64_t w = 0, h = 0;
-        if (!PasteInto(m_image, *pBitmap, nbit, cols, rows, w, h))
-            return false; // no memory for the tile
+        {
+            std::lock_guard<std::mutex> lock(m_pixelsMutex);
+            if (!PasteInto(m_image, *pBitmap, nbit, cols, rows, w, h))
+                return false; // no memory for the tile
+            if (m_keep.active) {
+                // Rows are stored bottom-up: the tile's rows from the top are these bytes.
+                const std::int64_t rowsUp = m_image.GetHeight(),
+                                   stride = static_cast<std::int64_t>(m_image.GetEffWidth());
+                const std::int64_t lo = std::clamp<std::int64_t>(rowsUp - rows.dst - h, 0, rowsUp) * stride;
+                const std::int64_t hi = std::clamp<std::int64_t>(rowsUp - rows.dst, 0, rowsUp) * stride;
+                if (hi > lo) {
+                    const bool none = m_keep.dirtyEnd == m_keep.dirtyBegin;
+                    m_keep.dirtyBegin = none ? std::size_t(lo) : std::min(m_keep.dirtyBegin, std::size_t(lo));
+                    m_keep.dirtyEnd = none ? std::size_t(hi) : std::max(m_keep.dirtyEnd, std::size_t(hi));
+                }
+            }
+        }
         if (!m_levels.Matches(m_image))
             Follow(fitW, fitH);
         else
@@ -172,6 +232,7 @@ MosaicState CMosaicBuilder::Prepare(std::int64_t W, std::int64_t H,
                                     const std::function<std::unique_ptr<CScreenBitmap>()>& seed,
                                     const MosaicFormat& format)
 {
+    DropKeep();
     if (!m_image.IsValid()) {
         // Start from one grabbed pixel, converted as a tile will be, so the mosaic has the depth
         // and palette of the tiles that will be pasted into it.
@@ -214,6 +275,8 @@ MosaicState CMosaicBuilder::Prepare(std::int64_t W, std::int64_t H,
 
 void CMosaicBuilder::Clear()
 {
+    m_paster.Wait();
+    DropKeep();
     // Black is index 0 in every standard palette, so zero bytes are black at every depth. The
     // mosaic keeps its size, so the next capture of the same map needs no new memory.
     m_image.Clear(0);
@@ -223,6 +286,7 @@ void CMosaicBuilder::Clear()
 void CMosaicBuilder::Free()
 {
     m_paster.Wait();
+    DropKeep();
     m_image.Destroy();
     m_levels.Reset();
 }
@@ -230,6 +294,7 @@ void CMosaicBuilder::Free()
 void CMosaicBuilder::Adopt(CxImage image)
 {
     m_paster.Wait();
+    DropKeep();
     m_image = std::move(image);
     m_levels.Reset();
 }
@@ -237,6 +302,7 @@ void CMosaicBuilder::Adopt(CxImage image)
 void CMosaicBuilder::PrepareSave(std::uint32_t imagetype)
 {
     m_paster.Wait();
+    DropKeep();
     m_image.PrepareSave(imagetype);
 }
 
@@ -245,21 +311,119 @@ bool CMosaicBuilder::KeepIn(CRecoveryStore& store)
     // The record may only count a tile once its paste is in the mosaic, and the mosaic moves into
     // the folder only while no paste writes it.
     m_paster.Wait();
+    if (m_pKeepStore && m_pKeepStore != &store)
+        DropKeep();
+    if (m_pKeepStore) {
+        bool done = false;
+        {
+            std::lock_guard<std::mutex> lock(m_pixelsMutex);
+            done = m_keep.done;
+        }
+        return done && FinishKeep();
+    }
     if (!m_image.IsValid())
         return false;
-    if (!store.IsKept(m_image)) {
-        const bool levels = m_levels.Matches(m_image);
-        if (!store.Keep(m_image))
-            return false;
-        if (levels)
-            m_levels.Moved(m_image);
+    if (store.IsKept(m_image))
+        return true;
+    if (m_image.GetSize() >= g_keepInBackgroundFrom) {
+        StartKeep(store);
+        return false;
     }
+    const bool levels = m_levels.Matches(m_image);
+    if (!store.Keep(m_image))
+        return false;
+    if (levels)
+        m_levels.Moved(m_image);
     return true;
+}
+
+void CMosaicBuilder::StartKeep(CRecoveryStore& store)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_pixelsMutex);
+        m_keep = KeepCopy();
+        m_keep.active = true;
+    }
+    m_pKeepStore = &store;
+    const std::uint8_t* pixels = m_image.GetBits(0);
+    const std::size_t size = m_image.GetSize();
+    m_keeper.Run([this, &store, pixels, size] {
+        const int fd = store.BeginKeep(size);
+        bool ok = fd >= 0;
+        // Pieces small enough that a paste waits for one only briefly.
+        constexpr std::size_t kPiece = std::size_t(8) << 20;
+        for (std::size_t at = 0; ok && at < size; at += kPiece) {
+            std::lock_guard<std::mutex> lock(m_pixelsMutex);
+            if (m_keep.cancel)
+                break;
+            ok = WritePixels(fd, pixels, at, std::min(kPiece, size - at), true);
+        }
+        std::function<void()> hook;
+        {
+            std::lock_guard<std::mutex> lock(g_hookMutex);
+            hook = g_keepCopiedHook;
+        }
+        if (ok && hook)
+            hook();
+        std::lock_guard<std::mutex> lock(m_pixelsMutex);
+        m_keep.fd = fd;
+        m_keep.failed = !ok;
+        m_keep.done = true;
+        return ok;
+    });
+}
+
+bool CMosaicBuilder::FinishKeep()
+{
+    m_keeper.Wait();
+    m_paster.Wait();
+    KeepCopy keep;
+    {
+        std::lock_guard<std::mutex> lock(m_pixelsMutex);
+        keep = m_keep;
+        m_keep = KeepCopy();
+    }
+    CRecoveryStore* pStore = std::exchange(m_pKeepStore, nullptr);
+    m_keeper.TakeFailure();
+    // What was pasted since the copy began may have gone into pieces copied before it.
+    const bool ok = !keep.failed && !keep.cancel && keep.fd >= 0 &&
+                    (keep.dirtyEnd <= keep.dirtyBegin ||
+                     WritePixels(keep.fd, m_image.GetBits(0), keep.dirtyBegin, keep.dirtyEnd - keep.dirtyBegin, false));
+    if (!ok) {
+        pStore->DropKeep(keep.fd);
+        return false;
+    }
+    const bool levels = m_levels.Matches(m_image);
+    if (!pStore->FinishKeep(m_image, keep.fd))
+        return false;
+    if (levels)
+        m_levels.Moved(m_image);
+    return true;
+}
+
+void CMosaicBuilder::DropKeep()
+{
+    if (!m_pKeepStore)
+        return;
+    {
+        std::lock_guard<std::mutex> lock(m_pixelsMutex);
+        m_keep.cancel = true;
+    }
+    m_keeper.Wait();
+    m_keeper.TakeFailure();
+    int fd = -1;
+    {
+        std::lock_guard<std::mutex> lock(m_pixelsMutex);
+        fd = m_keep.fd;
+        m_keep = KeepCopy();
+    }
+    std::exchange(m_pKeepStore, nullptr)->DropKeep(fd);
 }
 
 bool CMosaicBuilder::RestoreFrom(CRecoveryStore& store, const RecoveryState& state, const MosaicFormat& format)
 {
     m_paster.Wait();
+    DropKeep();
     if (!store.Restore(state, m_image))
         return false;
     m_levels.Reset();

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "capture/backgroundjob.h"
@@ -93,12 +94,35 @@ public:
     }
 
     // Moves the pixels into the store's file unless they are there already; false when there is
-    // no mosaic or the store cannot keep it.
+    // no mosaic or the store cannot keep it, or, for a mosaic of at least KeepInBackgroundFrom
+    // bytes, while the copy runs: it runs on a thread of its own, the pastes going on meanwhile,
+    // and the call after it has ended moves the mosaic onto the file.
     bool KeepIn(CRecoveryStore& store);
+    // From how many bytes a mosaic is copied into the store off the caller's thread (the copy of a
+    // large one took seconds, the window frozen); 0: always. A test can make the copy wait for it
+    // once the mosaic is copied, before the pastes made meanwhile are.
+    static void SetKeepInBackgroundFrom(std::size_t bytes);
+    static void SetKeepCopiedHook(std::function<void()> hook);
+    // Gives up a copy under way (its file goes); the owner calls it before the store goes.
+    void DropKeep();
     // The mosaic a store kept, as its record describes it, with levels computed anew.
     bool RestoreFrom(CRecoveryStore& store, const RecoveryState& state, const MosaicFormat& format);
 
 private:
+    // A copy into the store's file on its way (guarded by m_pixelsMutex).
+    struct KeepCopy {
+        bool active = false;
+        bool cancel = false; // the mosaic changes otherwise than by pastes: the copy is given up
+        bool done = false;
+        bool failed = false;
+        int fd = -1;
+        std::size_t dirtyBegin = 0; // the bytes pastes wrote since the copy began
+        std::size_t dirtyEnd = 0;
+    };
+
+    // The background copy: started, taken in once it has ended, or given up.
+    void StartKeep(CRecoveryStore& store);
+    bool FinishKeep();
     std::function<bool()> PlanPaste(const CScreenBitmap* pBitmap, const TilePlace& place, const MosaicFormat& format);
     void Follow(std::int64_t fitWidth, std::int64_t fitHeight);
 
@@ -106,4 +130,10 @@ private:
     CMosaicLevels m_levels;
     mutable CBackgroundJob m_paster;
     bool m_bPasteFailed = false; // the last paste on this thread failed, not yet taken
+
+    // A paste writes the mosaic and the copy reads it under this lock, a piece at a time.
+    std::mutex m_pixelsMutex;
+    KeepCopy m_keep;
+    CRecoveryStore* m_pKeepStore = nullptr; // where the copy under way goes; caller's thread only
+    CBackgroundJob m_keeper;                // declared last: it ends first, before what it reads
 };

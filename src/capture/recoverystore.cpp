@@ -326,6 +326,11 @@ bool CRecoveryStore::Keep(CxImage& image)
         unlinkat(m_nDir, kFreshPixels, 0);
         return false;
     }
+    return Install(image, sync);
+}
+
+bool CRecoveryStore::Install(const CxImage& image, int sync)
+{
     // The records of the pixels these replace would describe them wrongly from now on.
     Forget();
     unlinkat(m_nDir, kRecord, 0);
@@ -342,6 +347,55 @@ bool CRecoveryStore::Keep(CxImage& image)
     m_pKept = image.GetBits(0);
     m_nKeptBytes = image.GetSize();
     return true;
+}
+
+int CRecoveryStore::BeginKeep(std::size_t bytes)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_nLock < 0 || bytes == 0)
+        return -1;
+    const int fd = CreateOwnFile(m_nDir, kFreshPixels, O_RDWR);
+    if (fd < 0)
+        return -1;
+    // Reserved as a new mosaic's file is: a full disk shows now, not as a fault in a later paste.
+    const off_t size = static_cast<off_t>(PixelFileBytes(bytes));
+    bool ok = ftruncate(fd, size) == 0;
+    if (ok && fallocate(fd, 0, 0, size) != 0)
+        ok = errno == EOPNOTSUPP || errno == ENOSYS;
+    if (!ok) {
+        close(fd);
+        unlinkat(m_nDir, kFreshPixels, 0);
+        return -1;
+    }
+    return fd;
+}
+
+bool CRecoveryStore::FinishKeep(CxImage& image, int fd)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const int sync = fd >= 0 && m_nLock >= 0 ? fcntl(fd, F_DUPFD_CLOEXEC, 0) : -1;
+    const std::vector<RGBQUAD> palette(image.GetPalette(), image.GetPalette() + image.GetNumColors());
+    if (sync < 0 || !image.IsValid() || !image.AttachFile(fd, image.GetWidth(), image.GetHeight(), image.GetBpp())) {
+        if (sync >= 0)
+            close(sync);
+        else if (fd >= 0)
+            close(fd);
+        if (m_nLock >= 0)
+            unlinkat(m_nDir, kFreshPixels, 0);
+        return false;
+    }
+    if (!palette.empty())
+        image.SetPalette(palette.data(), static_cast<std::uint32_t>(palette.size()));
+    return Install(image, sync);
+}
+
+void CRecoveryStore::DropKeep(int fd)
+{
+    if (fd >= 0)
+        close(fd);
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_nLock >= 0)
+        unlinkat(m_nDir, kFreshPixels, 0);
 }
 
 bool CRecoveryStore::Record(const RecoveryState& state)

@@ -84,6 +84,14 @@ public:
     // thread.
     bool Keep(CxImage& image);
     bool IsKept(const CxImage& image) const;
+    // The same in steps, so that the copy holds no one up: BeginKeep makes the new pixels' file of
+    // `bytes` with its disk space reserved and hands it over open (-1 when it cannot be had);
+    // whoever copies writes the image's bytes there at their own offsets, from any thread, black
+    // pages left out; FinishKeep then puts the image on that file (nothing may read or write the
+    // image meanwhile) and takes the file over; DropKeep gives it up.
+    int BeginKeep(std::size_t bytes);
+    bool FinishKeep(CxImage& image, int fd);
+    void DropKeep(int fd);
     // Replaces the record, whole, by state; the record that reaches the disk follows.
     bool Record(const RecoveryState& state);
     // Waits until the last record has reached the disk, or failed to.
@@ -119,6 +127,8 @@ private:
     // What the kept files are changes: a record on its way to the disk is for what went.
     void Forget();
     bool IsKeptLocked(const CxImage& image) const;
+    // The new pixels' file takes the old one's place; `sync` stays open for the records' syncs.
+    bool Install(const CxImage& image, int sync);
     void Refuse(RecoveryRefusal refusal) const { m_refusal = refusal; }
     bool ReadRecord(const char* name, RecoveryState& state, bool& bThere) const;
     void SyncLoop();

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "capture/geometry.h"
+#include "capture/resumecheck.h"
 #include "capture/tilmakdoc.h"
 #include "platform/mainwindowtimer.h"
 
@@ -56,9 +57,11 @@ void CTilmakDoc::StepOnce()
                      spent < kSettleIntervalMs ? static_cast<unsigned>(kSettleIntervalMs - spent) : 0);
             return;
         }
-        CheckAndPaste(m_settle.TakeGrab());
+        if (!CheckAndPaste(m_settle.TakeGrab()))
+            return;
     } else if (m_nMode == CaptureMode::Capturing) {
-        CheckAndPaste(GrabRegion()); // kept for recovery by the drag that follows
+        if (!CheckAndPaste(GrabRegion())) // kept for recovery by the drag that follows
+            return;
     }
     // A tile that could not be pasted here and now is grabbed again where it is by the next step.
     if (std::exchange(m_bTileLost, false))
@@ -71,7 +74,8 @@ void CTilmakDoc::Snap()
     if (m_nMode != CaptureMode::Capturing)
         return;
     try {
-        CheckAndPaste(GrabRegion());
+        if (!CheckAndPaste(GrabRegion()))
+            return;
     } catch (const std::bad_alloc&) {
         LoseTile();
         return;
@@ -120,10 +124,48 @@ void CTilmakDoc::ResetCheck()
     m_report.Clear();
 }
 
-void CTilmakDoc::CheckAndPaste(std::unique_ptr<CScreenBitmap> grab)
+bool CTilmakDoc::CheckResumed(const CScreenBitmap* grab, StepVerdict& v)
+{
+    if (!grab)
+        return true; // a refused grab is marked failed as in any capture; the next is compared
+    const ResumeAgreement agreement = CompareWithMosaic(m_mosaic.GetImage(), *grab, m_walk.GetPosX(), m_walk.GetPosY());
+    switch (agreement) {
+    case ResumeAgreement::Agrees:
+        v.check = SeamCheck::Verified;
+        break;
+    case ResumeAgreement::Unknown:
+        // One colour, or too little kept to tell: refused once, so that the user looks; a grab
+        // again at the same place goes in as a step that could not be checked, and the report
+        // says so.
+        if (m_resumeRefusal == ResumeAgreement::Unknown) {
+            v.check = SeamCheck::Unverified;
+            break;
+        }
+        [[fallthrough]];
+    case ResumeAgreement::Disagrees: {
+        m_resumeRefusal = agreement;
+        const bool wasRunning = IsAutoCapturing();
+        m_auto.Stop();
+        if (IMainWindowTimer* pTimer = m_platform.pTimer)
+            pTimer->KillTimer(kAutoCaptureTimerId);
+        if (wasRunning)
+            Notify(CaptureEvent::AutoStopped);
+        Notify(CaptureEvent::NotWhereStopped);
+        return false;
+    }
+    }
+    m_bCheckResumed = false;
+    m_resumeRefusal = ResumeAgreement::Agrees;
+    m_recovery.ForgetResume(); // the capture keeps its own records from here on
+    return true;
+}
+
+bool CTilmakDoc::CheckAndPaste(std::unique_ptr<CScreenBitmap> grab)
 {
     const SettleOutcome settled = m_settle.Finish();
-    const StepVerdict v = m_checker.Check(grab.get(), settled.measured, GetMarginX(), GetMarginY());
+    StepVerdict v = m_checker.Check(grab.get(), settled.measured, GetMarginX(), GetMarginY());
+    if (m_bCheckResumed && !CheckResumed(grab.get(), v))
+        return false;
     if (v.missed) {
         // The map still shows the tile before: nothing to paste. Back to the walk as it was, so
         // that the next drag makes the same step again.
@@ -133,7 +175,7 @@ void CTilmakDoc::CheckAndPaste(std::unique_ptr<CScreenBitmap> grab)
             const MapEnd end = m_walk.StopAt(v.direction, TypedExtent());
             m_report.SetMapEnd(end.right, end.bottom);
         }
-        return;
+        return true;
     }
     if (v.check == SeamCheck::Corrected)
         m_walk.Shift(v.offsetX, v.offsetY);
@@ -164,6 +206,7 @@ void CTilmakDoc::CheckAndPaste(std::unique_ptr<CScreenBitmap> grab)
         FinishPaste(); // a tile that could not be pasted is marked now
     Notify(CaptureEvent::Tile);
     m_checker.Accept(std::move(tile), m_walk.GetState());
+    return true;
 }
 
 int CTilmakDoc::GetPlannedTileCount() const

@@ -3,6 +3,7 @@
 #include "capture/tilmakdoc.h"
 
 #include <cctype>
+#include <optional>
 #include <utility>
 
 #include "capture/geometry.h"
@@ -11,8 +12,10 @@ CTilmakDoc::CTilmakDoc() = default;
 
 CTilmakDoc::~CTilmakDoc()
 {
-    // A paste under way writes into the mosaic and its levels.
+    // A paste under way writes into the mosaic and its levels; a copy under way goes into the
+    // store, which goes first.
     m_mosaic.Wait();
+    m_mosaic.DropKeep();
 }
 
 CTilmakDoc* CTilmakDoc::GetActiveDoc(const IActiveCaptureTarget& app)
@@ -54,9 +57,16 @@ void CTilmakDoc::DeleteContents()
 void CTilmakDoc::BeginCapture()
 {
     m_nMode = CaptureMode::Capturing;
-    const bool resume = m_recovery.TakeResume(m_rcRegion, m_nMapWidth, m_nMapHeight);
-    m_bContinuing = resume;
-    if (!resume)
+    // The pages before this one move the grid position as they measure: a recovered capture goes
+    // on from its record's walk whatever they did, and its first tile is compared with the
+    // recovered mosaic before it goes in.
+    const std::optional<WalkState> resume = m_recovery.TakeResume(m_rcRegion, m_nMapWidth, m_nMapHeight);
+    m_bContinuing = resume.has_value();
+    m_bCheckResumed = m_bContinuing;
+    m_resumeRefusal = ResumeAgreement::Agrees;
+    if (resume)
+        m_walk.Restore(*resume);
+    else
         m_walk.Start(DragDirection::Right);
     // An earlier automatic capture that ended by itself leaves the state running, and the
     // automatic-start hotkey would then do nothing; a tick it left armed must not step here.

@@ -30,6 +30,7 @@
 #include "capture/dragdirection.h"
 #include "capture/measurer.h"
 #include "capture/mosaicbuilder.h"
+#include "capture/resumecheck.h"
 #include "capture/settledetector.h"
 #include "capture/stepchecker.h"
 #include "capture/walk.h"
@@ -203,6 +204,12 @@ public:
     // The last BeginCapture continued a recovered capture from where it stopped (GetPosX/Y)
     // instead of starting at the top-left tile.
     bool IsContinuingCapture() const { return m_bContinuing; }
+    // Why the last grab of that capture was not pasted (CaptureEvent::NotWhereStopped; the
+    // automatic capture stopped): Disagrees, it showed something else than the recovered mosaic
+    // holds there; Unknown, nothing there tells (one colour), and a grab again at the same place
+    // goes in unverified. Agrees: none was refused. Until one goes in, each grab is compared.
+    ResumeAgreement GetResumeRefusal() const { return m_resumeRefusal; }
+    bool IsResumeRefused() const { return m_resumeRefusal != ResumeAgreement::Agrees; }
     // The start page closes: idle, back at the top-left tile. The row turn and the automatic
     // state stay: a tick still armed finds the mode idle.
     void EndCapture();
@@ -246,7 +253,11 @@ private:
     void ResetCheck();
     // Checks a grab against the previous tile, corrects the position and pastes it; when the map
     // did not move, nothing is pasted and the walk goes back to before the drag, to make it again.
-    void CheckAndPaste(std::unique_ptr<CScreenBitmap> grab);
+    // False when nothing was done with the grab and the walk must stay: a continued capture's
+    // first grab that does not show what the recovered mosaic holds there.
+    bool CheckAndPaste(std::unique_ptr<CScreenBitmap> grab);
+    // The first grab of a continued capture against the recovered mosaic; false: refused.
+    bool CheckResumed(const CScreenBitmap* grab, StepVerdict& verdict);
     std::unique_ptr<CScreenBitmap> GrabRegion();
     // Arms one of the main window's timers; without a clock, the interval counts as time passed.
     void ArmTimer(int id, unsigned ms);
@@ -295,8 +306,10 @@ private:
     CaptureReport m_report;
     CMosaicBuilder m_mosaic;
     CCaptureRecovery m_recovery;
-    bool m_bTileLost = false;   // LoseTile was called (during the current step)
-    bool m_bContinuing = false; // the last BeginCapture resumed
+    bool m_bTileLost = false;                                  // LoseTile was called (during the current step)
+    bool m_bContinuing = false;                                // the last BeginCapture resumed
+    bool m_bCheckResumed = false;                              // ... and its first tile has not been compared yet
+    ResumeAgreement m_resumeRefusal = ResumeAgreement::Agrees; // ... and why its last grab was not pasted
 };
 
 // The hint that tells the views of a new measured total along axis.

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "imaging/pixelmemory.h"
+#include "sanitizer.h"
 #include "simcapturerig.h"
 
 namespace {
@@ -114,6 +115,7 @@ int CaptureUnderLimit(int W, int H, int bpp, const std::string& scratch)
 
 TEST(LargeMosaic, ACaptureUnderAMemoryLimitBelowTheMosaicComesOutExactFromAScratchFile)
 {
+    TILMAK_SKIP_MEMORY_LIMIT_UNDER_SANITIZER();
     struct Case {
         int W, H, bpp;
     };
@@ -204,6 +206,7 @@ int LoseATileUnderLimit(bool automatic)
 // Out of memory for a tile ends neither the program nor the capture's mosaic.
 TEST(LargeMosaic, ATileWithoutMemoryStopsTheCaptureAndKeepsTheMosaic)
 {
+    TILMAK_SKIP_MEMORY_LIMIT_UNDER_SANITIZER();
     for (const bool automatic : {false, true}) {
         SCOPED_TRACE(automatic ? "the automatic capture's first step" : "a step by hand");
         const pid_t pid = fork();

@@ -11,6 +11,7 @@
 #include "capture/dragplan.h"
 #include "capture/mosaicbuilder.h"
 #include "capture/walk.h"
+#include "sanitizer.h"
 #include "simcapturerig.h"
 
 namespace {
@@ -363,6 +364,7 @@ private:
 
 TEST(PrepareMosaic, ReportsAMosaicThatCannotBeAllocated)
 {
+    TILMAK_SKIP_MEMORY_LIMIT_UNDER_SANITIZER();
     CaptureRig rig(std::make_unique<CPatternMapPicture>(100, 100, MapColours(24)), CRect(0, 0, 80, 60), 24);
     rig.SetMapSize(60000, 60000); // 10.8 GB at 24 bits
     MosaicState state = MosaicState::Ready;

@@ -157,6 +157,13 @@ TEST(Recovery, ACaptureKilledHalfWayComesBackWithItsTilesAndFinishesAsIfNeverSto
         ASSERT_EQ(ms, MosaicState::Ready);
         rig->Hotkey(AUTOSTART);
         rig->timer.RunUntilIdle(10000);
+        if (c.bpp == 1) {
+            // At 1 bit the map is white only: nothing tells where it stands, so the first grab is
+            // refused once and goes in when the user starts again at the same place.
+            EXPECT_EQ(doc.GetResumeRefusal(), ResumeAgreement::Unknown);
+            rig->Hotkey(AUTOSTART);
+            rig->timer.RunUntilIdle(10000);
+        }
         EXPECT_TRUE(doc.IsCaptureComplete());
         EXPECT_EQ(PixelsDiffering(doc.GetImage(), whole->doc.GetImage()), 0) << "not the uninterrupted capture's map";
         EXPECT_TRUE(doc.FindRecoverableCapture(kept));

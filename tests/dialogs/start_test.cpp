@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "dialogrig.h"
+#include "sanitizer.h"
 
 namespace {
 
@@ -233,6 +234,8 @@ TEST(StartPage, SaysSoWithTheMapSizeWhenNoMosaicCanBeHad)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        if (c.width == 60000 && tilmaktest::kUnderSanitizer)
+            continue; // the limit on the address space below: kSanitizerMemoryLimitSkip
         CaptureDialogRig rig;
         SetUpCapture(rig);
         rig.doc.SetMapTotal(MapAxis::Width, c.width);
