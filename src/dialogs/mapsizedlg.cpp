@@ -82,14 +82,6 @@ constexpr HotKeyLine kHotKeyLines[] = {
 
 } // namespace
 
-QString HotKeyLineText(const CHotKey& binding, const std::vector<HotKeyId>& refused)
-{
-    const bool bRefused = std::find(refused.begin(), refused.end(), binding.id) != refused.end();
-    return (bRefused ? QString::fromLatin1(kRefusedHotKeyMark) : QString()) +
-           QString::fromStdString(binding.GetDisplayText()) + QStringLiteral(" : ") +
-           Tr::tr(binding.description.c_str());
-}
-
 CMapSizeDlg::CMapSizeDlg(const MapSizePageInfo& info) : CPropertyPage(info.nTemplate), m_info(info)
 {
     SetTemplate(Tr::tr(info.caption), info.cx, info.cy);
@@ -165,11 +157,16 @@ bool CMapSizeDlg::OnInitDialog()
     m_pDoc->BeginMeasuring(GetAxis());
     m_pDoc->AddView(this);
 
-    if (m_pApp)
-        for (const HotKeyLine& line : kHotKeyLines)
-            SetDlgItemText(line.nID, HotKeyLineText(m_pApp->GetHotKey(line.binding), m_refused));
-    // The lines stay as they are; their heading says what the mark on a refused one means.
-    if (!m_refused.empty())
+    if (!m_pApp)
+        return true;
+    const HotKeyReach& reach = m_pApp->hotKeyReach;
+    for (const HotKeyLine& line : kHotKeyLines)
+        SetDlgItemText(line.nID, HotKeyLineText(m_pApp->GetHotKey(line.binding), m_refused, reach));
+    // The lines stay where they are; their heading says how to read them: which need a command bound
+    // first, or what the mark on a refused one means.
+    if (AnyHotKeyNeedsCommand(reach, kMeasuringBindings))
+        SetDlgItemText(IDC_MAPSIZE_INSTRUCTION, Tr::tr(m_info.instruction) + Tr::tr(kUnboundHotKeysHeading));
+    else if (!m_refused.empty())
         SetDlgItemText(IDC_MAPSIZE_INSTRUCTION, Tr::tr(m_info.instruction) + Tr::tr(kRefusedHotKeysHeading));
     return true;
 }
