@@ -35,6 +35,6 @@ private slots:
 private:
     QDBusConnection m_bus;
     bool m_bListening = false;
-    uint m_nId = 0;   // the notification on screen, 0 for none
+    uint m_nId = 0;  // the notification on screen, 0 for none
     QString m_token; // handed for it just before its action
 };

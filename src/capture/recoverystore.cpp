@@ -7,8 +7,8 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <chrono>
 #include <cerrno>
+#include <chrono>
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
@@ -300,8 +300,7 @@ bool CRecoveryStore::SetFolder(const std::string& folder)
 
 bool CRecoveryStore::IsKeptLocked(const CxImage& image) const
 {
-    return m_nLock >= 0 && m_pKept && image.IsValid() && image.GetBits(0) == m_pKept &&
-           image.GetSize() == m_nKeptBytes;
+    return m_nLock >= 0 && m_pKept && image.IsValid() && image.GetBits(0) == m_pKept && image.GetSize() == m_nKeptBytes;
 }
 
 bool CRecoveryStore::IsKept(const CxImage& image) const

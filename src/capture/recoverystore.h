@@ -134,8 +134,8 @@ private:
     mutable RecoveryRefusal m_refusal = RecoveryRefusal::None;
 
     std::thread m_syncer;
-    std::condition_variable m_wake; // a record to bring to the disk, or the end
-    std::condition_variable m_done; // nothing left on its way
+    std::condition_variable m_wake;      // a record to bring to the disk, or the end
+    std::condition_variable m_done;      // nothing left on its way
     std::optional<DurableJob> m_pending; // only the latest: an older one is outdated by it
     bool m_bSyncing = false;
     bool m_bHurry = false; // someone waits for the disk

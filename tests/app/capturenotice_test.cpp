@@ -26,8 +26,8 @@ class FakeNotifications : public QObject {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
 public:
-    QStringList received; // app name, summary, body of each call
-    QStringList actions;  // of the last call
+    QStringList received;  // app name, summary, body of each call
+    QStringList actions;   // of the last call
     unsigned replaced = 0; // the id the last call replaces
 public slots:
     unsigned Notify(const QString& app, unsigned replacesId, const QString&, const QString& summary,

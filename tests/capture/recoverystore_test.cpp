@@ -298,10 +298,7 @@ TEST(RecoveryStore, AfterThePowerWentOnlyWhatReachedTheDiskCounts)
         {"the system started again", otherBoot, true, 3},
         {"the system started again before any record reached the disk", otherBoot, false, 0},
         {"a record of the first form, which says nothing of the system",
-         [](std::string& text) {
-             text.replace(0, text.find("size"), "tilmak-capture 1\n");
-         },
-         true, 5},
+         [](std::string& text) { text.replace(0, text.find("size"), "tilmak-capture 1\n"); }, true, 5},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -167,51 +167,49 @@ TEST(StartPage, WhereNoKeyReachesTheProgramTheLinesAreCommandsAndACountdownStart
     QAbstractButton* pButton = nullptr;
     int grabsBefore = 0;
     CModalScript script;
-    script
-        .Then(
-            [] {
-                return SheetOn<CStartDlg>() &&
-                       StartText(ActivePage<CStartDlg>()) != QString::fromUtf8(kStartWaitingText);
-            },
-            [&] {
-                CStartDlg* pPage = ActivePage<CStartDlg>();
-                EXPECT_EQ(StartText(pPage),
-                          QStringLiteral(
-                              "现在请切换到目标地图软件，将地图窗口设置为拖动模式(通常是点击形状为一只手的图标)，"
-                              "先用鼠标将地图拖动到整张地图的左上角，然后开始抓图。抓图期间请勿关闭本窗口\n\n"
-                              "这个桌面不把按键直接交给抓图：以 tilmak --hotkey 开头的一行，请先在桌面的键盘设置中"
-                              "把一个按键绑定到这条命令，按下它即执行该行的操作:\n"
-                              "tilmak --hotkey autostart : 自动截屏+拖曳 开启\n"
-                              "tilmak --hotkey autostop : 自动截屏+拖曳 关闭\n"
-                              "tilmak --hotkey step : 截屏+拖曳\ntilmak --hotkey snap : 截屏\n\n"
-                              "没有绑定按键时，可以点击下面的按钮，在倒计时结束前切换到地图软件，自动抓图随后开始。"));
-                pButton = ButtonOf(pPage, IDC_START_COUNTDOWN);
-                ASSERT_TRUE(pButton->isVisible());
-                EXPECT_EQ(pButton->text(), QStringLiteral("5 秒后开始自动抓图"));
-                pPage->m_nCountdownSeconds = 2;
-                grabsBefore = rig.desktop.GetGrabCount();
-                // Started and cancelled: no capture comes of it.
-                pButton->click();
-                EXPECT_EQ(pButton->text(), QStringLiteral("还有 2 秒开始自动抓图（点击取消）"));
-                pButton->click();
-                EXPECT_FALSE(pPage->IsCountingDown());
-                QTest::qWait(2500);
-                EXPECT_FALSE(rig.doc.IsAutoCapturing());
-                EXPECT_EQ(rig.desktop.GetGrabCount(), grabsBefore);
-                EXPECT_EQ(pButton->text(), QStringLiteral("2 秒后开始自动抓图"));
-                // Started and left to run: the seconds count down, then the automatic capture starts.
-                pButton->click();
-                EXPECT_TRUE(QTest::qWaitFor([&] { return pButton->text().startsWith(QStringLiteral("还有 1 秒")); }));
-                EXPECT_FALSE(rig.doc.IsAutoCapturing());
-                EXPECT_TRUE(QTest::qWaitFor([&] { return rig.doc.IsAutoCapturing(); }, 3000));
-                EXPECT_GT(rig.desktop.GetGrabCount(), grabsBefore) << "the first step grabbed";
-                EXPECT_TRUE(rig.doc.IsModified());
-                EXPECT_EQ(pButton->text(), QStringLiteral("2 秒后开始自动抓图"));
-                // A countdown running when the page is left starts nothing afterwards.
-                rig.Hotkey(AUTOSTOP);
-                pButton->click();
-                ActiveSheet()->PressButton(PSBTN_OK);
-            });
+    script.Then(
+        [] {
+            return SheetOn<CStartDlg>() && StartText(ActivePage<CStartDlg>()) != QString::fromUtf8(kStartWaitingText);
+        },
+        [&] {
+            CStartDlg* pPage = ActivePage<CStartDlg>();
+            EXPECT_EQ(
+                StartText(pPage),
+                QStringLiteral("现在请切换到目标地图软件，将地图窗口设置为拖动模式(通常是点击形状为一只手的图标)，"
+                               "先用鼠标将地图拖动到整张地图的左上角，然后开始抓图。抓图期间请勿关闭本窗口\n\n"
+                               "这个桌面不把按键直接交给抓图：以 tilmak --hotkey 开头的一行，请先在桌面的键盘设置中"
+                               "把一个按键绑定到这条命令，按下它即执行该行的操作:\n"
+                               "tilmak --hotkey autostart : 自动截屏+拖曳 开启\n"
+                               "tilmak --hotkey autostop : 自动截屏+拖曳 关闭\n"
+                               "tilmak --hotkey step : 截屏+拖曳\ntilmak --hotkey snap : 截屏\n\n"
+                               "没有绑定按键时，可以点击下面的按钮，在倒计时结束前切换到地图软件，自动抓图随后开始。"));
+            pButton = ButtonOf(pPage, IDC_START_COUNTDOWN);
+            ASSERT_TRUE(pButton->isVisible());
+            EXPECT_EQ(pButton->text(), QStringLiteral("5 秒后开始自动抓图"));
+            pPage->m_nCountdownSeconds = 2;
+            grabsBefore = rig.desktop.GetGrabCount();
+            // Started and cancelled: no capture comes of it.
+            pButton->click();
+            EXPECT_EQ(pButton->text(), QStringLiteral("还有 2 秒开始自动抓图（点击取消）"));
+            pButton->click();
+            EXPECT_FALSE(pPage->IsCountingDown());
+            QTest::qWait(2500);
+            EXPECT_FALSE(rig.doc.IsAutoCapturing());
+            EXPECT_EQ(rig.desktop.GetGrabCount(), grabsBefore);
+            EXPECT_EQ(pButton->text(), QStringLiteral("2 秒后开始自动抓图"));
+            // Started and left to run: the seconds count down, then the automatic capture starts.
+            pButton->click();
+            EXPECT_TRUE(QTest::qWaitFor([&] { return pButton->text().startsWith(QStringLiteral("还有 1 秒")); }));
+            EXPECT_FALSE(rig.doc.IsAutoCapturing());
+            EXPECT_TRUE(QTest::qWaitFor([&] { return rig.doc.IsAutoCapturing(); }, 3000));
+            EXPECT_GT(rig.desktop.GetGrabCount(), grabsBefore) << "the first step grabbed";
+            EXPECT_TRUE(rig.doc.IsModified());
+            EXPECT_EQ(pButton->text(), QStringLiteral("2 秒后开始自动抓图"));
+            // A countdown running when the page is left starts nothing afterwards.
+            rig.Hotkey(AUTOSTOP);
+            pButton->click();
+            ActiveSheet()->PressButton(PSBTN_OK);
+        });
     script.Start();
     RunStartSheet(rig.pView, rig.app);
     EXPECT_TRUE(script.Finished());
@@ -234,14 +232,25 @@ TEST(StartPage, TheCountdownIsOfferedWhereTheAutomaticKeyDoesNotWork)
     };
     const Case cases[] = {
         {"X11", {HotKeyDelivery::X11Grab, {}}, {}, false, "F9 : 自动截屏+拖曳 开启", "F11 : 截屏+拖曳"},
-        {"X11, F9 held by another program", {HotKeyDelivery::X11Grab, {}}, {AUTOSTART}, true,
-         "* F9 : 自动截屏+拖曳 开启", "F11 : 截屏+拖曳"},
+        {"X11, F9 held by another program",
+         {HotKeyDelivery::X11Grab, {}},
+         {AUTOSTART},
+         true,
+         "* F9 : 自动截屏+拖曳 开启",
+         "F11 : 截屏+拖曳"},
         {"sway", {HotKeyDelivery::SwayBinding, {}}, {}, false, "F9 : 自动截屏+拖曳 开启", "F11 : 截屏+拖曳"},
         {"portal, the desktop chose a key for each but step",
-         {HotKeyDelivery::PortalShortcuts, {{AUTOSTART, "Shift+F9"}, {AUTOSTOP, "F10"}, {SNAP, "F8"}}}, {}, false,
-         "Shift+F9 : 自动截屏+拖曳 开启", "tilmak --hotkey step : 截屏+拖曳"},
-        {"portal, no key for the automatic capture", {HotKeyDelivery::PortalShortcuts, {{STEP, "F11"}}}, {}, true,
-         "tilmak --hotkey autostart : 自动截屏+拖曳 开启", "F11 : 截屏+拖曳"},
+         {HotKeyDelivery::PortalShortcuts, {{AUTOSTART, "Shift+F9"}, {AUTOSTOP, "F10"}, {SNAP, "F8"}}},
+         {},
+         false,
+         "Shift+F9 : 自动截屏+拖曳 开启",
+         "tilmak --hotkey step : 截屏+拖曳"},
+        {"portal, no key for the automatic capture",
+         {HotKeyDelivery::PortalShortcuts, {{STEP, "F11"}}},
+         {},
+         true,
+         "tilmak --hotkey autostart : 自动截屏+拖曳 开启",
+         "F11 : 截屏+拖曳"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -11,15 +11,15 @@
 #include <QTest>
 
 #include "capture/tilmakdoc.h"
+#include "desktopsession.h"
 #include "dialogs/regionpicker.h"
 #include "dialogs/setregiondlg.h"
 #include "framingtesting.h"
+#include "mapscreen.h"
 #include "modalscript.h"
 #include "platform/wayland/waylandconnection.h"
 #include "platform/wayland/wlrpointer.h"
 #include "platform/wayland/wlrscreen.h"
-#include "desktopsession.h"
-#include "mapscreen.h"
 
 using framingtest::Describe;
 using framingtest::EditsOf;

@@ -24,4 +24,5 @@ bool UseXWaylandOfTheSession()
 
 } // namespace
 
-TILMAK_TEST_MAIN(.prepare = UseXWaylandOfTheSession, .qtPlatform = "xcb", .application = tilmaktest::WidgetsApplication);
+TILMAK_TEST_MAIN(.prepare = UseXWaylandOfTheSession, .qtPlatform = "xcb",
+                 .application = tilmaktest::WidgetsApplication);
