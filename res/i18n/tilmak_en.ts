@@ -1243,5 +1243,65 @@ Drag the map so that the capture region's top-left corner shows the point %1 pix
 
 Make sure the capture region's top-left corner shows the point %1 pixels from the map's left edge and %2 pixels from its top edge, then press the hotkey once more: this tile will be pasted and marked unverified.</translation>
     </message>
+    <message>
+        <source>显示抓图窗口</source>
+        <translation>Show the capture window</translation>
+    </message>
+    <message>
+        <source>
+
+这个桌面不把按键直接交给抓图：以 tilmak --hotkey 开头的一行，请先在桌面的键盘设置中把一个按键绑定到这条命令，按下它即执行该行的操作：</source>
+        <translation>
+
+Keys do not reach the program here: bind one to each command below in the desktop&apos;s keyboard settings:</translation>
+    </message>
+    <message>
+        <source>现在请切换到目标地图软件，将地图窗口设置为拖动模式(通常是点击形状为一只手的图标)，先用鼠标将地图拖动到整张地图的左上角，然后开始抓图。抓图期间请勿关闭本窗口
+
+这个桌面不把按键直接交给抓图：以 tilmak --hotkey 开头的一行，请先在桌面的键盘设置中把一个按键绑定到这条命令，按下它即执行该行的操作:
+%1
+%2
+%3
+%4
+
+没有绑定按键时，可以点击下面的按钮，在倒计时结束前切换到地图软件，自动抓图随后开始。</source>
+        <translation>Now switch to the map program and set its map window to drag mode (usually the icon shaped like a hand), drag the map with the mouse to the top left corner of the whole map, then start the capture. Do not close this window while capturing.
+
+This desktop does not hand keys to the program: in its keyboard settings, bind a key to each tilmak --hotkey command below:
+%1
+%2
+%3
+%4
+
+Without a bound key, click the button below and switch to the map program before the countdown ends; the automatic capture then starts.</translation>
+    </message>
+    <message>
+        <source>现在请切换到目标地图软件，将地图窗口设置为拖动模式(通常是点击形状为一只手的图标)。本次抓图接着中断的抓图继续：地图应停在中断时的位置，即抓图区域的左上角对准整张地图中距左边 %1 像素、距上边 %2 像素处（中断后没有再拖动过地图时，地图就停在那里），然后继续抓图。抓图期间请勿关闭本窗口
+
+这个桌面不把按键直接交给抓图：以 tilmak --hotkey 开头的一行，请先在桌面的键盘设置中把一个按键绑定到这条命令，按下它即执行该行的操作:
+%3
+%4
+%5
+%6
+
+没有绑定按键时，可以点击下面的按钮，在倒计时结束前切换到地图软件，自动抓图随后开始。</source>
+        <translation>Now switch to the map program and set its map window to drag mode (usually the icon shaped like a hand). This capture continues the one that was interrupted: the map must stand where it stopped, with the top left corner of the capture region on the whole map&apos;s pixel %1 from the left and %2 from the top (it is there if the map has not been dragged since), then continue the capture. Do not close this window while capturing.
+
+This desktop does not hand keys to the program: in its keyboard settings, bind a key to each tilmak --hotkey command below:
+%3
+%4
+%5
+%6
+
+Without a bound key, click the button below and switch to the map program before the countdown ends; the automatic capture then starts.</translation>
+    </message>
+    <message>
+        <source>%1 秒后开始自动抓图</source>
+        <translation>Start the automatic capture in %1 s</translation>
+    </message>
+    <message>
+        <source>还有 %1 秒开始自动抓图（点击取消）</source>
+        <translation>Automatic capture in %1 s (click to cancel)</translation>
+    </message>
 </context>
 </TS>

@@ -229,7 +229,14 @@ void CMainFrame::OnCaptureProgress(CaptureEvent event)
         m_pMessagePane->setToolTip(summary);
     }
     // The map program is in front: the user learns of the end from the desktop, or hears it.
-    NotifyCaptureEnded(QDBusConnection::sessionBus(), Tr::tr("抓图完成"), summary, [] { QApplication::beep(); });
+    if (!m_pNotice) {
+        m_pNotice = new CCaptureNotice(QDBusConnection::sessionBus(), this);
+        m_pNotice->onActivated = [this](const QString& token) {
+            if (onNoticeActivated)
+                onNoticeActivated(token);
+        };
+    }
+    m_pNotice->Notify(Tr::tr("抓图完成"), summary, [] { QApplication::beep(); });
 }
 
 void CMainFrame::OnTileLost()

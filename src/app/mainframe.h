@@ -39,6 +39,8 @@ class QLabel;
 class QTimer;
 class QToolBar;
 
+class CCaptureNotice;
+
 class CMainFrame : public QMainWindow, public CCmdTarget {
 public:
     explicit CMainFrame(QWidget* pParent = nullptr);
@@ -89,6 +91,10 @@ public:
     void SetTiffRgb(TiffRgb rgb);
     std::function<void(TiffRgb)> onTiffRgbChosen;
 
+    // Run when the user clicks the notification of a capture's end, with the desktop's activation
+    // token for the click (empty where it gave none): the program's window is brought back.
+    std::function<void(const QString& token)> onNoticeActivated;
+
     // Called once the window has closed for good (the document is closed by then): the
     // program ends with its main window.
     std::function<void()> onClosed;
@@ -119,4 +125,5 @@ private:
     bool m_bNotWhereShown = false; // the same for a continued capture's refused grab
     std::unique_ptr<CProgressPanel> m_pPanel;
     std::function<QString()> m_stopKeyText;
+    CCaptureNotice* m_pNotice = nullptr; // made at the first capture's end
 };

@@ -24,6 +24,7 @@
 #include "platform/backend.h"
 #include "platform/backendfactory.h"
 #include "platform/hotkeyforward.h"
+#include "platform/mainwindow.h"
 #include "platform/qt/qtsocketpump.h"
 #include "platform/sessionfacts.h"
 #include "text/uitext.h"
@@ -246,7 +247,11 @@ void CTilmakApp::ConnectPlatform(CMainFrame* pFrame)
     if (!m_pBackend)
         return;
     m_pBackend->AttachMainWindow(pFrame);
-    pFrame->GetActiveDocument()->SetPlatform(m_pBackend->GetCapturePlatform());
+    const CapturePlatform platform = m_pBackend->GetCapturePlatform();
+    pFrame->GetActiveDocument()->SetPlatform(platform);
+    // The click on the capture's end notification brings the program back, whatever the end shows.
+    if (IMainWindow* pMainWindow = platform.pMainWindow)
+        pFrame->onNoticeActivated = [pMainWindow](const QString& token) { pMainWindow->Activate(token.toStdString()); };
     if (std::function<LockState()> source = m_pBackend->GetLockStateSource())
         pFrame->SetLockStateSource(std::move(source));
     if (m_pBackend->PlacesWindowsWhereAsked())

@@ -80,15 +80,27 @@ constexpr HotKeyLine kHotKeyLines[] = {
     {IDC_HOTKEY_DOWN10, CAPDIR_DOWN10, "down10"},    {IDC_HOTKEY_UP10, CAPDIR_UP10, "up10"},
 };
 
-} // namespace
-
-QString HotKeyLineText(const CHotKey& binding, const std::vector<HotKeyId>& refused)
+// Where line i of kHotKeyLines goes, in dialog units. With keys, three pairs in two columns, then
+// four full lines. With commands, which are longer, the two lines of the automatic capture take a
+// full line each, and the rows close up so that the eight rows fit the height page; the
+// instruction above them, with its longer heading, keeps what is left (kCommandsInstructionHeight).
+constexpr int kCommandsInstructionHeight = 74;
+struct LineRect {
+    int x, y, cx, cy;
+};
+LineRect HotKeyLineRect(std::size_t i, bool bCommands)
 {
-    const bool bRefused = std::find(refused.begin(), refused.end(), binding.id) != refused.end();
-    return (bRefused ? QString::fromLatin1(kRefusedHotKeyMark) : QString()) +
-           QString::fromStdString(binding.GetDisplayText()) + QStringLiteral(" : ") +
-           Tr::tr(binding.description.c_str());
+    const bool bPair = bCommands ? i >= 2 && i < 6 : i < 6;
+    int row = 0;
+    if (bCommands)
+        row = i < 2 ? static_cast<int>(i) : i < 6 ? 2 + static_cast<int>(i - 2) / 2 : static_cast<int>(i) - 2;
+    else
+        row = i < 6 ? static_cast<int>(i / 2) : static_cast<int>(i) - 3;
+    const bool bRight = bPair && i % 2 == 1;
+    return {bRight ? 170 : 14, bCommands ? 127 + row * 10 : 125 + row * 11, bPair ? 150 : 307, 9};
 }
+
+} // namespace
 
 CMapSizeDlg::CMapSizeDlg(const MapSizePageInfo& info) : CPropertyPage(info.nTemplate), m_info(info)
 {
@@ -101,13 +113,9 @@ CMapSizeDlg::CMapSizeDlg(const MapSizePageInfo& info) : CPropertyPage(info.nTemp
     AddStatic(IDC_STATIC, Tr::tr("像素点"), 154, 33, 30, 8);
     AddButton(IDC_MAPSIZE_RESET, Tr::tr("清零"), 190, 30, 50, 14);
     AddStatic(IDC_MAPSIZE_INSTRUCTION, Tr::tr(info.instruction) + Tr::tr("\n\n可使用的快捷键："), 14, 52, 307, 70);
-    // The hotkey lines: three pairs in two columns, then four full lines.
     for (std::size_t i = 0; i < std::size(kHotKeyLines); ++i) {
-        const HotKeyLine& line = kHotKeyLines[i];
-        const int row = i < 6 ? static_cast<int>(i / 2) : static_cast<int>(i) - 3;
-        const bool bRight = i < 6 && i % 2 == 1;
-        AddStatic(line.nID, QString::fromLatin1(line.placeholder), bRight ? 170 : 14, 125 + row * 11, i < 6 ? 150 : 307,
-                  9);
+        const LineRect rc = HotKeyLineRect(i, false);
+        AddStatic(kHotKeyLines[i].nID, QString::fromLatin1(kHotKeyLines[i].placeholder), rc.x, rc.y, rc.cx, rc.cy);
     }
 
     OnClicked(info.nTypedRadio, [this] { OnTypedClicked(); });
@@ -165,11 +173,24 @@ bool CMapSizeDlg::OnInitDialog()
     m_pDoc->BeginMeasuring(GetAxis());
     m_pDoc->AddView(this);
 
-    if (m_pApp)
-        for (const HotKeyLine& line : kHotKeyLines)
-            SetDlgItemText(line.nID, HotKeyLineText(m_pApp->GetHotKey(line.binding), m_refused));
-    // The lines stay as they are; their heading says what the mark on a refused one means.
-    if (!m_refused.empty())
+    if (!m_pApp)
+        return true;
+    const HotKeyReach& reach = m_pApp->hotKeyReach;
+    for (const HotKeyLine& line : kHotKeyLines)
+        SetDlgItemText(line.nID, HotKeyLineText(m_pApp->GetHotKey(line.binding), m_refused, reach));
+    // The lines stay where they are; their heading says how to read them: which need a command bound
+    // first, or what the mark on a refused one means.
+    const bool bCommands = AnyHotKeyNeedsCommand(reach, kMeasuringBindings);
+    if (bCommands) {
+        MoveDlgItem(IDC_MAPSIZE_INSTRUCTION, 14, 52, 307, kCommandsInstructionHeight);
+        for (std::size_t i = 0; i < std::size(kHotKeyLines); ++i) {
+            const LineRect rc = HotKeyLineRect(i, true);
+            MoveDlgItem(kHotKeyLines[i].nID, rc.x, rc.y, rc.cx, rc.cy);
+        }
+    }
+    if (bCommands)
+        SetDlgItemText(IDC_MAPSIZE_INSTRUCTION, Tr::tr(m_info.instruction) + Tr::tr(kUnboundHotKeysHeading));
+    else if (!m_refused.empty())
         SetDlgItemText(IDC_MAPSIZE_INSTRUCTION, Tr::tr(m_info.instruction) + Tr::tr(kRefusedHotKeysHeading));
     return true;
 }

@@ -13,6 +13,7 @@
 
 #include "capture/tilmakdoc.h"
 #include "core/tilmakappcore.h"
+#include "dialogs/hotkeylines.h"
 #include "framework/doc/document.h"
 #include "framework/propertypage.h"
 
@@ -42,11 +43,13 @@ enum : int {
     IDC_MAPSIZE_INSTRUCTION = 1050, // the instruction, ending with the heading of the hotkey lines
 };
 
-// A refused hotkey (another program holds it, or the key does not exist here) stays listed, marked;
-// the pages say what the mark means and where the keys are changed.
-inline constexpr char kRefusedHotKeyMark[] = "* ";
+// The pages say what the mark on a refused hotkey means and where the keys are changed.
 inline constexpr char kRefusedHotKeysHeading[] =
     QT_TRANSLATE_NOOP("Tr", "\n\n可使用的快捷键（标 * 的未能注册，可在 抓图 > 选项 中更改）：");
+// Where the desktop does not hand the keys to the program, the lines show the commands to bind.
+inline constexpr char kUnboundHotKeysHeading[] =
+    QT_TRANSLATE_NOOP("Tr", "\n\n这个桌面不把按键直接交给抓图：以 tilmak --hotkey 开头的一行，请先在桌面的键盘设置中"
+                            "把一个按键绑定到这条命令，按下它即执行该行的操作：");
 inline constexpr char kRefusedHotKeysNote[] =
     QT_TRANSLATE_NOOP("Tr", "标 * 的快捷键未能注册（可能已被其他程序占用），按下没有作用。"
                             "可关闭本窗口，在 抓图 > 选项 中改用其他组合键。");
@@ -130,7 +133,3 @@ class CHeightDlg : public CMapSizeDlg {
 public:
     CHeightDlg() : CMapSizeDlg(kHeightPageInfo) {}
 };
-
-// The text of a hotkey line: the binding's combination, " : ", its description; after the mark when
-// the binding is among the refused ones.
-QString HotKeyLineText(const CHotKey& binding, const std::vector<HotKeyId>& refused = {});

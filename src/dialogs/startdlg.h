@@ -4,6 +4,10 @@
 // four capture hotkeys, has the mosaic prepared once its waiting text is on screen, and then
 // tells the user what to do with the current key combinations. Leaving it ends the capture; the wizard's Finish asks
 // first when the capture is unfinished.
+//
+// Where the automatic capture's key cannot reach the program (the desktop hands no keys to it, or
+// another program holds the key), the page offers a button that starts the automatic capture after
+// a countdown instead, long enough to bring the map program to the front; a second click cancels.
 #pragma once
 
 #include <vector>
@@ -21,12 +25,17 @@ enum class MosaicState;
 enum : int {
     IDD_START_PAGE = 132,
     IDC_START_TEXT = 1005,
+    IDC_START_COUNTDOWN = 1007,
 };
 
 // The preparation's one-shot timer on the page's window.
 constexpr int kPrepareTimerId = 111;
+// The countdown's timer, a tick a second.
+constexpr int kCountdownTimerId = 112;
 
 inline constexpr char kStartWaitingText[] = QT_TRANSLATE_NOOP("Tr", "正在为抓图准备内存，请稍候...");
+inline constexpr char kCountdownButtonText[] = QT_TRANSLATE_NOOP("Tr", "%1 秒后开始自动抓图");
+inline constexpr char kCountingDownButtonText[] = QT_TRANSLATE_NOOP("Tr", "还有 %1 秒开始自动抓图（点击取消）");
 inline constexpr char kStartUnfinishedQuestion[] = QT_TRANSLATE_NOOP("Tr", "警告:抓图尚未完成。是否关闭抓图窗口？");
 
 class CStartDlg : public CPropertyPage {
@@ -43,8 +52,12 @@ public:
     void OnCancel() override;
     // Asks first when the document holds an unfinished capture; No keeps the capture going.
     bool OnWizardFinish() override;
-    // The preparation: the mosaic, then the instructions.
+    // The preparation: the mosaic, then the instructions; and the countdown's seconds.
     void OnTimer(int nIDEvent) override;
+
+    // The countdown button: starts the countdown, or cancels the one under way.
+    void OnCountdownClicked();
+    bool IsCountingDown() const { return m_nSecondsLeft > 0; }
 
     // Unregisters the four hotkeys and puts the document back to idle at the first tile.
     void EndCapture();
@@ -56,9 +69,15 @@ public:
     CTilmakDoc* m_pDoc = nullptr;     // not owned; set before the sheet runs
     CTilmakAppCore* m_pApp = nullptr; // the settings and bindings; not owned; set with m_pDoc
     QString m_strText;                // exchanged with label 1005
+    int m_nCountdownSeconds = 5;      // how long the countdown gives to bring the map program forward
 
 private:
     void Prepare();
+    // Whether the automatic capture's key reaches the program.
+    bool IsAutoStartKeyUsable() const;
+    void ShowCountdown();
+    void StopCountdown();
 
     std::vector<HotKeyId> m_refused; // the capture bindings the system would not register
+    int m_nSecondsLeft = 0;          // of the countdown under way; 0 when none runs
 };

@@ -44,6 +44,12 @@ void CDialogItems::Place(QWidget* pControl, int nID, int x, int y, int cx, int c
     }
 }
 
+void CDialogItems::MoveDlgItem(int nID, int x, int y, int cx, int cy)
+{
+    if (QWidget* pControl = GetDlgItem(nID))
+        pControl->setGeometry(m_units.MapRect(x, y, cx, cy));
+}
+
 QLabel* CDialogItems::AddStatic(int nID, const QString& text, int x, int y, int cx, int cy, bool bSunken)
 {
     auto* pLabel = new QLabel(text);

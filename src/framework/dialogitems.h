@@ -95,6 +95,9 @@ protected:
     // Any other control, placed and numbered like the rest.
     QWidget* AddControl(int nID, QWidget* pControl, int x, int y, int cx, int cy);
 
+    // Moves control nID to a new place in dialog units, as a page laid out for other contents.
+    void MoveDlgItem(int nID, int x, int y, int cx, int cy);
+
     // The handler of clicks on button, radio or check box nID.
     void OnClicked(int nID, std::function<void()> handler);
     // Clicks without a handler of their own.

@@ -125,6 +125,17 @@ TEST_P(CaptureWindowsInLanguage, WizardPagesWithHotkeysAnotherProgramHolds)
     ExpectAllRight({"region-refused", "framing-refused", "width-refused", "height-refused", "start-refused"});
 }
 
+// Where no key reaches the program (a desktop without a shortcut backend): the commands in place of
+// the keys, the heading that says how to bind them, and the countdown button fit the pages.
+TEST_P(CaptureWindowsInLanguage, WizardPagesWhereNoKeyReachesTheProgram)
+{
+    CaptureDialogRig rig;
+    rig.app.SetHotKeyService(nullptr);
+    rig.app.hotKeyReach = {HotKeyDelivery::CommandLine, {}};
+    WalkTheWizard(*this, rig, QStringLiteral("-unbound"));
+    ExpectAllRight({"region-unbound", "framing-unbound", "width-unbound", "height-unbound", "start-unbound"});
+}
+
 TEST_P(CaptureWindowsInLanguage, OptionsPages)
 {
     CaptureDialogRig rig;

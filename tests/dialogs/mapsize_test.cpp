@@ -37,6 +37,10 @@ int Across(const CTilmakDoc& doc, const Side& side)
     return side.axis == MapAxis::Width ? doc.GetPosY() : doc.GetPosX();
 }
 
+constexpr char kUnboundHeading[] =
+    "\n\n这个桌面不把按键直接交给抓图：以 tilmak --hotkey 开头的一行，请先在桌面的键盘设置中把一个按键绑定到这条"
+    "命令，按下它即执行该行的操作：";
+
 QString Caption(const Side& side)
 {
     return QString::fromUtf8(side.info->caption);
@@ -118,11 +122,14 @@ TEST(MapSizePage, ANewPageShowsTheTotalAndMeasuresFromPositionZero)
 }
 
 // A key another program holds stays listed, marked, and the heading of the lines says what the
-// mark means and where the keys are changed; with none refused the page reads as ever.
-TEST(MapSizePage, HotkeysAnotherProgramHoldsAreMarked)
+// mark means and where the keys are changed; with none refused the page reads as ever. Where the
+// desktop does not hand a key to the program (no shortcut backend, or its portal gave that one no
+// key), its line is the command to bind and the heading says so; a key the portal chose is shown.
+TEST(MapSizePage, HotkeysThatCannotReachTheProgramAreMarked)
 {
     struct Case {
         const char* name;
+        HotKeyReach reach;
         std::set<int> refused;
         const char* autostart; // the lines of F9, Ctrl + Right and Ctrl + Shift + Up
         const char* right;
@@ -132,16 +139,32 @@ TEST(MapSizePage, HotkeysAnotherProgramHoldsAreMarked)
     const Case cases[] = {
         {"none refused",
          {},
+         {},
          "F9 : 自动截屏+拖曳 开启",
          "Ctrl + Right : 向地图右侧拖曳1屏",
          "Ctrl + Shift + Up : 向地图上方拖曳1/10屏",
          "\n\n可使用的快捷键："},
         {"F9 and Ctrl + Shift + Up refused",
+         {},
          {AUTOSTART, CAPDIR_UP10},
          "* F9 : 自动截屏+拖曳 开启",
          "Ctrl + Right : 向地图右侧拖曳1屏",
          "* Ctrl + Shift + Up : 向地图上方拖曳1/10屏",
          "\n\n可使用的快捷键（标 * 的未能注册，可在 抓图 > 选项 中更改）："},
+        {"no key reaches the program",
+         {HotKeyDelivery::CommandLine, {}},
+         {},
+         "tilmak --hotkey autostart : 自动截屏+拖曳 开启",
+         "tilmak --hotkey right : 向地图右侧拖曳1屏",
+         "tilmak --hotkey up10 : 向地图上方拖曳1/10屏",
+         kUnboundHeading},
+        {"the portal chose keys for some",
+         {HotKeyDelivery::PortalShortcuts, {{CAPDIR_RIGHT, "Ctrl+Right"}, {CAPDIR_UP10, "Shift+Ctrl+Up"}}},
+         {},
+         "tilmak --hotkey autostart : 自动截屏+拖曳 开启",
+         "Ctrl+Right : 向地图右侧拖曳1屏",
+         "Shift+Ctrl+Up : 向地图上方拖曳1/10屏",
+         kUnboundHeading},
     };
     for (const Side& side : kSides)
         for (const Case& c : cases) {
@@ -149,6 +172,7 @@ TEST(MapSizePage, HotkeysAnotherProgramHoldsAreMarked)
             CaptureDialogRig rig;
             rig.doc.SetRegion(kMapWindow);
             rig.hotkeys.refused = c.refused;
+            rig.app.hotKeyReach = c.reach;
             RunSheet(rig, side, [&](CMapSizeDlg* pPage, CPropertySheet* pSheet) {
                 EXPECT_EQ(pPage->GetDlgItemText(IDC_HOTKEY_AUTOSTART), QString::fromUtf8(c.autostart));
                 EXPECT_EQ(pPage->GetDlgItemText(IDC_HOTKEY_RIGHT), QString::fromUtf8(c.right));

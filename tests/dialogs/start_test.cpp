@@ -156,6 +156,129 @@ TEST(StartPage, HotkeysAnotherProgramHoldsAreMarkedWithWhereToChangeThem)
     EXPECT_TRUE(rig.Registered().empty());
 }
 
+// Where the desktop hands the program no keys (GNOME without a shortcut backend), the page lists no
+// key as usable: each line is the command to bind, and a countdown button starts the automatic
+// capture; clicked again during the countdown it cancels.
+TEST(StartPage, WhereNoKeyReachesTheProgramTheLinesAreCommandsAndACountdownStartsTheCapture)
+{
+    CaptureDialogRig rig;
+    SetUpCapture(rig);
+    rig.app.SetHotKeyService(nullptr); // as the backends leave it where only commands reach the program
+    rig.app.hotKeyReach = {HotKeyDelivery::CommandLine, {}};
+    QAbstractButton* pButton = nullptr;
+    int grabsBefore = 0;
+    CModalScript script;
+    script.Then(
+        [] {
+            return SheetOn<CStartDlg>() && StartText(ActivePage<CStartDlg>()) != QString::fromUtf8(kStartWaitingText);
+        },
+        [&] {
+            CStartDlg* pPage = ActivePage<CStartDlg>();
+            EXPECT_EQ(
+                StartText(pPage),
+                QStringLiteral("现在请切换到目标地图软件，将地图窗口设置为拖动模式(通常是点击形状为一只手的图标)，"
+                               "先用鼠标将地图拖动到整张地图的左上角，然后开始抓图。抓图期间请勿关闭本窗口\n\n"
+                               "这个桌面不把按键直接交给抓图：以 tilmak --hotkey 开头的一行，请先在桌面的键盘设置中"
+                               "把一个按键绑定到这条命令，按下它即执行该行的操作:\n"
+                               "tilmak --hotkey autostart : 自动截屏+拖曳 开启\n"
+                               "tilmak --hotkey autostop : 自动截屏+拖曳 关闭\n"
+                               "tilmak --hotkey step : 截屏+拖曳\ntilmak --hotkey snap : 截屏\n\n"
+                               "没有绑定按键时，可以点击下面的按钮，在倒计时结束前切换到地图软件，自动抓图随后开始。"));
+            pButton = ButtonOf(pPage, IDC_START_COUNTDOWN);
+            ASSERT_TRUE(pButton->isVisible());
+            EXPECT_EQ(pButton->text(), QStringLiteral("5 秒后开始自动抓图"));
+            pPage->m_nCountdownSeconds = 2;
+            grabsBefore = rig.desktop.GetGrabCount();
+            // Started and cancelled: no capture comes of it.
+            pButton->click();
+            EXPECT_EQ(pButton->text(), QStringLiteral("还有 2 秒开始自动抓图（点击取消）"));
+            pButton->click();
+            EXPECT_FALSE(pPage->IsCountingDown());
+            QTest::qWait(2500);
+            EXPECT_FALSE(rig.doc.IsAutoCapturing());
+            EXPECT_EQ(rig.desktop.GetGrabCount(), grabsBefore);
+            EXPECT_EQ(pButton->text(), QStringLiteral("2 秒后开始自动抓图"));
+            // Started and left to run: the seconds count down, then the automatic capture starts.
+            pButton->click();
+            EXPECT_TRUE(QTest::qWaitFor([&] { return pButton->text().startsWith(QStringLiteral("还有 1 秒")); }));
+            EXPECT_FALSE(rig.doc.IsAutoCapturing());
+            EXPECT_TRUE(QTest::qWaitFor([&] { return rig.doc.IsAutoCapturing(); }, 3000));
+            EXPECT_GT(rig.desktop.GetGrabCount(), grabsBefore) << "the first step grabbed";
+            EXPECT_TRUE(rig.doc.IsModified());
+            EXPECT_EQ(pButton->text(), QStringLiteral("2 秒后开始自动抓图"));
+            // A countdown running when the page is left starts nothing afterwards.
+            rig.Hotkey(AUTOSTOP);
+            pButton->click();
+            ActiveSheet()->PressButton(PSBTN_OK);
+        });
+    script.Start();
+    RunStartSheet(rig.pView, rig.app);
+    EXPECT_TRUE(script.Finished());
+    EXPECT_EQ(rig.doc.GetCaptureMode(), 0);
+    QTest::qWait(2500);
+    EXPECT_FALSE(rig.doc.IsAutoCapturing());
+}
+
+// The countdown button is there exactly where the automatic capture's key cannot reach the program,
+// and the lines show the key that does work: the combination, or the key the desktop's portal chose.
+TEST(StartPage, TheCountdownIsOfferedWhereTheAutomaticKeyDoesNotWork)
+{
+    struct Case {
+        const char* name;
+        HotKeyReach reach;
+        std::set<int> refused;
+        bool bButton;
+        const char* autostartLine;
+        const char* stepLine;
+    };
+    const Case cases[] = {
+        {"X11", {HotKeyDelivery::X11Grab, {}}, {}, false, "F9 : 自动截屏+拖曳 开启", "F11 : 截屏+拖曳"},
+        {"X11, F9 held by another program",
+         {HotKeyDelivery::X11Grab, {}},
+         {AUTOSTART},
+         true,
+         "* F9 : 自动截屏+拖曳 开启",
+         "F11 : 截屏+拖曳"},
+        {"sway", {HotKeyDelivery::SwayBinding, {}}, {}, false, "F9 : 自动截屏+拖曳 开启", "F11 : 截屏+拖曳"},
+        {"portal, the desktop chose a key for each but step",
+         {HotKeyDelivery::PortalShortcuts, {{AUTOSTART, "Shift+F9"}, {AUTOSTOP, "F10"}, {SNAP, "F8"}}},
+         {},
+         false,
+         "Shift+F9 : 自动截屏+拖曳 开启",
+         "tilmak --hotkey step : 截屏+拖曳"},
+        {"portal, no key for the automatic capture",
+         {HotKeyDelivery::PortalShortcuts, {{STEP, "F11"}}},
+         {},
+         true,
+         "tilmak --hotkey autostart : 自动截屏+拖曳 开启",
+         "F11 : 截屏+拖曳"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CaptureDialogRig rig;
+        SetUpCapture(rig);
+        rig.app.hotKeyReach = c.reach;
+        rig.hotkeys.refused = c.refused;
+        CModalScript script;
+        script.Then(
+            [] {
+                return SheetOn<CStartDlg>() &&
+                       StartText(ActivePage<CStartDlg>()) != QString::fromUtf8(kStartWaitingText);
+            },
+            [&] {
+                CStartDlg* pPage = ActivePage<CStartDlg>();
+                const QStringList lines = StartText(pPage).split(QLatin1Char('\n'));
+                EXPECT_TRUE(lines.contains(QString::fromUtf8(c.autostartLine))) << StartText(pPage).toStdString();
+                EXPECT_TRUE(lines.contains(QString::fromUtf8(c.stepLine))) << StartText(pPage).toStdString();
+                EXPECT_EQ(ButtonOf(pPage, IDC_START_COUNTDOWN)->isVisible(), c.bButton);
+                ActiveSheet()->PressButton(PSBTN_CANCEL);
+            });
+        script.Start();
+        RunStartSheet(rig.pView, rig.app);
+        EXPECT_TRUE(script.Finished());
+    }
+}
+
 TEST(StartPage, FinishAsksBeforeItEndsAnUnfinishedCapture)
 {
     struct Case {
