@@ -11,6 +11,7 @@
 #include <QVariantMap>
 
 #include "app/capturenotice.h"
+#include "fakenotifications.h"
 #include "qtapplication.h"
 #include "waitfor.h"
 
@@ -19,20 +20,6 @@ using tilmaktest::ProcessEvents;
 using tilmaktest::WaitFor;
 
 namespace {
-
-class FakeNotifications : public QObject {
-    Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
-public:
-    QStringList received; // app name, summary, body of each call
-public slots:
-    unsigned Notify(const QString& app, unsigned, const QString&, const QString& summary, const QString& body,
-                    const QStringList&, const QVariantMap&, int)
-    {
-        received << app << summary << body;
-        return 7;
-    }
-};
 
 TEST(CaptureNotice, TheServiceGetsTheSummaryOrTheFallbackRuns)
 {
@@ -47,19 +34,17 @@ TEST(CaptureNotice, TheServiceGetsTheSummaryOrTheFallbackRuns)
     EXPECT_TRUE(WaitFor([&] { return fallbacks == 1; }, 5s, ProcessEvents));
 
     // A service of its own, on a connection of its own, as the desktop's would be.
-    QDBusConnection server = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("fake"));
-    FakeNotifications fake;
-    ASSERT_TRUE(server.registerObject(QStringLiteral("/org/freedesktop/Notifications"), &fake,
-                                      QDBusConnection::ExportAllSlots));
-    ASSERT_TRUE(server.registerService(QStringLiteral("org.freedesktop.Notifications")));
-    fallbacks = 0;
-    NotifyCaptureEnded(client, QString::fromUtf8("抓图完成"), body, [&] { ++fallbacks; });
-    ASSERT_TRUE(WaitFor([&] { return fake.received.size() == 3; }, 5s, ProcessEvents));
-    EXPECT_EQ(fake.received, (QStringList{QStringLiteral("tilmak"), QString::fromUtf8("抓图完成"), body}));
-    WaitFor([] { return false; }, 200ms, ProcessEvents); // the answer arrives; no fallback for it
-    EXPECT_EQ(fallbacks, 0);
-    server.unregisterService(QStringLiteral("org.freedesktop.Notifications"));
-    QDBusConnection::disconnectFromBus(QStringLiteral("fake"));
+    {
+        FakeNotificationService service;
+        ASSERT_TRUE(service.IsRegistered());
+        FakeNotifications& fake = service.fake;
+        fallbacks = 0;
+        NotifyCaptureEnded(client, QString::fromUtf8("抓图完成"), body, [&] { ++fallbacks; });
+        ASSERT_TRUE(WaitFor([&] { return fake.received.size() == 3; }, 5s, ProcessEvents));
+        EXPECT_EQ(fake.received, (QStringList{QStringLiteral("tilmak"), QString::fromUtf8("抓图完成"), body}));
+        WaitFor([] { return false; }, 200ms, ProcessEvents); // the answer arrives; no fallback for it
+        EXPECT_EQ(fallbacks, 0);
+    }
 
     // No bus at all.
     fallbacks = 0;
@@ -69,4 +54,3 @@ TEST(CaptureNotice, TheServiceGetsTheSummaryOrTheFallbackRuns)
 
 } // namespace
 
-#include "capturenotice_test.moc"
