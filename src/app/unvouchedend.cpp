@@ -13,7 +13,7 @@ QString UnvouchedWarning(const TilePlaceInWalk& place)
 
 QString UnvouchedNoticeBody(const TilePlaceInWalk& place, const QString& summary)
 {
-    return UnvouchedWarning(place) + Tr::tr(kUnvouchedNoticeOffer) + QLatin1Char('\n') + summary;
+    return Tr::tr(kUnvouchedNoticeOffer).arg(UnvouchedWarning(place)) + QLatin1Char('\n') + summary;
 }
 
 bool AskCaptureAgain(const TilePlaceInWalk& place, QWidget* pParent)

@@ -15,8 +15,8 @@ inline constexpr char kUnvouchedWarning[] = QT_TRANSLATE_NOOP(
           "从这一幅起，后面的部分可能整体错位。");
 inline constexpr char kUnvouchedBoxOffer[] = QT_TRANSLATE_NOOP(
     "Tr", "拼图上已标出接缝，视图已移到这条接缝处。可以从这一幅起重新抓图：地图先被放回这一幅，再往后抓。");
-inline constexpr char kUnvouchedNoticeOffer[] =
-    QT_TRANSLATE_NOOP("Tr", "回到抓图窗口，可从这一幅起重新抓图。");
+// %1: the warning above.
+inline constexpr char kUnvouchedNoticeOffer[] = QT_TRANSLATE_NOOP("Tr", "%1回到抓图窗口，可从这一幅起重新抓图。");
 inline constexpr char kUnvouchedNoticeTitle[] = QT_TRANSLATE_NOOP("Tr", "抓图完成，拼图可能有误");
 inline constexpr char kCaptureAgainButton[] = QT_TRANSLATE_NOOP("Tr", "从第 %1 幅起重新抓图(&R)");
 inline constexpr char kUnvouchedCloseButton[] = QT_TRANSLATE_NOOP("Tr", "关闭");
