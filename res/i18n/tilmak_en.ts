@@ -1245,7 +1245,7 @@ The capture is still kept in %1: free some disk space and start the program agai
     </message>
     <message>
         <source>从第 %1 幅起重新抓图(&amp;R)</source>
-        <translation><translation>Capture again from tile %1 (&amp;R)</translation>amp;Capture again from tile %1</translation>
+        <translation>&amp;Capture again from tile %1</translation>
     </message>
     <message>
         <source>关闭</source>
