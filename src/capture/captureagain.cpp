@@ -36,7 +36,10 @@ bool CTilmakDoc::CaptureAgainFrom(int posX, int posY)
     // The map is taken to stand on that tile: nothing is known yet to check its grab against.
     m_report.KeepFirst(index);
     m_walk.Restore(at);
-    m_walk.SetEnded(false);
+    m_walk.ForgetEnds();
+    // The tiles taken before from here on may have gone in whole, wherever the walk then thought
+    // it stood: the new ones go in whole too, so nothing of the old ones stays beside them.
+    m_walk.Shift(0, 0);
     m_checker.Reset(at);
     m_settle.Reset();
     StartAutoCapture();

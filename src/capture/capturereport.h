@@ -46,11 +46,14 @@ class CaptureReport {
 public:
     void Clear();
     void Add(const TileRecord& record) { m_tiles.push_back(record); }
-    // Forgets the tiles from index on: the capture takes them again.
+    // Forgets the tiles from index count on, and where the map was found to end: the capture takes
+    // them again, and an end found by a walk that may have been off the map is found again if it
+    // is real.
     void KeepFirst(std::size_t count)
     {
         if (count < m_tiles.size())
             m_tiles.resize(count);
+        m_mapRight = m_mapBottom = -1;
     }
     // The last tile could not be pasted after all.
     void MarkLastFailed()
