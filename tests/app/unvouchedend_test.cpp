@@ -3,6 +3,7 @@
 // view shows the seams with that one in sight, the box's button captures again from that tile, the
 // desktop notification says the same; a clean capture ends as before, and a capture the user
 // stops shows the tile in the status bar without a box.
+#include <cstdlib>
 #include <memory>
 
 #include <QAbstractButton>
@@ -10,6 +11,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QScrollBar>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -23,6 +25,7 @@
 #include "platform/sim/simdesktop.h"
 #include "platform/sim/simtimer.h"
 #include "view/tilmakview.h"
+#include "qtapplication.h"
 #include "waitfor.h"
 
 using namespace std::chrono_literals;
@@ -57,11 +60,18 @@ class UnvouchedEndTest : public testing::Test {
 protected:
     void SetUp() override
     {
+        // The capture is kept for a crash while it runs: in a folder of the test's own, never the
+        // user's.
+        ASSERT_TRUE(state.isValid());
+        setenv("XDG_STATE_HOME", state.path().toLocal8Bit().constData(), 1);
         app = std::make_unique<OffscreenApp>();
         ASSERT_TRUE(app->InitInstance({}));
         frame = app->GetMainWnd();
         doc = frame->GetActiveDocument();
         view = frame->GetActiveView();
+        // What the program does once it runs (looking for a kept capture among it) before the
+        // capture begins.
+        WaitFor([] { return false; }, 50ms, ProcessEvents);
     }
     void TearDown() override
     {
@@ -107,6 +117,7 @@ protected:
         return pBox->findChild<QAbstractButton*>(QLatin1String(name));
     }
 
+    QTemporaryDir state;
     std::unique_ptr<OffscreenApp> app;
     CMainFrame* frame = nullptr;
     CTilmakDoc* doc = nullptr;
