@@ -110,8 +110,8 @@ private:
     std::function<LockState()> m_lockSource;
     QTimer* m_pLockTimer = nullptr;
     bool m_bDocumentClosed = false;
-    QString m_strProgress;         // "k/N" while a capture runs
-    bool m_bTileLostShown = false; // its message is on screen (or about to be)
+    QString m_strProgress;          // "k/N" while a capture runs
+    bool m_bTileLostShown = false;  // its message is on screen (or about to be)
     bool m_bUnvouchedShown = false; // the box about an unchecked seam is on screen (or about to be)
     std::unique_ptr<CProgressPanel> m_pPanel;
     std::function<QString()> m_stopKeyText;

@@ -10,9 +10,9 @@
 
 class QWidget;
 
-inline constexpr char kUnvouchedWarning[] = QT_TRANSLATE_NOOP(
-    "Tr", "拼图可能从第 %1 幅（第 %2 行，第 %3 列）起有误：这一幅与前一幅的接缝未能核对，"
-          "从这一幅起，后面的部分可能整体错位。");
+inline constexpr char kUnvouchedWarning[] =
+    QT_TRANSLATE_NOOP("Tr", "拼图可能从第 %1 幅（第 %2 行，第 %3 列）起有误：这一幅与前一幅的接缝未能核对，"
+                            "从这一幅起，后面的部分可能整体错位。");
 inline constexpr char kUnvouchedBoxOffer[] = QT_TRANSLATE_NOOP(
     "Tr", "拼图上已标出接缝，视图已移到这条接缝处。可以从这一幅起重新抓图：地图先被放回这一幅，再往后抓。");
 // %1: the warning above.

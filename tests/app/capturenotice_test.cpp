@@ -53,4 +53,3 @@ TEST(CaptureNotice, TheServiceGetsTheSummaryOrTheFallbackRuns)
 }
 
 } // namespace
-

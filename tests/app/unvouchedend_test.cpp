@@ -24,8 +24,8 @@
 #include "platform/sim/mappicture.h"
 #include "platform/sim/simdesktop.h"
 #include "platform/sim/simtimer.h"
-#include "view/tilmakview.h"
 #include "qtapplication.h"
+#include "view/tilmakview.h"
 #include "waitfor.h"
 
 using namespace std::chrono_literals;
@@ -84,8 +84,8 @@ protected:
         inner = std::make_unique<CPatternMapPicture>(kW, kH, Colours(), 13);
         if (bFeatureless)
             picture = std::make_unique<CFlatPatchPicture>(inner.get(), 560, 0, 900, 700, PackColor(Colours()[40]));
-        desktop = std::make_unique<CSimDesktop>(ScreenSize{1920, 1200}, kWindow,
-                                                bFeatureless ? picture.get() : inner.get());
+        desktop =
+            std::make_unique<CSimDesktop>(ScreenSize{1920, 1200}, kWindow, bFeatureless ? picture.get() : inner.get());
         desktop->SetClock([this] { return timer.GetNow(); });
         timer.SetHandler([this](int id) {
             if (id == kAutoCaptureTimerId)
@@ -174,9 +174,9 @@ TEST_F(UnvouchedEndTest, AnUncheckedSeamEndsWithTheBoxTheSeamInViewAndCaptureAga
     EXPECT_EQ(frame->GetMessagePane()->text(), QString::fromUtf8(kWarningTile2));
     ASSERT_TRUE(WaitFor([&] { return script.Finished(); }, 20s, ProcessEvents));
 
-    const QString box = QString::fromUtf8(kWarningTile2) +
-                        QString::fromUtf8("\n\n拼图上已标出接缝，视图已移到这条接缝处。"
-                                          "可以从这一幅起重新抓图：地图先被放回这一幅，再往后抓。");
+    const QString box =
+        QString::fromUtf8(kWarningTile2) + QString::fromUtf8("\n\n拼图上已标出接缝，视图已移到这条接缝处。"
+                                                             "可以从这一幅起重新抓图：地图先被放回这一幅，再往后抓。");
     EXPECT_EQ(texts, (QStringList{box, box})); // the seam taken again was not checked either
     EXPECT_EQ(againLabels, QStringList{QString::fromUtf8("从第 2 幅起重新抓图(&R)")});
     EXPECT_TRUE(seamsShownAtBox);

@@ -173,7 +173,7 @@ TEST(UnvouchedEnd, CaptureAgainRefusesWithoutACaptureOrOffItsTiles)
     f.rig.AutoCapture();
     const TileRecord second = f.rig.doc.GetReport().GetTiles()[1];
     EXPECT_FALSE(f.rig.doc.CaptureAgainFrom(second.x + 1, second.y)); // no tile there
-    f.rig.doc.EndCapture();                                            // the start page closed
+    f.rig.doc.EndCapture();                                           // the start page closed
     EXPECT_FALSE(f.rig.doc.CaptureAgainFrom(second.x, second.y));
     EXPECT_FALSE(f.rig.doc.IsAutoCapturing());
     EXPECT_EQ(f.rig.timer.GetPendingCount(), 0);
