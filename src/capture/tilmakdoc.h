@@ -286,7 +286,7 @@ private:
     CaptureMode m_nMode = CaptureMode::Idle;
     int m_nMapWidth = 0; // map total size in pixels
     int m_nMapHeight = 0;
-    CRect m_rcRegion;                  // capture region, screen pixels
+    CRect m_rcRegion; // capture region, screen pixels
     TiffRgb m_tiffRgb = TiffRgb::Jpeg; // how a 24-bit TIFF is compressed
 
     CapturePlatform m_platform;
