@@ -1303,5 +1303,33 @@ Without a bound key, click the button below and switch to the map program before
         <source>还有 %1 秒开始自动抓图（点击取消）</source>
         <translation>Automatic capture in %1 s (click to cancel)</translation>
     </message>
+    <message>
+        <source>无法从第 %1 幅起重新抓图：这次抓图已经结束。</source>
+        <translation>Cannot capture again from tile %1: this capture has ended.</translation>
+    </message>
+    <message>
+        <source>拼图可能从第 %1 幅（第 %2 行，第 %3 列）起有误：这一幅与前一幅的接缝未能核对，从这一幅起，后面的部分可能整体错位。</source>
+        <translation>The mosaic is probably wrong from tile %1 (row %2, column %3) on: its seam with the tile before could not be checked, so everything from it on may be shifted as a whole.</translation>
+    </message>
+    <message>
+        <source>拼图上已标出接缝，视图已移到这条接缝处。可以从这一幅起重新抓图：地图先被放回这一幅，再往后抓。</source>
+        <translation>The seams are shown on the mosaic, with this one in view. You can capture again from this tile: the map is first brought back to it, then the capture goes on.</translation>
+    </message>
+    <message>
+        <source>%1回到抓图窗口，可从这一幅起重新抓图。</source>
+        <translation>%1 In the capture window you can capture again from this tile.</translation>
+    </message>
+    <message>
+        <source>抓图完成，拼图可能有误</source>
+        <translation>Capture finished; the mosaic is probably wrong</translation>
+    </message>
+    <message>
+        <source>从第 %1 幅起重新抓图(&amp;R)</source>
+        <translation>&amp;Capture again from tile %1</translation>
+    </message>
+    <message>
+        <source>关闭</source>
+        <translation>Close</translation>
+    </message>
 </context>
 </TS>

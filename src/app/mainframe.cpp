@@ -14,6 +14,7 @@
 #include "app/capturenotice.h"
 #include "app/commandtable.h"
 #include "app/progresspanel.h"
+#include "app/unvouchedend.h"
 #include "capture/tilmakdoc.h"
 #include "framework/commandbars.h"
 #include "framework/doctemplate.h"
@@ -218,16 +219,42 @@ void CMainFrame::OnCaptureProgress(CaptureEvent event)
         OnUpdateFrameTitle();
         return;
     }
+    const QString summary =
+        QString::fromStdString(m_pDoc->GetReport().Summary(m_pDoc->GetMapWidth(), m_pDoc->GetMapHeight()));
+    if (event == CaptureEvent::AutoStopped) {
+        // The user stopped it himself and may go on with it: no box in his way, but where he looks
+        // next (the status bar, the mosaic) says which part is doubtful so far.
+        ShowUnvouchedSeam(summary);
+        return;
+    }
     if (event != CaptureEvent::Ended)
         return;
     m_strProgress.clear();
     OnUpdateFrameTitle();
-    const CaptureReport& report = m_pDoc->GetReport();
-    const QString summary = QString::fromStdString(report.Summary(m_pDoc->GetMapWidth(), m_pDoc->GetMapHeight()));
-    if (m_pMessagePane) {
-        m_pMessagePane->setText(summary.section(QLatin1Char('\n'), 0, 0));
-        m_pMessagePane->setToolTip(summary);
+    const std::optional<TilePlaceInWalk> unvouched = ShowUnvouchedSeam(summary);
+    if (!unvouched) {
+        if (m_pMessagePane) {
+            m_pMessagePane->setText(summary.section(QLatin1Char('\n'), 0, 0));
+            m_pMessagePane->setToolTip(summary);
+        }
+        Notify(Tr::tr("抓图完成"), summary);
+        return;
     }
+    Notify(Tr::tr(kUnvouchedNoticeTitle), UnvouchedNoticeBody(*unvouched, summary));
+    // Not inside the step that ended the walk: a modal box there would hold up the step's return.
+    if (std::exchange(m_bUnvouchedShown, true))
+        return;
+    const TileRecord tile = m_pDoc->GetReport().GetTiles()[static_cast<std::size_t>(unvouched->number - 1)];
+    QTimer::singleShot(0, this, [this, tile, place = *unvouched] {
+        const bool again = AskCaptureAgain(place);
+        m_bUnvouchedShown = false;
+        if (again)
+            CaptureAgainFrom(tile, place);
+    });
+}
+
+void CMainFrame::Notify(const QString& title, const QString& body)
+{
     // The map program is in front: the user learns of the end from the desktop, or hears it.
     if (!m_pNotice) {
         m_pNotice = new CCaptureNotice(QDBusConnection::sessionBus(), this);
@@ -236,7 +263,39 @@ void CMainFrame::OnCaptureProgress(CaptureEvent event)
                 onNoticeActivated(token);
         };
     }
-    m_pNotice->Notify(Tr::tr("抓图完成"), summary, [] { QApplication::beep(); });
+    m_pNotice->Notify(title, body, [] { QApplication::beep(); });
+}
+
+std::optional<TilePlaceInWalk> CMainFrame::ShowUnvouchedSeam(const QString& summary)
+{
+    const CaptureReport& report = m_pDoc->GetReport();
+    const std::optional<std::size_t> index = report.FirstUnvouchedIndex();
+    if (!index)
+        return std::nullopt;
+    const TilePlaceInWalk place = report.PlaceInWalk(*index);
+    const QString warning = UnvouchedWarning(place);
+    if (m_pMessagePane) {
+        m_pMessagePane->setText(warning);
+        m_pMessagePane->setToolTip(warning + QStringLiteral("\n\n") + summary);
+    }
+    if (m_pView)
+        m_pView->ShowSeam(report.GetTiles()[*index]);
+    return place;
+}
+
+void CMainFrame::CaptureAgainFrom(const TileRecord& tile, const TilePlaceInWalk& place)
+{
+    // The grabs need the map program in front: the window gets out of its way first, as the user
+    // does before pressing the start hotkey, and the window manager is given the time to take it
+    // away. The capture's end brings it back.
+    showMinimized();
+    QTimer::singleShot(kOutOfTheWayMs, this, [this, tile, place] {
+        if (m_pDoc->CaptureAgainFrom(tile.x, tile.y))
+            return;
+        showNormal();
+        AfxMessageBox(Tr::tr("无法从第 %1 幅起重新抓图：这次抓图已经结束。").arg(place.number), MB_OK | MB_ICONSTOP,
+                      this);
+    });
 }
 
 void CMainFrame::OnTileLost()
@@ -259,7 +318,7 @@ void CMainFrame::OnNotWhereStopped()
         m_pDoc->GetResumeRefusal() == ResumeAgreement::Unknown ? kCannotTellWhereText : kNotWhereStoppedText;
     const QString text = Tr::tr(what).arg(m_pDoc->GetPosX()).arg(m_pDoc->GetPosY());
     // The map program is in front during a capture: the desktop tells the user too.
-    NotifyCaptureEnded(QDBusConnection::sessionBus(), Tr::tr("抓图没有继续"), text, [] { QApplication::beep(); });
+    Notify(Tr::tr("抓图没有继续"), text);
     // Not inside the step: one box for grabs refused while it is on screen.
     if (std::exchange(m_bNotWhereShown, true))
         return;

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include <QMainWindow>
 
@@ -71,8 +72,11 @@ public:
     // The caption from the document's title; during a capture led by the tile count "k/N".
     void OnUpdateFrameTitle();
     // After each tile of a capture: k/N in the caption. At its end: the report's summary in the
-    // message pane (the whole of it in the pane's tooltip). While an automatic capture runs, the
-    // progress panel, where there is one.
+    // message pane (the whole of it in the pane's tooltip), or, where a seam was left unchecked,
+    // the tile from which the mosaic may be wrong in the pane, the seam in view and a box that
+    // offers to capture again from there. An automatic capture the user stopped shows that tile
+    // and seam too, without the box. While an automatic capture runs, the progress panel, where
+    // there is one.
     void OnCaptureProgress(CaptureEvent event);
 
     // Shows each automatic capture's progress in a panel beside the region, with the stop hotkey's
@@ -84,6 +88,12 @@ public:
     void OnTileLost();
     // A continued capture's first grab did not show what the recovered mosaic holds there.
     void OnNotWhereStopped();
+    // The capture again from tile (number, row and column in place), as the box at the end of a
+    // capture with an unchecked seam offers: the window gets out of the map program's way, then
+    // the document starts it. Where it cannot, the user is told.
+    void CaptureAgainFrom(const TileRecord& tile, const TilePlaceInWalk& place);
+    // How long the window is given to get out of the map program's way.
+    static constexpr int kOutOfTheWayMs = 500;
 
     // How 24-bit mosaics go into TIFF files: Save As starts with the matching filter, and the
     // document writes them so. The user's pick of a TIFF filter in Save As changes it and is told
@@ -108,6 +118,11 @@ protected:
 private:
     bool CreateToolBar();
     bool CreateStatusBar();
+    // The desktop's notification of the end (the one before replaced), or a beep where none answers.
+    void Notify(const QString& title, const QString& body);
+    // Where the report names a tile whose seam was not vouched for: the status bar says so, the
+    // view shows the seams with that one in the middle, and the tile's place is returned.
+    std::optional<TilePlaceInWalk> ShowUnvouchedSeam(const QString& summary);
 
     std::unique_ptr<CTilmakDoc> m_pDoc;
     std::unique_ptr<CSingleDocTemplate> m_pTemplate;
@@ -120,9 +135,10 @@ private:
     std::function<LockState()> m_lockSource;
     QTimer* m_pLockTimer = nullptr;
     bool m_bDocumentClosed = false;
-    QString m_strProgress;         // "k/N" while a capture runs
-    bool m_bTileLostShown = false; // its message is on screen (or about to be)
-    bool m_bNotWhereShown = false; // the same for a continued capture's refused grab
+    QString m_strProgress;          // "k/N" while a capture runs
+    bool m_bTileLostShown = false;  // its message is on screen (or about to be)
+    bool m_bNotWhereShown = false;  // the same for a continued capture's refused grab
+    bool m_bUnvouchedShown = false; // the box about an unchecked seam is on screen (or about to be)
     std::unique_ptr<CProgressPanel> m_pPanel;
     std::function<QString()> m_stopKeyText;
     CCaptureNotice* m_pNotice = nullptr; // made at the first capture's end

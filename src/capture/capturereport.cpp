@@ -39,6 +39,48 @@ bool CaptureReport::IsClean() const
            CountUnsettled() == 0 && CountRedrags() == 0 && m_mapRight < 0 && m_mapBottom < 0;
 }
 
+std::optional<std::size_t> CaptureReport::FirstUnvouchedIndex() const
+{
+    for (std::size_t i = 0; i < m_tiles.size(); ++i)
+        if (m_tiles[i].check == SeamCheck::Unverified || m_tiles[i].check == SeamCheck::Failed)
+            return i;
+    return std::nullopt;
+}
+
+std::optional<TileRecord> CaptureReport::FirstUnvouchedTile() const
+{
+    const std::optional<std::size_t> i = FirstUnvouchedIndex();
+    if (!i)
+        return std::nullopt;
+    return m_tiles[*i];
+}
+
+TilePlaceInWalk CaptureReport::PlaceInWalk(std::size_t index) const
+{
+    // Counted from the drags rather than from pixels: a corrected tile stands a few pixels off its
+    // grid place, and the last column (row) is flush with the map's edge, a short step away.
+    TilePlaceInWalk place{static_cast<int>(index) + 1, 1, 1};
+    for (std::size_t i = 1; i <= index && i < m_tiles.size(); ++i) {
+        switch (m_tiles[i].direction) {
+        case DragDirection::Down:
+            ++place.row;
+            break;
+        case DragDirection::Up:
+            --place.row;
+            break;
+        case DragDirection::Right:
+            ++place.column;
+            break;
+        case DragDirection::Left:
+            --place.column;
+            break;
+        default:
+            break;
+        }
+    }
+    return place;
+}
+
 namespace {
 
 // The text with %1, %2, ... replaced by args in one pass, so an argument holding "%2" stays as it is.

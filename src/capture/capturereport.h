@@ -5,7 +5,9 @@
 // however often it was dragged (failed).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,6 +19,14 @@ enum class SeamCheck {
     Corrected,  // the map moved otherwise; the tile is where the map really was
     Unverified, // featureless or unlike the tile before: pasted where the drag should have put it
     Failed,     // the map did not move after several drags
+};
+
+// Where a tile stands in the walk, counted as a user counts: the k-th tile taken, in row r and
+// column c of the grid, each from 1.
+struct TilePlaceInWalk {
+    int number = 0;
+    int row = 0;
+    int column = 0;
 };
 
 struct TileRecord {
@@ -36,6 +46,15 @@ class CaptureReport {
 public:
     void Clear();
     void Add(const TileRecord& record) { m_tiles.push_back(record); }
+    // Forgets the tiles from index count on, and where the map was found to end: the capture takes
+    // them again, and an end found by a walk that may have been off the map is found again if it
+    // is real.
+    void KeepFirst(std::size_t count)
+    {
+        if (count < m_tiles.size())
+            m_tiles.resize(count);
+        m_mapRight = m_mapBottom = -1;
+    }
     // The last tile could not be pasted after all.
     void MarkLastFailed()
     {
@@ -57,6 +76,14 @@ public:
     bool IsEmpty() const { return m_tiles.empty(); }
     // True when every seam was verified and nothing else happened.
     bool IsClean() const;
+    // The first tile whose seam with the tile before it was not vouched for (neither verified nor
+    // corrected): from it on the mosaic may be off as a whole. None when every seam was.
+    std::optional<TileRecord> FirstUnvouchedTile() const;
+    // The same tile's index in GetTiles().
+    std::optional<std::size_t> FirstUnvouchedIndex() const;
+    // Where the tile at index stands in the walk: the rows are counted by the drags down, the
+    // columns by the drags along the row, as the serpentine walk made them.
+    TilePlaceInWalk PlaceInWalk(std::size_t index) const;
 
     // The summary in the interface's language: tiles, verified, corrected with their offsets,
     // unverified, unsettled, failed, missed drags and where the map ended; a sentence a line.

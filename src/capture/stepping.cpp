@@ -200,6 +200,12 @@ bool CTilmakDoc::CheckAndPaste(std::unique_ptr<CScreenBitmap> grab)
     rec.offsetY = v.offsetY;
     rec.redrags = v.redrags;
     rec.unsettled = settled.unsettled;
+    if (rec.check == SeamCheck::First && !m_report.IsEmpty()) {
+        // A capture taken up again at this tile: its seam with the tile before it was never
+        // checked. The walk still points the way it came here.
+        rec.check = SeamCheck::Unverified;
+        rec.direction = m_walk.GetDirection();
+    }
     if (!v.again) // a grab of the same tile again is no new tile
         m_report.Add(rec);
     if (!background)

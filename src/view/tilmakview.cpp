@@ -301,19 +301,46 @@ void CTilmakView::DrawSeams(QPainter& painter, float zoom, QPoint origin)
             break;
         }
         painter.setPen(QPen(colour, 2));
-        const double x0 = at(t.x, origin.x()), x1 = at(std::int64_t(t.x) + t.width, origin.x());
-        const double y0 = at(t.y, origin.y()), y1 = at(std::int64_t(t.y) + t.height, origin.y());
         // The seam is the tile's edge toward the tile before it; a failed tile is outlined whole.
-        if (t.check == SeamCheck::Failed)
-            painter.drawRect(QRectF(QPointF(x0, y0), QPointF(x1, y1)));
-        else if (t.direction == DragDirection::Right)
-            painter.drawLine(QPointF(x0, y0), QPointF(x0, y1));
-        else if (t.direction == DragDirection::Left)
-            painter.drawLine(QPointF(x1, y0), QPointF(x1, y1));
-        else if (t.direction == DragDirection::Down)
-            painter.drawLine(QPointF(x0, y0), QPointF(x1, y0));
+        const QRectF seam = SeamOf(t);
+        const QPointF a(at(std::int64_t(seam.left()), origin.x()), at(std::int64_t(seam.top()), origin.y()));
+        const QPointF b(at(std::int64_t(seam.right()), origin.x()), at(std::int64_t(seam.bottom()), origin.y()));
+        if (seam.width() > 0 && seam.height() > 0)
+            painter.drawRect(QRectF(a, b));
+        else
+            painter.drawLine(a, b);
     }
     painter.restore();
+}
+
+QRectF CTilmakView::SeamOf(const TileRecord& t)
+{
+    const double x0 = t.x, y0 = t.y, x1 = double(t.x) + t.width, y1 = double(t.y) + t.height;
+    if (t.check == SeamCheck::Failed)
+        return QRectF(QPointF(x0, y0), QPointF(x1, y1));
+    switch (t.direction) {
+    case DragDirection::Right:
+        return QRectF(QPointF(x0, y0), QPointF(x0, y1));
+    case DragDirection::Left:
+        return QRectF(QPointF(x1, y0), QPointF(x1, y1));
+    case DragDirection::Down:
+        return QRectF(QPointF(x0, y0), QPointF(x1, y0));
+    default:
+        return QRectF(QPointF(x0, y0), QPointF(x1, y1));
+    }
+}
+
+void CTilmakView::ShowSeam(const TileRecord& t)
+{
+    m_bShowSeams = true;
+    // The scroll sizes follow the mosaic, which may have grown behind the map program.
+    SetScrollSizesFromDocument();
+    const float zoom = m_pDoc ? m_pDoc->GetZoom() : 1.0f;
+    const QPointF middle = SeamOf(t).center() * double(zoom);
+    const QSize visible = viewport()->size();
+    ScrollToPosition(QPoint(static_cast<int>(middle.x()) - visible.width() / 2,
+                            static_cast<int>(middle.y()) - visible.height() / 2));
+    viewport()->update();
 }
 
 void CTilmakView::DrawPicture(QPainter& painter, const QRect& rcClip, const CxImage* pImage, float zoom, QPoint origin,

@@ -14,8 +14,10 @@
 #include <QAbstractScrollArea>
 #include <QImage>
 #include <QPoint>
+#include <QRectF>
 #include <QSize>
 
+#include "capture/capturereport.h"
 #include "framework/cmdtarget.h"
 #include "framework/doc/document.h"
 #include "view/mosaicrender.h"
@@ -85,6 +87,13 @@ public:
     // yellow corrected or unverified, red failed. Shown until the View menu turns them off.
     void DrawSeams(QPainter& painter, float zoom, QPoint origin);
     bool IsShowingSeams() const { return m_bShowSeams; }
+    // Turns the seams on and scrolls so that the seam of tile t (the edge toward the tile before
+    // it; a failed tile whole) stands in the middle of the visible area, as far as the scroll
+    // bars reach.
+    void ShowSeam(const TileRecord& t);
+    // The seam of tile t in mosaic pixels: a line along one edge of the tile (an empty width or
+    // height), or the whole tile where it failed or no drag led to it.
+    static QRectF SeamOf(const TileRecord& t);
 
     // Commands: the view's own and, after them, the document's.
     bool OnCmdMsg(int nID, CCmdUI* pCmdUI) override;
