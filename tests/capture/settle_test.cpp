@@ -105,6 +105,12 @@ TEST(SettleDetector, ADragThatShowsNothingIsGivenUpOnAfterSeveralAnswers)
     EXPECT_EQ(s.Wait(never, outcome), kMissedDragFirstMs);
     // A map that answers 150 ms late: later misses wait four times that.
     EXPECT_EQ(s.Wait([](std::uint64_t t) { return t < 150 ? 0 : kSX; }, outcome), GrabTime(150 + kSettleFirstQuietMs));
+    // A grab refused after a drag teaches nothing either: what the drag before showed must not be
+    // taken for this one's answer.
+    s.clock.now += 5000;
+    s.settle.OnDrag();
+    EXPECT_TRUE(s.settle.Offer(nullptr, {s.previous.get(), kSX, 0}, kMX, kMY));
+    s.settle.Finish();
     EXPECT_EQ(s.Wait(never, outcome), 4 * 150u);
     // No sooner than the least wait.
     Settling quick;
