@@ -1223,5 +1223,9 @@ The capture is still kept in %1: free some disk space and start the program agai
         <source>在 %1 接收热键的程序不是以本用户身份运行的，热键没有送出。</source>
         <translation>The program taking hotkeys at %1 does not run as this user: the hotkey was not sent.</translation>
     </message>
+    <message>
+        <source>地图在拖动后继续滑动，移出了原来的画面，无法测出它移动了多少，测得的总数不可靠。请将地图拖回起点，清零后重新测量。</source>
+        <translation>The map glided on after the drag, out of what the region showed before, so how far it moved cannot be measured and the measured total is not reliable. Drag the map back to its start, press Reset and measure again.</translation>
+    </message>
 </context>
 </TS>
