@@ -75,8 +75,7 @@ MeasureCorrection CMeasurer::Finish(const CScreenBitmap* after, const OverlapRes
     bool lost = false;
     if (m_before && after) {
         const std::int64_t expectX = m_bAlongX ? m_nPlanned : 0, expectY = m_bAlongX ? 0 : m_nPlanned;
-        OverlapResult r =
-            pMeasured ? *pMeasured : MeasureOverlap(*m_before, *after, expectX, expectY, reachX, reachY);
+        OverlapResult r = pMeasured ? *pMeasured : MeasureOverlap(*m_before, *after, expectX, expectY, reachX, reachY);
         // Nothing alike near the planned place: the map went further (it glided), or anywhere.
         if (r.verdict == OverlapVerdict::NoMatch)
             r = FindOverlap(*m_before, *after, expectX, expectY);

@@ -63,8 +63,9 @@ const MapSizePageInfo kHeightPageInfo = {
 namespace {
 
 // A measuring drag after which the map could not be found again (it glided far on).
-constexpr char kMeasureLostMessage[] = QT_TRANSLATE_NOOP(
-    "Tr", "地图在拖动后继续滑动，移出了原来的画面，无法测出它移动了多少，测得的总数不可靠。请将地图拖回起点，清零后重新测量。");
+constexpr char kMeasureLostMessage[] =
+    QT_TRANSLATE_NOOP("Tr", "地图在拖动后继续滑动，移出了原来的画面，无法测出它移动了多少，测得的总数不可靠。请将地图拖"
+                            "回起点，清零后重新测量。");
 
 // The bindings a size page registers, in the order it registers and unregisters them.
 constexpr HotKeyId kMeasuringBindings[] = {AUTOSTART,   AUTOSTOP,      CAPDIR_LEFT,    CAPDIR_RIGHT, CAPDIR_UP,
