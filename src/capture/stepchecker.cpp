@@ -158,6 +158,8 @@ void CStepChecker::LearnGlide(DragDirection direction, const OverlapResult& r)
         return;
     const std::int64_t expect = horizontal ? m_nExpectX : m_nExpectY;
     const std::int64_t moved = horizontal ? r.dx : r.dy;
+    if (expect == 0)
+        return; // steps by hand that came back along this axis: no way to go further along
     const std::int64_t further = expect > 0 ? moved - expect : expect - moved;
     const int lead = horizontal ? m_style.leadX : m_style.leadY;
     if (further > std::int64_t(lead) + kGlideLeast)
