@@ -273,6 +273,34 @@ private:
     IPointer& m_inner;
 };
 
+// A pointer whose release hold can be forced on every drag, whatever the drags ask for (a capture
+// holds its releases only once the map has glided).
+class CHoldPointer : public IPointer {
+public:
+    explicit CHoldPointer(IPointer& inner) : m_inner(inner) {}
+    void Force(bool bHold)
+    {
+        m_bForced = bHold;
+        m_inner.SetReleaseHold(bHold ? kStillReleaseHold : std::chrono::milliseconds(0));
+    }
+    void MoveTo(int x, int y) override { m_inner.MoveTo(x, y); }
+    void LeftButtonDown() override { m_inner.LeftButtonDown(); }
+    void LeftButtonUp() override { m_inner.LeftButtonUp(); }
+    void ShowPointer(bool b) override { m_inner.ShowPointer(b); }
+    void Flush() override { m_inner.Flush(); }
+    void SetPressPause(std::chrono::milliseconds p) override { m_inner.SetPressPause(p); }
+    void SetMovePause(bool b) override { m_inner.SetMovePause(b); }
+    void SetReleaseHold(std::chrono::milliseconds h) override
+    {
+        if (!m_bForced)
+            m_inner.SetReleaseHold(h);
+    }
+
+private:
+    IPointer& m_inner;
+    bool m_bForced = false;
+};
+
 // feh's floor: the drags the capture makes (its own DragMap, walking the same grid), each timed
 // from its start until the picture stops changing. Returns the median, 0 when it could not run.
 // With a press pause, every drag is pressed with it (the capture starts with a quicker one).
@@ -422,7 +450,8 @@ int main(int argc, char** argv)
     }
     CX11Screen screen(connection);
     std::vector<const char*> names(argv + 1, argv + argc);
-    CX11Pointer pointer(connection);
+    CX11Pointer x11Pointer(connection);
+    CHoldPointer pointer(x11Pointer);
     const CPatternMapPicture picture(kMapW, kMapH, Colours(), 5, 3);
     x11test::Feh feh(picture, kRegion.left, kRegion.top, int(kRegion.Width()), int(kRegion.Height()));
     if (!x11test::WaitFor([&] { return feh.IsRunning() && screen.Grab(kRegion) != nullptr; }, std::chrono::seconds(20)))
@@ -449,13 +478,13 @@ int main(int argc, char** argv)
     if (chosen("floor-25"))
         ok = RunFloor("floor-25", picture, screen, pointer, std::chrono::milliseconds(25)) > 0 && ok;
     if (chosen("floor-hold")) {
-        pointer.SetReleaseHold(kStillReleaseHold);
+        pointer.Force(true);
         ok = RunFloor("floor-hold", picture, screen, pointer) > 0 && ok;
-        pointer.SetReleaseHold(std::chrono::milliseconds(0));
+        pointer.Force(false);
     }
     for (const Mode& mode : kModes)
         if (chosen(mode.name)) {
-            pointer.SetReleaseHold(mode.hold ? kStillReleaseHold : std::chrono::milliseconds(0));
+            pointer.Force(mode.hold);
             ok = RunMode(mode, picture, screen, pointer, floorMs) && ok;
         }
     return ok ? 0 : 1;

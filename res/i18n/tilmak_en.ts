@@ -1331,5 +1331,9 @@ Without a bound key, click the button below and switch to the map program before
         <source>关闭</source>
         <translation>Close</translation>
     </message>
+    <message>
+        <source>地图在拖动后继续滑动，移出了原来的画面，无法测出它移动了多少，测得的总数不可靠。请将地图拖回起点，清零后重新测量。</source>
+        <translation>The map glided on after the drag, out of what the region showed before, so how far it moved cannot be measured and the measured total is not reliable. Drag the map back to its start, press Reset and measure again.</translation>
+    </message>
 </context>
 </TS>

@@ -4,6 +4,7 @@
 // measuring modes the distance the map moved becomes the measured map total (measuring.cpp).
 #include "capture/dragplan.h"
 #include "capture/tilmakdoc.h"
+#include "platform/pointer.h"
 
 bool CTilmakDoc::DragMap(DragDirection nDirection)
 {
@@ -53,8 +54,13 @@ bool CTilmakDoc::DragMap(DragDirection nDirection)
     if (measured)
         BeginMeasuredDrag();
 
+    // A measuring drag is made by hand, one at a time, so its release is always held still: a map
+    // that glided on after it would add the glide to the total. A capture's drags are held once
+    // the map has been seen to glide.
+    const bool hold = capturing ? style.holdRelease : measured;
     if (IPointer* pPointer = m_platform.pPointer)
-        PerformDrag(*pPointer, plan, capturing ? style.pressPause : kSafePressPause, capturing && style.movePause);
+        PerformDrag(*pPointer, plan, capturing ? style.pressPause : kSafePressPause, capturing && style.movePause,
+                    hold ? kStillReleaseHold : std::chrono::milliseconds(0));
 
     // Measuring: the total so far is where the region's far edge now stands on the map.
     if (measuringWidth) {

@@ -91,10 +91,12 @@ DragPlan PlanDrag(const DragRequest& r)
     return plan;
 }
 
-void PerformDrag(IPointer& pointer, const DragPlan& plan, std::chrono::milliseconds pressPause, bool movePause)
+void PerformDrag(IPointer& pointer, const DragPlan& plan, std::chrono::milliseconds pressPause, bool movePause,
+                 std::chrono::milliseconds releaseHold)
 {
     pointer.SetPressPause(pressPause);
     pointer.SetMovePause(movePause);
+    pointer.SetReleaseHold(releaseHold);
     pointer.MoveTo(static_cast<int>(plan.press.x), static_cast<int>(plan.press.y));
     pointer.LeftButtonDown();
     if (plan.hasFirst)

@@ -59,5 +59,7 @@ struct DragPlan {
 
 DragPlan PlanDrag(const DragRequest& request);
 
-// Press, drag, release, then park the pointer in the screen's corner, out of the next grab.
-void PerformDrag(IPointer& pointer, const DragPlan& plan, std::chrono::milliseconds pressPause, bool movePause);
+// Press, drag, release, then park the pointer in the screen's corner, out of the next grab. The
+// release comes once the button has been held still for releaseHold (0: at once).
+void PerformDrag(IPointer& pointer, const DragPlan& plan, std::chrono::milliseconds pressPause, bool movePause,
+                 std::chrono::milliseconds releaseHold);

@@ -2,7 +2,13 @@
 // is grabbed before the drag and, once the map has settled after it, measured against that grab
 // with the overlap the capture checks its steps with. A map program that pans a few pixels more or
 // less, or stops at the map's edge, is measured as it moved; a drag it missed adds nothing. Where
-// the grabs cannot tell (a featureless stretch, nothing alike), the drag's planned length counts.
+// the grabs cannot tell (a featureless stretch), the drag's planned length counts.
+//
+// A map that glides on after a drag moves further than dragged, and may go on after it looked
+// still: a drag whose map is nowhere near its planned place is searched for over the whole overlap
+// left, and a map found moved since its last measurement, when the next drag begins, adds that
+// movement too. A map that went further than any overlap shows cannot be measured: the correction
+// says so (`lost`), and the total is not to be trusted.
 #pragma once
 
 #include <cstdint>
@@ -18,6 +24,7 @@ inline constexpr std::uint64_t kMeasureCapMs = 3000;
 struct MeasureCorrection {
     bool alongX = true;
     std::int64_t by = 0; // 0: the drag moved the map as planned
+    bool lost = false;   // the map moved out of any overlap with where it was: by how much is unknown
 };
 
 class CMeasurer {
@@ -36,10 +43,11 @@ public:
     // with its correction; false while the map should be grabbed again after kSettleIntervalMs.
     bool Tick(std::unique_ptr<CScreenBitmap> grab, std::uint64_t now, std::int64_t reachX, std::int64_t reachY,
               MeasureCorrection& correction);
-    // Forgets a drag waiting (a total the page takes stands as planned).
+    // Forgets a drag waiting (a total the page takes stands as planned) and the last measurement.
     void Drop();
 
 private:
+    void DropPending();
     MeasureCorrection Finish(const CScreenBitmap* after, const OverlapResult* pMeasured, std::int64_t reachX,
                              std::int64_t reachY);
 
@@ -47,6 +55,10 @@ private:
     bool m_bAlongX = true;
     std::int64_t m_nPlanned = 0; // what the drag added to the total as planned
     std::shared_ptr<const CScreenBitmap> m_before;
+    // The grab the last measurement was taken on: a map that has moved from there since moved on
+    // after the drag.
+    std::shared_ptr<const CScreenBitmap> m_measuredOn;
+    bool m_bMeasuredAlongX = true;
     std::unique_ptr<CScreenBitmap> m_latest;
     std::uint64_t m_dragTime = 0;
     std::uint64_t m_stillSince = 0;

@@ -39,6 +39,10 @@ void CTilmakDoc::OnMeasureTick()
 
 void CTilmakDoc::ApplyMeasure(const MeasureCorrection& correction)
 {
+    if (correction.lost) {
+        UpdateAllViews(nullptr, kHintMapMeasureLost);
+        return;
+    }
     if (correction.by == 0)
         return;
     if (correction.alongX) {

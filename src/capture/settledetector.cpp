@@ -21,6 +21,10 @@ void CSettleDetector::OnDrag()
     m_dragTime = m_clock.NowMs();
     m_bSettling = false;
     m_bHaveResult = false;
+    // Nothing seen of this drag yet: a wait that ends before the first grab (a refused one) must
+    // not take the last drag's answer for this one's.
+    m_bSawChange = false;
+    m_changeSeenAt = m_dragTime;
 }
 
 SettleOutcome CSettleDetector::Finish()

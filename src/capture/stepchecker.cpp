@@ -46,6 +46,7 @@ StepVerdict CStepChecker::Check(const CScreenBitmap* grab, const std::optional<O
             LearnDragLead(m_dragDirection, 0, 0);
             break;
         case OverlapVerdict::Moved:
+            LearnGlide(m_dragDirection, r);
             v.check = SeamCheck::Corrected;
             v.offsetX = static_cast<int>(r.dx - m_nExpectX);
             v.offsetY = static_cast<int>(r.dy - m_nExpectY);
@@ -56,6 +57,9 @@ StepVerdict CStepChecker::Check(const CScreenBitmap* grab, const std::optional<O
             return v;
         case OverlapVerdict::NoMatch:
         case OverlapVerdict::NoOverlap:
+            LearnGlide(m_dragDirection, r);
+            v.check = SeamCheck::Unverified;
+            break;
         case OverlapVerdict::Ambiguous:
             v.check = SeamCheck::Unverified;
             break;
@@ -135,4 +139,29 @@ void CStepChecker::LearnDragLead(DragDirection direction, int offsetX, int offse
         return;
     }
     last = shortfall;
+}
+
+// A map that glides after a quick drag goes on the way the pointer went: it stands further along
+// the drag than planned, or beyond the search around the planned place altogether. A map that lags
+// falls short instead, and one whose lag was learned as a lead it no longer needs overshoots by
+// that lead at most.
+void CStepChecker::LearnGlide(DragDirection direction, const OverlapResult& r)
+{
+    if (m_nExpectX == 0 && m_nExpectY == 0)
+        return; // no drag to have glided after
+    if (r.verdict == OverlapVerdict::NoMatch || r.verdict == OverlapVerdict::NoOverlap) {
+        m_style.holdRelease = true;
+        return;
+    }
+    const bool horizontal = direction == DragDirection::Right || direction == DragDirection::Left;
+    if (!horizontal && direction != DragDirection::Down && direction != DragDirection::Up)
+        return;
+    const std::int64_t expect = horizontal ? m_nExpectX : m_nExpectY;
+    const std::int64_t moved = horizontal ? r.dx : r.dy;
+    if (expect == 0)
+        return; // steps by hand that came back along this axis: no way to go further along
+    const std::int64_t further = expect > 0 ? moved - expect : expect - moved;
+    const int lead = horizontal ? m_style.leadX : m_style.leadY;
+    if (further > std::int64_t(lead) + kGlideLeast)
+        m_style.holdRelease = true;
 }

@@ -6,7 +6,8 @@
 // From the drags the map missed it learns to press more slowly, to pause between the moves and to
 // pick the map up with a short first move; from steps that fall short by the same amount twice,
 // the lead to add to the drags along that axis. After a few misses of one step the map is taken
-// to end there.
+// to end there. From a map that went further than a drag took it (it glided on after the release),
+// to hold each release still, so that the map sees no speed to glide with.
 #pragma once
 
 #include <chrono>
@@ -33,6 +34,9 @@ inline constexpr std::chrono::milliseconds kLongestPressPause{100};
 // The largest lead a drag is given: a map that falls shorter than this behind the pointer is
 // taken to have stopped (at its edge, or stuck), not to lag.
 inline constexpr int kMaxDragLead = 32;
+// A map that stands this much further along a drag than the drag and its lead took it has glided
+// on after the release; less is the rounding of a scaled output.
+inline constexpr int kGlideLeast = 3;
 
 // How the capture's drags are made, as learned so far.
 struct DragStyle {
@@ -43,6 +47,9 @@ struct DragStyle {
     // pointer travels.
     int leadX = 0;
     int leadY = 0;
+    // The map has glided on after a drag: every release is held still (kStillReleaseHold) from
+    // then on. Not before, as the hold costs each drag its length and most maps never glide.
+    bool holdRelease = false;
 };
 
 // What the checker compares the next grab with: the last tile and where the map should stand
@@ -92,6 +99,8 @@ public:
 
 private:
     void LearnDragLead(DragDirection direction, int offsetX, int offsetY);
+    // The map went further along the drag than planned, or nowhere near: it glided.
+    void LearnGlide(DragDirection direction, const OverlapResult& r);
     void MissedDrag(StepVerdict& verdict);
 
     std::shared_ptr<const CScreenBitmap> m_previous; // the last pasted tile's raw grab

@@ -46,6 +46,9 @@ constexpr int kHintZoomChanged = 222;
 // View hints sent after each drag while measuring, with the total measured so far.
 constexpr int kHintMapWidthMeasured = 223;
 constexpr int kHintMapHeightMeasured = 224;
+// View hint sent when a measuring drag took the map out of any overlap with where it stood (it
+// glided far): how far it went is unknown, and so is the total.
+constexpr int kHintMapMeasureLost = 225;
 
 // The capture mode m_nMode. The values are those GetCaptureMode reports to the message filter.
 enum class CaptureMode {

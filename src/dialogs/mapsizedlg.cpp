@@ -62,6 +62,11 @@ const MapSizePageInfo kHeightPageInfo = {
 
 namespace {
 
+// A measuring drag after which the map could not be found again (it glided far on).
+constexpr char kMeasureLostMessage[] =
+    QT_TRANSLATE_NOOP("Tr", "地图在拖动后继续滑动，移出了原来的画面，无法测出它移动了多少，测得的总数不可靠。请将地图拖"
+                            "回起点，清零后重新测量。");
+
 // The bindings a size page registers, in the order it registers and unregisters them.
 constexpr HotKeyId kMeasuringBindings[] = {AUTOSTART,   AUTOSTOP,      CAPDIR_LEFT,    CAPDIR_RIGHT, CAPDIR_UP,
                                            CAPDIR_DOWN, CAPDIR_LEFT10, CAPDIR_RIGHT10, CAPDIR_UP10,  CAPDIR_DOWN10};
@@ -199,6 +204,9 @@ void CMapSizeDlg::OnUpdate(int nHint)
 {
     if (nHint == MapTotalMeasuredHint(GetAxis()))
         ShowMapTotal(DocumentTotal());
+    // Told once the document is done with the drag, not from inside its update.
+    if (nHint == kHintMapMeasureLost)
+        QTimer::singleShot(0, GetHost(), [] { AfxMessageBox(Tr::tr(kMeasureLostMessage), MB_OK | MB_ICONWARNING); });
 }
 
 void CMapSizeDlg::ShowMapTotal(int nTotal)

@@ -146,7 +146,7 @@ void CTilmakView::OnUpdate(int nHint)
 {
     // A total being measured is not the map's size yet: the size page tells the views when it
     // closes.
-    if (nHint == kHintMapWidthMeasured || nHint == kHintMapHeightMeasured)
+    if (nHint == kHintMapWidthMeasured || nHint == kHintMapHeightMeasured || nHint == kHintMapMeasureLost)
         return;
     SetScrollSizesFromDocument();
     if (nHint == kHintZoomChanged)

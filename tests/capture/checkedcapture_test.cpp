@@ -198,6 +198,27 @@ TEST(CheckedCapture, AMissedDragIsDecidedSoonerOnceTheMapHasAnsweredDrags)
     EXPECT_LT(later, kSettleLongQuietMs / 2);
 }
 
+// Holding each release still costs every drag its length, so the capture does it only once the map
+// has glided on after a drag: a map that never glides is dragged as quickly as ever, and one that
+// glides does so once.
+TEST(CheckedCapture, ReleasesAreHeldStillOnceTheMapHasGlided)
+{
+    for (const bool glides : {false, true}) {
+        SCOPED_TRACE(glides ? "a map that glides" : "a map that does not glide");
+        CaptureRig rig(Map(), kWindow, 8);
+        rig.SettleOn();
+        rig.SetMapSize(kW, kH);
+        ASSERT_EQ(rig.OpenStartPage(), MosaicState::Ready);
+        if (glides)
+            rig.desktop->SetGlide(GlideLaw{});
+        rig.AutoCapture();
+        EXPECT_EQ(rig.desktop->GetGlideCount(), glides ? 1 : 0);
+        EXPECT_EQ(rig.desktop->GetReleaseHold(), glides ? kStillReleaseHold : std::chrono::milliseconds(0));
+        if (!glides)
+            EXPECT_EQ(rig.doc.GetReport().Count(SeamCheck::Verified), 8);
+    }
+}
+
 // A drag that shows later than any wait for it (the map answered the drags before it at once) is
 // taken as missed and made again, and the map moves twice. Whatever the mosaic then holds, a
 // capture whose mosaic is not the map is never reported as checked.
@@ -427,6 +448,8 @@ TEST(CheckedCapture, MeasuredTotalsAreWhatTheMapReallyMoved)
          },
          1600},
         {"a map that ends at 2000", [] { return Map(2000, kH); }, none, 2000},
+        // Held still before the release, a measuring drag gives a map that glides no speed.
+        {"a map that glides as web maps do", wide, [](CSimDesktop& d) { d.SetGlide(GlideLaw{}); }, 2240},
         {"a featureless map, a drag 5 too far", featureless,
          [](CSimDesktop& d) {
              d.SetDragFault(0, {5, false});

@@ -105,6 +105,12 @@ TEST(SettleDetector, ADragThatShowsNothingIsGivenUpOnAfterSeveralAnswers)
     EXPECT_EQ(s.Wait(never, outcome), kMissedDragFirstMs);
     // A map that answers 150 ms late: later misses wait four times that.
     EXPECT_EQ(s.Wait([](std::uint64_t t) { return t < 150 ? 0 : kSX; }, outcome), GrabTime(150 + kSettleFirstQuietMs));
+    // A grab refused after a drag teaches nothing either: what the drag before showed must not be
+    // taken for this one's answer.
+    s.clock.now += 5000;
+    s.settle.OnDrag();
+    EXPECT_TRUE(s.settle.Offer(nullptr, {s.previous.get(), kSX, 0}, kMX, kMY));
+    s.settle.Finish();
     EXPECT_EQ(s.Wait(never, outcome), 4 * 150u);
     // No sooner than the least wait.
     Settling quick;
@@ -135,11 +141,15 @@ TEST(Measurer, ADragIsMeasuredAsTheMapMovedOnceItIsStill)
         std::int64_t moved; // how far the map moved for a planned 320
         std::int64_t correction;
         std::uint64_t after; // ms until measured
+        bool lost = false;
     };
     const Case cases[] = {
         {"as planned", kSX, 0, kSettleQuietMs},
         {"5 short", kSX - 5, -5, kSettleQuietMs},
         {"missed: no movement waits the long quiet", 0, -kSX, kSettleLongQuietMs},
+        // A glide: nothing alike near the plan, found in what overlap is left.
+        {"50 beyond the plan and its margin", kSX + 50, 50, kSettleLongQuietMs},
+        {"out of any overlap: lost, the plan stands", kSX + 180, 0, kSettleLongQuietMs, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -157,7 +167,49 @@ TEST(Measurer, ADragIsMeasuredAsTheMapMovedOnceItIsStill)
         EXPECT_LT(t, c.after + kSettleIntervalMs);
         EXPECT_TRUE(correction.alongX);
         EXPECT_EQ(correction.by, c.correction);
+        EXPECT_EQ(correction.lost, c.lost);
         EXPECT_FALSE(measurer.IsPending());
+    }
+}
+
+// A glide slowing down can look still for a while before it stops: what the map moved after its
+// drag was measured is found when the next drag begins.
+TEST(Measurer, AMapThatMovedOnAfterItsMeasurementIsMeasuredAgain)
+{
+    const CPatternMapPicture map(3000, 1000, MapColours(8), 5);
+    struct Case {
+        const char* name;
+        std::int64_t movedOn; // after the measurement, along the drag
+        std::int64_t by;
+        bool lost;
+    };
+    const Case cases[] = {
+        {"not at all", 0, 0, false},
+        {"7 further", 7, 7, false},
+        {"200 further", 200, 200, false},
+        {"out of any overlap", 420, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CMeasurer measurer;
+        bool measuredBefore = false;
+        measurer.BeforeDrag(GrabAt(map, 0, 0), kMX, kMY, measuredBefore);
+        measurer.AfterDrag(true, kSX, 0);
+        MeasureCorrection correction;
+        std::uint64_t t = 0;
+        while (!measurer.Tick(GrabAt(map, kSX, 0), t, kMX, kMY, correction))
+            t += kSettleIntervalMs;
+        EXPECT_EQ(correction.by, 0);
+        correction = measurer.BeforeDrag(GrabAt(map, kSX + c.movedOn, 0), kMX, kMY, measuredBefore);
+        EXPECT_EQ(measuredBefore, c.movedOn != 0);
+        EXPECT_TRUE(correction.alongX);
+        EXPECT_EQ(correction.by, c.by);
+        EXPECT_EQ(correction.lost, c.lost);
+        // Once: the next drag starts from here.
+        measurer.AfterDrag(true, kSX, 0);
+        measurer.Drop();
+        EXPECT_EQ(measurer.BeforeDrag(GrabAt(map, 0, 0), kMX, kMY, measuredBefore).by, 0);
+        EXPECT_FALSE(measuredBefore);
     }
 }
 

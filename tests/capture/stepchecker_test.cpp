@@ -53,14 +53,20 @@ TEST(StepChecker, WhatAGrabAfterAStepMeans)
         SeamCheck check;
         int offsetX, offsetY;
         bool missed;
+        bool glided = false; // the map went on beyond the drag: the releases are held from now on
     };
     const Case cases[] = {
         {"as planned", D::Right, kSX, 0, 400 + kSX, 300, SeamCheck::Verified, 0, 0, false},
-        {"5 too far", D::Right, kSX, 0, 405 + kSX, 300, SeamCheck::Corrected, 5, 0, false},
+        {"5 too far", D::Right, kSX, 0, 405 + kSX, 300, SeamCheck::Corrected, 5, 0, false, true},
         {"3 short and 2 across", D::Left, -kSX, 0, 403 - kSX, 302, SeamCheck::Corrected, 3, 2, false},
+        {"2 too far, the rounding of a scaled output", D::Right, kSX, 0, 402 + kSX, 300, SeamCheck::Corrected, 2, 0,
+         false},
+        {"left 20 too far", D::Left, -kSX, 0, 380 - kSX, 300, SeamCheck::Corrected, -20, 0, false, true},
+        {"down 30 too far", D::Down, 0, kSY, 400, 330 + kSY, SeamCheck::Corrected, 0, 30, false, true},
+        {"20 astray across only", D::Down, 0, kSY, 420, 300 + kSY, SeamCheck::Corrected, 20, 0, false},
         {"down as planned", D::Down, 0, kSY, 400, 300 + kSY, SeamCheck::Verified, 0, 0, false},
         {"the map did not move", D::Right, kSX, 0, 400, 300, SeamCheck::Verified, 0, 0, true},
-        {"astray beyond the margin", D::Right, kSX, 0, 400 + kSX + 60, 300, SeamCheck::Unverified, 0, 0, false},
+        {"astray beyond the margin", D::Right, kSX, 0, 400 + kSX + 60, 300, SeamCheck::Unverified, 0, 0, false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -68,7 +74,9 @@ TEST(StepChecker, WhatAGrabAfterAStepMeans)
         t.checker.OnDrag(c.direction, c.dx, c.dy);
         ASSERT_TRUE(t.checker.IsDragPending());
         EXPECT_EQ(t.checker.GetExpectation().expectX, c.dx);
+        EXPECT_FALSE(t.checker.GetDragStyle().holdRelease);
         const StepVerdict v = t.GrabAfter(c.mapX, c.mapY);
+        EXPECT_EQ(t.checker.GetDragStyle().holdRelease, c.glided);
         EXPECT_EQ(v.missed, c.missed);
         EXPECT_EQ(v.direction, c.direction);
         if (c.missed) {

@@ -206,6 +206,7 @@ TEST(SimDesktop, AQuickDragGlidesOnByItsSpeedAndAHeldOneDoesNot)
         std::vector<Step> moves;
         std::uint64_t release;
         std::int64_t glide; // pixels the map goes on, to the right of the map
+        int hold = 0;       // the pointer's release hold, ms: counted as time before the release
     };
     const Case cases[] = {
         {"all at one instant", {{0, -300}}, 0, 590}, // 3 px/ms: (3 - 0.05) * 200
@@ -216,6 +217,8 @@ TEST(SimDesktop, AQuickDragGlidesOnByItsSpeedAndAHeldOneDoesNot)
         {"held long", {{10, -300}}, 1000, 0},
         {"too slow", {{100, -2}, {200, -4}, {300, -5}}, 300, 0},
         {"just fast enough", {{100, -6}}, 100, 2}, // 0.06 px/ms
+        {"all at one instant, held 50 ms by the pointer", {{0, -300}}, 0, 590, 50},
+        {"all at one instant, held 100 ms by the pointer", {{0, -300}}, 0, 0, 100},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -223,6 +226,7 @@ TEST(SimDesktop, AQuickDragGlidesOnByItsSpeedAndAHeldOneDoesNot)
         CSimDesktop desk({1000, 800}, CRect(0, 0, 800, 600), &pic);
         desk.SetClock([&] { return now; });
         desk.SetGlide(GlideLaw{});
+        desk.SetReleaseHold(std::chrono::milliseconds(c.hold));
         desk.SetOffset(5000, 100);
         desk.MoveTo(600, 300);
         desk.LeftButtonDown();

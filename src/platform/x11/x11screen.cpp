@@ -1,5 +1,7 @@
 #include "platform/x11/x11screen.h"
 
+#include <algorithm>
+
 #include <sys/ipc.h>
 #include <sys/shm.h>
 
@@ -131,11 +133,20 @@ void CX11Screen::UpdateColormap()
 
 std::shared_ptr<CX11Screen::Segment> CX11Screen::AcquireSegment(int width, int height)
 {
-    // The segment of the last grab serves again when it has the size and no bitmap still holds it.
-    if (m_segment && m_segment->image->width == width && m_segment->image->height == height &&
-        m_segment.use_count() == 1)
-        return m_segment;
-    m_segment.reset();
+    // A kept segment serves again when it has the size and no bitmap still holds it.
+    const auto free = [](const std::shared_ptr<Segment>& s) { return s.use_count() == 1; };
+    for (const std::shared_ptr<Segment>& s : m_segments)
+        if (free(s) && s->image->width == width && s->image->height == height)
+            return s;
+    // Room for the new one: segments of another size go first, then the oldest free ones; one a
+    // bitmap still holds lives on with it.
+    std::erase_if(m_segments, [&](const std::shared_ptr<Segment>& s) {
+        return s->image->width != width || s->image->height != height;
+    });
+    while (m_segments.size() >= kKeptSegments) {
+        const auto it = std::find_if(m_segments.begin(), m_segments.end(), free);
+        m_segments.erase(it != m_segments.end() ? it : m_segments.begin());
+    }
 
     Display* pDisplay = m_connection->GetDisplay();
     const int screen = m_connection->GetScreenNumber();
@@ -171,7 +182,7 @@ std::shared_ptr<CX11Screen::Segment> CX11Screen::AcquireSegment(int width, int h
         return nullptr;
     }
     segment->bAttached = true;
-    m_segment = segment;
+    m_segments.push_back(segment);
     return segment;
 }
 

@@ -2,14 +2,18 @@
 // which on X11 never contains the pointer, and delivers it as 32-bit blue, green, red, unused
 // pixels whatever the server's layout.
 //
-// The fast path is MIT-SHM: the server writes the pixels straight into a shared-memory segment
-// that is kept from one grab to the next (a new one when the size changes), and on the usual
-// 24-bit screens the bitmap handed out is that segment itself, with no copy. Where the server has
+// The fast path is MIT-SHM: the server writes the pixels straight into a shared-memory segment,
+// and on the usual 24-bit screens the bitmap handed out is that segment itself, with no copy. The
+// segments are kept for later grabs of the same size once their bitmaps are gone: a capture holds
+// a few grabs at a time (the tile before, the last grab while the map settles, the tile being
+// pasted), and a new segment costs a round trip to the server and a page fault on each of its
+// pages, on both sides, the first time it is written and read. Where the server has
 // no MIT-SHM, or cannot reach our segments (a remote display, another machine's container), grabs
 // go through XGetImage instead.
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "platform/screen.h"
 
@@ -50,5 +54,7 @@ private:
     bool m_bUseShm = false;
     bool m_bIndexed = false; // pixels index the screen's colour map, which programs may change
     std::unique_ptr<CX11PixelConverter> m_converter;
-    std::shared_ptr<Segment> m_segment;
+    // Segments kept at most: a capture's grabs held at once, and one for the next grab.
+    static constexpr std::size_t kKeptSegments = 6;
+    std::vector<std::shared_ptr<Segment>> m_segments; // the newest last
 };
