@@ -28,6 +28,12 @@ bool CTilmakDoc::CaptureAgainFrom(int posX, int posY)
     m_againDirection = it->direction;
     m_report.TruncateFrom(index);
     m_report.SetMapLost(false);
+    // Where the map was found to end, it was found by tiles now taken again: found anew if so.
+    m_report.ForgetMapEnd();
+    const bool offGrid = m_walk.IsOffGrid();
+    m_walk.ForgetEnds();
+    if (offGrid)
+        m_walk.Shift(0, 0); // tiles that went where the map really was keep being pasted whole
     m_walk.Restore(state);
     m_walk.SetEnded(false);
     m_checker.Reset(state);

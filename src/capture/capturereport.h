@@ -45,6 +45,12 @@ public:
 
     // The map stopped before the typed total: where its right (bottom) edge was found; -1 when not.
     void SetMapEnd(int right, int bottom);
+    // Where the map ends is not known any more (the tiles that found it are taken again).
+    void ForgetMapEnd()
+    {
+        m_mapRight = -1;
+        m_mapBottom = -1;
+    }
     // The map program missed a drag, which was made again.
     void AddRedrag() { ++m_redrags; }
     // A step found the map only by searching the whole overlap with the tile before (it had gone

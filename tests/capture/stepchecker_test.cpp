@@ -60,7 +60,11 @@ TEST(StepChecker, WhatAGrabAfterAStepMeans)
         {"3 short and 2 across", D::Left, -kSX, 0, 403 - kSX, 302, SeamCheck::Corrected, 3, 2, false},
         {"down as planned", D::Down, 0, kSY, 400, 300 + kSY, SeamCheck::Verified, 0, 0, false},
         {"the map did not move", D::Right, kSX, 0, 400, 300, SeamCheck::Verified, 0, 0, true},
-        {"astray beyond the margin", D::Right, kSX, 0, 400 + kSX + 60, 300, SeamCheck::Unverified, 0, 0, false},
+        // Found by the whole overlap: along the row the tile goes where the map stands; down
+        // further than a margin it does not (a hole between rows), and a region away nothing overlaps.
+        {"along the row beyond the margin", D::Right, kSX, 0, 400 + kSX + 60, 300, SeamCheck::Corrected, 60, 0, false},
+        {"down beyond the margin", D::Down, 0, kSY, 400, 300 + kSY + 40, SeamCheck::Unverified, 0, 0, false},
+        {"a region away", D::Right, kSX, 0, 400 + 3 * kSX, 300, SeamCheck::Unverified, 0, 0, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -82,6 +86,8 @@ TEST(StepChecker, WhatAGrabAfterAStepMeans)
         EXPECT_EQ(v.offsetX, c.offsetX);
         EXPECT_EQ(v.offsetY, c.offsetY);
         EXPECT_FALSE(v.again);
+        EXPECT_EQ(v.found, std::string(c.name) == "down beyond the margin");
+        EXPECT_EQ(v.lost, std::string(c.name) == "a region away");
     }
 }
 
