@@ -17,8 +17,8 @@ bool CTilmakDoc::CaptureAgainFrom(int posX, int posY)
         return false;
     const std::size_t index = static_cast<std::size_t>(it - tiles.begin());
     // Rows alternate: the tile's row runs right after an even number of steps down.
-    const auto downs = std::count_if(tiles.begin(), it + 1,
-                                     [](const TileRecord& t) { return t.direction == DragDirection::Down; });
+    const auto downs =
+        std::count_if(tiles.begin(), it + 1, [](const TileRecord& t) { return t.direction == DragDirection::Down; });
     const WalkState state{posX, posY, downs % 2 ? DragDirection::Left : DragDirection::Right, DragDirection::None};
 
     std::unique_ptr<CScreenBitmap> grab = GrabRegion();

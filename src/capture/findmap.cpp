@@ -7,6 +7,7 @@
 
 #include "capture/dragplan.h"
 #include "capture/tilmakdoc.h"
+#include "platform/pointer.h"
 
 namespace {
 
@@ -84,8 +85,13 @@ void CTilmakDoc::MakeFinderDrag(const FinderAction& action)
     m_checker.OnCorrectiveDrag();
     m_settle.OnDrag();
     const DragStyle& style = m_checker.GetDragStyle();
-    if (IPointer* pPointer = m_platform.pPointer; pPointer && plan.valid)
+    if (IPointer* pPointer = m_platform.pPointer; pPointer && plan.valid) {
+        // The finder measures where each of its drags put the map: a map that glided on after one
+        // would send it after a place the map has left, so its releases are always held still.
+        pPointer->SetReleaseHold(kStillReleaseHold);
         PerformDrag(*pPointer, plan, style.pressPause, style.movePause);
+        pPointer->SetReleaseHold(std::chrono::milliseconds(0));
+    }
 }
 
 void CTilmakDoc::ArmFinderTimer()

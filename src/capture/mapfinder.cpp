@@ -107,7 +107,7 @@ FinderAction CMapFinder::Next(std::shared_ptr<const CScreenBitmap> grab, std::op
     if (m_phase == Phase::Toward) {
         m_nBackDrags = 0;
         m_phase = m_goal.previous && m_nCornerVisits == 0 && m_nCorrections <= kMaxFinderCorrections ? Phase::Back
-                                                                                                       : Phase::Corner;
+                                                                                                     : Phase::Corner;
         if (m_phase == Phase::Corner) {
             ++m_nCornerVisits;
             m_nCornerDrags = 0;

@@ -30,9 +30,9 @@ struct MapPlace {
 
 // What the finder is asked to do.
 struct FinderGoal {
-    MapPlace target;                        // where the walk needs the map
-    const CScreenBitmap* previous = nullptr; // the last tile's grab, kept alive by the caller; may be null
-    MapPlace previousAt;                    // its place
+    MapPlace target;                               // where the walk needs the map
+    const CScreenBitmap* previous = nullptr;       // the last tile's grab, kept alive by the caller; may be null
+    MapPlace previousAt;                           // its place
     DragDirection direction = DragDirection::None; // the step that lost the map
     std::int64_t regionWidth = 0;
     std::int64_t regionHeight = 0;
@@ -89,7 +89,7 @@ private:
     MapPlace m_linkAt;
     std::shared_ptr<const CScreenBitmap> m_last; // the last grab, known or not
     std::optional<MapPlace> m_place;
-    bool m_bDragged = false;   // a drag was made since m_last's predecessor
+    bool m_bDragged = false;    // a drag was made since m_last's predecessor
     std::int64_t m_travelX = 0; // the last drag's travel
     std::int64_t m_travelY = 0;
     double m_gainX = 1.0; // map pixels moved per pixel of the pointer's travel

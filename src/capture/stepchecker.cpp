@@ -47,6 +47,15 @@ StepVerdict CStepChecker::Check(const CScreenBitmap* grab, const std::optional<O
             LearnDragLead(m_dragDirection, 0, 0);
             break;
         case OverlapVerdict::Moved:
+            if (m_bCorrecting && (std::abs(r.dx - m_nExpectX) > reachX || std::abs(r.dy - m_nExpectY) > reachY)) {
+                // Brought back only part of the way: the finder goes on from there. Taken as a
+                // tile, it would have the walk take again the tiles the map was brought back over.
+                v.check = SeamCheck::Unverified;
+                v.found = true;
+                v.foundX = r.dx;
+                v.foundY = r.dy;
+                break;
+            }
             v.check = SeamCheck::Corrected;
             v.offsetX = static_cast<int>(r.dx - m_nExpectX);
             v.offsetY = static_cast<int>(r.dy - m_nExpectY);
@@ -106,7 +115,10 @@ bool CStepChecker::SearchWhole(const CScreenBitmap& grab, std::int64_t reachX, s
         takeable = false; // brought back: only the planned place, as the near search takes it
     } else if (horizontal) {
         const bool planned = (m_nExpectX > 0 && r.dx > 0) || (m_nExpectX < 0 && r.dx < 0);
-        takeable = planned && std::abs(offY) <= reachY;
+        // Beyond a margin past the plan the tile would leave a hole next to the last one, unless
+        // that one went in whole (its far margin kept).
+        const std::int64_t overshoot = m_nExpectX < 0 ? -offX : offX;
+        takeable = planned && std::abs(offY) <= reachY && (m_bPreviousWhole || overshoot <= reachX);
     } else if (m_dragDirection == DragDirection::Down) {
         takeable = r.dy > 0 && offY <= reachY && std::abs(offX) <= reachX;
     }
@@ -149,8 +161,9 @@ void CStepChecker::MissedDrag(StepVerdict& v)
     }
 }
 
-void CStepChecker::Accept(std::shared_ptr<const CScreenBitmap> tile, const WalkState& at)
+void CStepChecker::Accept(std::shared_ptr<const CScreenBitmap> tile, const WalkState& at, bool whole)
 {
+    m_bPreviousWhole = whole;
     m_nRedrags = 0;
     m_nMissedDrags = 0;
     m_bDragPending = false;

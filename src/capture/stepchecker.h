@@ -103,7 +103,8 @@ public:
     StepVerdict Check(const CScreenBitmap* grab, const std::optional<OverlapResult>& measured, std::int64_t reachX,
                       std::int64_t reachY);
     // The grab went in as a tile, the walk standing at `at`: the next one is compared with it.
-    void Accept(std::shared_ptr<const CScreenBitmap> tile, const WalkState& at);
+    // `whole`: it went in with its margins (off the planned grid).
+    void Accept(std::shared_ptr<const CScreenBitmap> tile, const WalkState& at, bool whole = false);
 
 private:
     void LearnDragLead(DragDirection direction, int offsetX, int offsetY);
@@ -111,8 +112,9 @@ private:
     bool SearchWhole(const CScreenBitmap& grab, std::int64_t reachX, std::int64_t reachY, StepVerdict& verdict);
 
     std::shared_ptr<const CScreenBitmap> m_previous; // the last pasted tile's raw grab
+    bool m_bPreviousWhole = false;                   // it went in with its margins
     bool m_bDragPending = false;
-    bool m_bCorrecting = false; // the pending drag brings the map back: a map at the last tile is no missed step
+    bool m_bCorrecting = false;  // the pending drag brings the map back: a map at the last tile is no missed step
     std::int64_t m_nExpectX = 0; // the map's planned movement since `m_previous`
     std::int64_t m_nExpectY = 0;
     DragDirection m_dragDirection = DragDirection::None;

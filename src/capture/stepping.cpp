@@ -180,7 +180,7 @@ void CTilmakDoc::CheckAndPaste(std::unique_ptr<CScreenBitmap> grab)
     if (!background)
         FinishPaste(); // a tile that could not be pasted is marked now
     Notify(CaptureEvent::Tile);
-    m_checker.Accept(std::move(tile), m_walk.GetState());
+    m_checker.Accept(std::move(tile), m_walk.GetState(), m_walk.IsOffGrid());
 }
 
 int CTilmakDoc::GetPlannedTileCount() const

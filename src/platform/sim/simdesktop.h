@@ -115,8 +115,8 @@ public:
     void SetPickUpOnFirstMove(int tolerance) { m_pickupTolerance = tolerance; }
     // The pause around the press the drags are made with now.
     std::chrono::milliseconds GetPressPause() const { return m_pressPause; }
-    // How long the drags hold the button still before the release now (no time passes here: the
-    // hold is what a map that glides would have seen).
+    // How long the drags hold the button still before the release now (no time passes here: a map
+    // that glides reckons its speed as if the release came that much later).
     std::chrono::milliseconds GetReleaseHold() const { return m_releaseHold; }
     // Makes every grab fail, as a window system that refuses them.
     void SetGrabRefused(bool bRefused) { m_bGrabRefused = bRefused; }
