@@ -67,6 +67,7 @@ TEST(GlideCapture, GlidingMapIsCapturedExactlyAutomaticAndByHand)
     const Case cases[] = {
         {"no glide, settling", false, {}, 0},
         {"library glide, fixed delay", true, {}, 1},
+        {"library glide, settling", true, {}, 0},
         {"library glide, by hand", true, {}, 2},
         {"three times the library's glide, fixed delay", true, {.scale = 3}, 1},
         {"a short glide on every drag, by hand", true, {.everyDrag = 40}, 2},
@@ -96,30 +97,34 @@ TEST(GlideCapture, GlidingMapIsCapturedExactlyAutomaticAndByHand)
 // it ends exact, or its report names an unchecked seam or a map it lost.
 TEST(GlideCapture, ForcedGlideEndsExactOrSaysWhereItIsNot)
 {
-    const std::int64_t glides[] = {30, 90, 150, 300, 700, 1500, 4000};
-    for (const bool settle : {false})
-        for (const std::int64_t g : glides) {
-            SCOPED_TRACE(std::string(settle ? "settling, " : "fixed delay, ") + "glide " + std::to_string(g));
-            auto rig = GlidingRig(GlideLaw{.everyDrag = g}, true, 2400, 1500);
-            if (settle)
-                rig->SettleOn();
-            ASSERT_EQ(rig->OpenStartPage(), MosaicState::Ready);
-            rig->AutoCapture();
-            EXPECT_EQ(rig->timer.GetPendingCount(), 0); // it ended, one way or the other
-            const CaptureReport& r = rig->doc.GetReport();
-            const bool calledChecked = r.FirstUncheckedTile() < 0 && !r.IsMapLost();
-            const std::int64_t wrong = WrongPixels(*rig);
-            std::printf("[ forced glide %lld ] %zu tiles, wrong %lld, unchecked from %d, lost %d\n",
-                        static_cast<long long>(g), r.GetTiles().size(), static_cast<long long>(wrong),
-                        r.FirstUncheckedTile(), int(r.IsMapLost()));
-            if (calledChecked) {
-                EXPECT_EQ(wrong, 0);
-                EXPECT_TRUE(rig->doc.IsCaptureComplete());
-            }
-            // A lost map is named in the summary the user reads.
-            if (r.IsMapLost())
-                EXPECT_NE(r.Summary(2400, 1500).find("找不回来"), std::string::npos);
+    struct Case {
+        std::int64_t glide;
+        bool settle; // waiting for the map to settle: slow in the simulation, so a few glides only
+    };
+    const Case cases[] = {{30, false},   {90, false},   {150, false}, {300, false}, {700, false},
+                          {1500, false}, {4000, false}, {90, true},   {700, true}};
+    for (const auto& [g, settle] : cases) {
+        SCOPED_TRACE(std::string(settle ? "settling, " : "fixed delay, ") + "glide " + std::to_string(g));
+        auto rig = GlidingRig(GlideLaw{.everyDrag = g}, true, 2400, 1500);
+        if (settle)
+            rig->SettleOn();
+        ASSERT_EQ(rig->OpenStartPage(), MosaicState::Ready);
+        rig->AutoCapture();
+        EXPECT_EQ(rig->timer.GetPendingCount(), 0); // it ended, one way or the other
+        const CaptureReport& r = rig->doc.GetReport();
+        const bool calledChecked = r.FirstUncheckedTile() < 0 && !r.IsMapLost();
+        const std::int64_t wrong = WrongPixels(*rig);
+        std::printf("[ forced glide %lld ] %zu tiles, wrong %lld, unchecked from %d, lost %d\n",
+                    static_cast<long long>(g), r.GetTiles().size(), static_cast<long long>(wrong),
+                    r.FirstUncheckedTile(), int(r.IsMapLost()));
+        if (calledChecked) {
+            EXPECT_EQ(wrong, 0);
+            EXPECT_TRUE(rig->doc.IsCaptureComplete());
         }
+        // A lost map is named in the summary the user reads.
+        if (r.IsMapLost())
+            EXPECT_NE(r.Summary(2400, 1500).find("找不回来"), std::string::npos);
+    }
 }
 
 // The first drag glides the map into its right edge: that tile is the row's last, not a sign that
