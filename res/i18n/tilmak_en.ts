@@ -756,6 +756,14 @@ Check that the map&apos;s total width and height are right, and that the program
         <translation>The map program missed %1 drags, which were made again.</translation>
     </message>
     <message>
+        <source>有 %1 步地图停在了别处，已找到并拖回需要的位置。</source>
+        <translation>In %1 steps the map stopped elsewhere; it was found and dragged back to where it was needed.</translation>
+    </message>
+    <message>
+        <source>第 %1 幅之后的拖曳使地图再也找不回来，抓图在此停止。</source>
+        <translation>After tile %1 a drag moved the map where it could not be found again; the capture stopped there.</translation>
+    </message>
+    <message>
         <source>地图在宽度 %1 处到头，比输入的 %2 短。</source>
         <translation>The map ended at a width of %1, short of the typed %2.</translation>
     </message>

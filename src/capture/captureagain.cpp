@@ -1,47 +1,61 @@
-// Capturing again from a tile of the capture: the walk put back on that tile and the automatic
-// capture started from there, the tiles from it on taken anew.
-#include "capture/tilmakdoc.h"
+// Capturing again from a tile of the walk: the tiles from there on are taken anew. The map is
+// first brought back to that tile from wherever it stands: toward its top-left corner until it
+// stops, then back link by link, each link measured by the overlap of two grabs.
+#include <algorithm>
 
-#include "platform/mainwindowtimer.h"
+#include "capture/tilmakdoc.h"
 
 bool CTilmakDoc::CaptureAgainFrom(int posX, int posY)
 {
-    if (m_nMode != CaptureMode::Capturing)
+    if (m_nMode != CaptureMode::Capturing || IsSaving() || m_rcRegion.IsRectEmpty())
         return false;
-    const std::vector<TileRecord>& tiles = m_report.GetTiles();
-    std::size_t index = 0;
-    while (index < tiles.size() && (tiles[index].x != posX || tiles[index].y != posY))
-        ++index;
-    if (index == tiles.size())
-        return false;
-    WalkState at{posX, posY, DragDirection::Right, DragDirection::None};
-    if (index > 0) {
-        // The walk as it stood on that tile: the drag that led there, and after a row's turn the
-        // new row's way, right on odd rows and left on even ones.
-        at.direction = tiles[index].direction;
-        if (!IsWalkStep(at.direction))
-            return false;
-        if (at.direction == DragDirection::Down)
-            at.pendingDir = m_report.PlaceInWalk(index).row % 2 == 1 ? DragDirection::Right : DragDirection::Left;
-    }
-
-    const bool wasRunning = IsAutoCapturing();
-    m_auto.Stop();
-    if (IMainWindowTimer* pTimer = m_platform.pTimer)
-        pTimer->KillTimer(kAutoCaptureTimerId);
     FinishPaste();
-    if (wasRunning)
-        Notify(CaptureEvent::AutoStopped);
+    const std::vector<TileRecord>& tiles = m_report.GetTiles();
+    const auto it =
+        std::find_if(tiles.begin(), tiles.end(), [&](const TileRecord& t) { return t.x == posX && t.y == posY; });
+    if (it == tiles.end())
+        return false;
+    const std::size_t index = static_cast<std::size_t>(it - tiles.begin());
+    // Rows alternate: the tile's row runs right after an even number of steps down.
+    const auto downs =
+        std::count_if(tiles.begin(), it + 1, [](const TileRecord& t) { return t.direction == DragDirection::Down; });
+    const WalkState state{posX, posY, downs % 2 ? DragDirection::Left : DragDirection::Right, DragDirection::None};
 
-    // The map is taken to stand on that tile: nothing is known yet to check its grab against.
-    m_report.KeepFirst(index);
-    m_walk.Restore(at);
+    std::unique_ptr<CScreenBitmap> grab = GrabRegion();
+    if (!grab)
+        return false;
+    m_auto.Stop();
+    m_againDirection = it->direction;
+    m_report.TruncateFrom(index);
+    m_report.SetMapLost(false);
+    // Where the map was found to end, it was found by tiles now taken again: found anew if so.
+    m_report.ForgetMapEnd();
     m_walk.ForgetEnds();
     // The tiles taken before from here on may have gone in whole, wherever the walk then thought
     // it stood: the new ones go in whole too, so nothing of the old ones stays beside them.
     m_walk.Shift(0, 0);
-    m_checker.Reset(at);
+    m_walk.Restore(state);
+    m_walk.SetEnded(false);
+    m_checker.Reset(state);
     m_settle.Reset();
-    StartAutoCapture();
+    m_bConfirmEnd = false;
+    m_bFinderStep = false;
+
+    FinderGoal goal;
+    goal.target = MapPlace{posX, posY};
+    goal.regionWidth = m_rcRegion.Width();
+    goal.regionHeight = m_rcRegion.Height();
+    goal.marginX = GetMarginX();
+    goal.marginY = GetMarginY();
+    m_finder.Begin(goal, true);
+    const FinderAction action = m_finder.Next(std::shared_ptr<const CScreenBitmap>(std::move(grab)), std::nullopt);
+    if (action.kind != FinderAction::Kind::Drag) {
+        m_finder.Reset();
+        return false;
+    }
+    m_auto.Start(m_clock.NowMs(), static_cast<int>(m_report.GetTiles().size()));
+    Notify(CaptureEvent::AutoStarted);
+    MakeFinderDrag(action);
+    ArmFinderTimer();
     return true;
 }

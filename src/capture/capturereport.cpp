@@ -9,6 +9,9 @@ void CaptureReport::Clear()
 {
     m_tiles.clear();
     m_redrags = 0;
+    m_found = 0;
+    m_regained = 0;
+    m_bMapLost = false;
     m_mapRight = -1;
     m_mapBottom = -1;
 }
@@ -36,7 +39,15 @@ int CaptureReport::CountUnsettled() const
 bool CaptureReport::IsClean() const
 {
     return Count(SeamCheck::Verified) + Count(SeamCheck::First) == static_cast<int>(m_tiles.size()) &&
-           CountUnsettled() == 0 && CountRedrags() == 0 && m_mapRight < 0 && m_mapBottom < 0;
+           CountUnsettled() == 0 && CountRedrags() == 0 && m_mapRight < 0 && m_mapBottom < 0 && !m_bMapLost;
+}
+
+int CaptureReport::FirstUncheckedTile() const
+{
+    for (std::size_t i = 0; i < m_tiles.size(); ++i)
+        if (m_tiles[i].check == SeamCheck::Unverified || m_tiles[i].check == SeamCheck::Failed)
+            return static_cast<int>(i);
+    return -1;
 }
 
 std::optional<std::size_t> CaptureReport::FirstUnvouchedIndex() const
@@ -151,6 +162,12 @@ std::string CaptureReport::Summary(int typedWidth, int typedHeight) const
                          {TileList(unverified)});
     if (m_redrags > 0)
         s += "\n" + Fill(QT_TRANSLATE_NOOP("Tr", "地图程序漏掉了 %1 次拖曳，已重新拖曳。"), {Num(m_redrags)});
+    if (m_found + m_regained > 0)
+        s += "\n" + Fill(QT_TRANSLATE_NOOP("Tr", "有 %1 步地图停在了别处，已找到并拖回需要的位置。"),
+                         {Num(m_found + m_regained)});
+    if (m_bMapLost)
+        s += "\n" + Fill(QT_TRANSLATE_NOOP("Tr", "第 %1 幅之后的拖曳使地图再也找不回来，抓图在此停止。"),
+                         {Num(static_cast<int>(m_tiles.size()))});
     if (m_mapRight >= 0)
         s += "\n" + Fill(QT_TRANSLATE_NOOP("Tr", "地图在宽度 %1 处到头，比输入的 %2 短。"),
                          {Num(m_mapRight), Num(typedWidth)});

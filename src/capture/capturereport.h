@@ -64,8 +64,33 @@ public:
 
     // The map stopped before the typed total: where its right (bottom) edge was found; -1 when not.
     void SetMapEnd(int right, int bottom);
+    // Where the map ends is not known any more (the tiles that found it are taken again).
+    void ForgetMapEnd()
+    {
+        m_mapRight = -1;
+        m_mapBottom = -1;
+    }
     // The map program missed a drag, which was made again.
     void AddRedrag() { ++m_redrags; }
+    // A step found the map only by searching the whole overlap with the tile before (it had gone
+    // further than a margin from the planned place); and one that found no overlap at all and
+    // had the map brought back to a known place (by dragging back, or from the map's corner).
+    void AddFound() { ++m_found; }
+    void AddRegained() { ++m_regained; }
+    int CountFound() const { return m_found; }
+    int CountRegained() const { return m_regained; }
+    // The map could not be found again after a step: the capture stopped there, short of its end.
+    void SetMapLost(bool lost) { m_bMapLost = lost; }
+    bool IsMapLost() const { return m_bMapLost; }
+    // The first tile, in walk order, whose seam was neither checked nor corrected (unverified or
+    // failed); -1 when there is none.
+    int FirstUncheckedTile() const;
+    // The tiles from `index` on are taken again: their records go.
+    void TruncateFrom(std::size_t index)
+    {
+        if (index < m_tiles.size())
+            m_tiles.resize(index);
+    }
 
     const std::vector<TileRecord>& GetTiles() const { return m_tiles; }
     int Count(SeamCheck check) const;
@@ -92,6 +117,9 @@ public:
 private:
     std::vector<TileRecord> m_tiles;
     int m_redrags = 0;
+    int m_found = 0;
+    int m_regained = 0;
+    bool m_bMapLost = false;
     int m_mapRight = -1;
     int m_mapBottom = -1;
 };

@@ -91,6 +91,24 @@ DragPlan PlanDrag(const DragRequest& r)
     return plan;
 }
 
+DragPlan PlanTravelDrag(const CRect& region, std::int64_t travelX, std::int64_t travelY)
+{
+    DragPlan plan;
+    const auto axis = [](std::int64_t lo, std::int64_t hi, std::int64_t travel, std::int64_t& press,
+                         std::int64_t& release) {
+        const std::int64_t size = hi - lo, margin = capture_geometry::Margin(size);
+        const std::int64_t longest = std::max<std::int64_t>(0, size - 2 * margin - 1);
+        travel = std::clamp(travel, -longest, longest);
+        release = travel > 0 ? hi - margin - 1 : travel < 0 ? lo + margin : (lo + hi) / 2;
+        press = release - travel;
+    };
+    axis(region.left, region.right, travelX, plan.press.x, plan.release.x);
+    axis(region.top, region.bottom, travelY, plan.press.y, plan.release.y);
+    plan.first = plan.press;
+    plan.valid = plan.press.x != plan.release.x || plan.press.y != plan.release.y;
+    return plan;
+}
+
 void PerformDrag(IPointer& pointer, const DragPlan& plan, std::chrono::milliseconds pressPause, bool movePause,
                  std::chrono::milliseconds releaseHold)
 {

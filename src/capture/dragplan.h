@@ -59,6 +59,10 @@ struct DragPlan {
 
 DragPlan PlanDrag(const DragRequest& request);
 
+// A drag whose pointer travels (travelX, travelY) inside the region, each axis no further than
+// its press and release a margin inside the region allow; the grid position is the caller's.
+DragPlan PlanTravelDrag(const CRect& region, std::int64_t travelX, std::int64_t travelY);
+
 // Press, drag, release, then park the pointer in the screen's corner, out of the next grab. The
 // release comes once the button has been held still for releaseHold (0: at once).
 void PerformDrag(IPointer& pointer, const DragPlan& plan, std::chrono::milliseconds pressPause, bool movePause,

@@ -15,6 +15,7 @@ void CStepChecker::Reset(const WalkState& at)
 void CStepChecker::OnDrag(DragDirection direction, std::int64_t dx, std::int64_t dy)
 {
     m_bDragPending = true;
+    m_bCorrecting = false;
     m_dragDirection = direction;
     if (IsWalkStep(direction)) {
         m_nExpectX += dx;
@@ -46,6 +47,15 @@ StepVerdict CStepChecker::Check(const CScreenBitmap* grab, const std::optional<O
             LearnDragLead(m_dragDirection, 0, 0);
             break;
         case OverlapVerdict::Moved:
+            if (m_bCorrecting && (std::abs(r.dx - m_nExpectX) > reachX || std::abs(r.dy - m_nExpectY) > reachY)) {
+                // Brought back only part of the way: the finder goes on from there. Taken as a
+                // tile, it would have the walk take again the tiles the map was brought back over.
+                v.check = SeamCheck::Unverified;
+                v.found = true;
+                v.foundX = r.dx;
+                v.foundY = r.dy;
+                break;
+            }
             LearnGlide(m_dragDirection, r);
             v.check = SeamCheck::Corrected;
             v.offsetX = static_cast<int>(r.dx - m_nExpectX);
@@ -53,9 +63,21 @@ StepVerdict CStepChecker::Check(const CScreenBitmap* grab, const std::optional<O
             LearnDragLead(m_dragDirection, v.offsetX, v.offsetY);
             break;
         case OverlapVerdict::NoMovement:
+            if (m_bCorrecting) {
+                // Brought back as far as the last tile: found, not missed.
+                v.check = SeamCheck::Unverified;
+                v.found = true;
+                v.foundX = r.dx;
+                v.foundY = r.dy;
+                break;
+            }
             MissedDrag(v);
             return v;
         case OverlapVerdict::NoMatch:
+            LearnGlide(m_dragDirection, r);
+            if (SearchWhole(*grab, reachX, reachY, v))
+                return v;
+            break;
         case OverlapVerdict::NoOverlap:
             LearnGlide(m_dragDirection, r);
             v.check = SeamCheck::Unverified;
@@ -68,6 +90,53 @@ StepVerdict CStepChecker::Check(const CScreenBitmap* grab, const std::optional<O
     v.again = !stepped && grab && m_previous;
     v.redrags = m_nRedrags;
     return v;
+}
+
+// Not near the planned place: wherever the map went (a glide after the drag, a map that jumped),
+// the whole overlap with the last tile tells. A shift found so is taken where the map stands when
+// the walk can go on from there without a hole between rows: across the drag within a margin, as
+// a near search would have taken it, along a row anywhere the map moved the planned way (the row
+// goes on from there), down at most a margin beyond the step. Anything else is left to bringing
+// the map back.
+bool CStepChecker::SearchWhole(const CScreenBitmap& grab, std::int64_t reachX, std::int64_t reachY, StepVerdict& v)
+{
+    v.check = SeamCheck::Unverified;
+    const OverlapResult r = FindOverlap(*m_previous, grab, m_nExpectX, m_nExpectY);
+    if (r.verdict == OverlapVerdict::NoOverlap) {
+        v.lost = true;
+        return false;
+    }
+    if (r.verdict == OverlapVerdict::NoMovement && !m_bCorrecting) {
+        MissedDrag(v);
+        return true;
+    }
+    if (r.verdict != OverlapVerdict::Verified && r.verdict != OverlapVerdict::Moved &&
+        r.verdict != OverlapVerdict::NoMovement)
+        return false; // featureless: nothing to go by, pasted where planned and said so
+    const std::int64_t offX = r.dx - m_nExpectX, offY = r.dy - m_nExpectY;
+    const bool horizontal = m_dragDirection == DragDirection::Right || m_dragDirection == DragDirection::Left;
+    bool takeable = false;
+    if (m_bCorrecting) {
+        takeable = false; // brought back: only the planned place, as the near search takes it
+    } else if (horizontal) {
+        const bool planned = (m_nExpectX > 0 && r.dx > 0) || (m_nExpectX < 0 && r.dx < 0);
+        // Beyond a margin past the plan the tile would leave a hole next to the last one, unless
+        // that one went in whole (its far margin kept).
+        const std::int64_t overshoot = m_nExpectX < 0 ? -offX : offX;
+        takeable = planned && std::abs(offY) <= reachY && (m_bPreviousWhole || overshoot <= reachX);
+    } else if (m_dragDirection == DragDirection::Down) {
+        takeable = r.dy > 0 && offY <= reachY && std::abs(offX) <= reachX;
+    }
+    if (takeable) {
+        v.check = SeamCheck::Corrected;
+        v.offsetX = static_cast<int>(offX);
+        v.offsetY = static_cast<int>(offY);
+        return false;
+    }
+    v.found = true;
+    v.foundX = r.dx;
+    v.foundY = r.dy;
+    return false;
 }
 
 void CStepChecker::MissedDrag(StepVerdict& v)
@@ -97,11 +166,13 @@ void CStepChecker::MissedDrag(StepVerdict& v)
     }
 }
 
-void CStepChecker::Accept(std::shared_ptr<const CScreenBitmap> tile, const WalkState& at)
+void CStepChecker::Accept(std::shared_ptr<const CScreenBitmap> tile, const WalkState& at, bool whole)
 {
+    m_bPreviousWhole = whole;
     m_nRedrags = 0;
     m_nMissedDrags = 0;
     m_bDragPending = false;
+    m_bCorrecting = false;
     m_nExpectX = m_nExpectY = 0;
     m_previous = std::move(tile);
     m_atPrevious = at;

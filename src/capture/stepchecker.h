@@ -77,6 +77,14 @@ struct StepVerdict {
     // The current tile grabbed again, with no drag since: no new tile.
     bool again = false;
     int redrags = 0; // drags missed since the last tile (this one included when missed)
+    // Nowhere near the planned place. `found`: the whole overlap with the last tile was searched
+    // and the map stands (foundX, foundY) from it, too far off for the tile to go there; `lost`:
+    // no overlap with the last tile remains at all. Either way nothing is pasted: the map is to be
+    // brought back (CMapFinder).
+    bool found = false;
+    std::int64_t foundX = 0;
+    std::int64_t foundY = 0;
+    bool lost = false;
 };
 
 class CStepChecker {
@@ -86,6 +94,13 @@ public:
     // A drag of the capture in direction, moving the grid position by (dx, dy): a walk step is
     // checked by the next grab; any other drag leaves nothing to compare with.
     void OnDrag(DragDirection direction, std::int64_t dx, std::int64_t dy);
+    // A drag that brings the map back toward the place the pending step planned: the next grab is
+    // checked against the same expectation.
+    void OnCorrectiveDrag()
+    {
+        m_bDragPending = true;
+        m_bCorrecting = true;
+    }
     bool IsDragPending() const { return m_bDragPending; }
     StepExpectation GetExpectation() const { return {m_previous.get(), m_nExpectX, m_nExpectY}; }
     const DragStyle& GetDragStyle() const { return m_style; }
@@ -95,16 +110,20 @@ public:
     StepVerdict Check(const CScreenBitmap* grab, const std::optional<OverlapResult>& measured, std::int64_t reachX,
                       std::int64_t reachY);
     // The grab went in as a tile, the walk standing at `at`: the next one is compared with it.
-    void Accept(std::shared_ptr<const CScreenBitmap> tile, const WalkState& at);
+    // `whole`: it went in with its margins (off the planned grid).
+    void Accept(std::shared_ptr<const CScreenBitmap> tile, const WalkState& at, bool whole = false);
 
 private:
     void LearnDragLead(DragDirection direction, int offsetX, int offsetY);
     // The map went further along the drag than planned, or nowhere near: it glided.
     void LearnGlide(DragDirection direction, const OverlapResult& r);
     void MissedDrag(StepVerdict& verdict);
+    bool SearchWhole(const CScreenBitmap& grab, std::int64_t reachX, std::int64_t reachY, StepVerdict& verdict);
 
     std::shared_ptr<const CScreenBitmap> m_previous; // the last pasted tile's raw grab
+    bool m_bPreviousWhole = false;                   // it went in with its margins
     bool m_bDragPending = false;
+    bool m_bCorrecting = false;  // the pending drag brings the map back: a map at the last tile is no missed step
     std::int64_t m_nExpectX = 0; // the map's planned movement since `m_previous`
     std::int64_t m_nExpectY = 0;
     DragDirection m_dragDirection = DragDirection::None;

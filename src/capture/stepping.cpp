@@ -45,6 +45,11 @@ void CTilmakDoc::Step()
 void CTilmakDoc::StepOnce()
 {
     m_bTileLost = false;
+    if (m_nMode == CaptureMode::Capturing && m_bConfirmEnd) {
+        ConfirmMapEnd();
+        Move(m_walk.GetDirection());
+        return;
+    }
     // Waiting for the map is for the automatic capture; a step by hand grabs at once, as the user
     // has waited already.
     if (m_nMode == CaptureMode::Capturing && m_auto.IsRunning() && m_checker.IsDragPending() && IsSettling()) {
@@ -66,6 +71,14 @@ void CTilmakDoc::StepOnce()
     // A tile that could not be pasted here and now is grabbed again where it is by the next step.
     if (std::exchange(m_bTileLost, false))
         return;
+    // The map is being brought back, or the map's end waits for a later grab: no drag on yet.
+    if (std::exchange(m_bFinderStep, false)) {
+        if (m_finder.IsFinding())
+            ArmFinderTimer();
+        return;
+    }
+    if (m_bConfirmEnd)
+        return;
     Move(m_walk.GetDirection());
 }
 
@@ -80,6 +93,8 @@ void CTilmakDoc::Snap()
         LoseTile();
         return;
     }
+    if (std::exchange(m_bFinderStep, false) && m_finder.IsFinding())
+        ArmFinderTimer();
     // No drag follows a snap: a crash before the next one must not lose its tile.
     KeepForRecovery();
 }
@@ -122,6 +137,8 @@ void CTilmakDoc::ResetCheck()
     m_settle.Reset();
     m_walk.ForgetEnds();
     m_report.Clear();
+    m_finder.Reset();
+    m_bFinderStep = m_bConfirmEnd = false;
 }
 
 bool CTilmakDoc::CheckResumed(const CScreenBitmap* grab, StepVerdict& v)
@@ -171,18 +188,18 @@ bool CTilmakDoc::CheckAndPaste(std::unique_ptr<CScreenBitmap> grab)
         // that the next drag makes the same step again.
         m_walk.Restore(v.back);
         m_report.AddRedrag();
-        if (v.mapEnds) {
-            const MapEnd end = m_walk.StopAt(v.direction, TypedExtent());
-            m_report.SetMapEnd(end.right, end.bottom);
-        }
+        if (v.mapEnds)
+            AwaitMapEnd(v.direction);
         return true;
     }
+    std::shared_ptr<const CScreenBitmap> tile = std::move(grab);
+    if (FindMap(tile, v))
+        return true;
     if (v.check == SeamCheck::Corrected)
         m_walk.Shift(v.offsetX, v.offsetY);
 
     // In an automatic capture the next drag and the wait for the map come next: the tile goes in
     // meanwhile.
-    std::shared_ptr<const CScreenBitmap> tile = std::move(grab);
     const bool background = m_auto.IsRunning();
     if (background)
         PasteTileInBackground(tile);
@@ -211,7 +228,7 @@ bool CTilmakDoc::CheckAndPaste(std::unique_ptr<CScreenBitmap> grab)
     if (!background)
         FinishPaste(); // a tile that could not be pasted is marked now
     Notify(CaptureEvent::Tile);
-    m_checker.Accept(std::move(tile), m_walk.GetState());
+    m_checker.Accept(std::move(tile), m_walk.GetState(), m_walk.IsOffGrid());
     return true;
 }
 

@@ -28,6 +28,7 @@
 #include "capture/capturesettings.h"
 #include "capture/capturetarget.h"
 #include "capture/dragdirection.h"
+#include "capture/mapfinder.h"
 #include "capture/measurer.h"
 #include "capture/mosaicbuilder.h"
 #include "capture/resumecheck.h"
@@ -216,6 +217,11 @@ public:
     // The start page closes: idle, back at the top-left tile. The row turn and the automatic
     // state stay: a tick still armed finds the mode idle.
     void EndCapture();
+    // Starts the automatic capture again from the tile whose top-left corner in the mosaic is
+    // (posX, posY): brings the map back there first (drags checked against the mosaic, as a
+    // capture that lost the map does), then walks on from that tile. False when it cannot start
+    // (no capture to continue, or the tile is not one of the walk's).
+    bool CaptureAgainFrom(int posX, int posY);
     // The walk goes on from state (a capture taken back as it stood, a capture continued from a
     // given tile): grid position, direction and row turn.
     void RestoreWalk(const WalkState& state) { m_walk.Restore(state); }
@@ -267,6 +273,17 @@ private:
     // The first grab of a continued capture against the recovered mosaic; false: refused.
     bool CheckResumed(const CScreenBitmap* grab, StepVerdict& verdict);
     std::unique_ptr<CScreenBitmap> GrabRegion();
+    // A grab nowhere near the place the walk planned (or one while the map is brought back): the
+    // finder says which drag brings it there, and the step waits for it; true when the grab was
+    // used so and nothing is pasted. A map that cannot be found again stops the capture.
+    bool FindMap(const std::shared_ptr<const CScreenBitmap>& grab, StepVerdict& v);
+    void MakeFinderDrag(const FinderAction& action);
+    // The step after a finder's drag, a while later.
+    void ArmFinderTimer();
+    // A map end the missed drags point to, taken only when a grab a while later still shows the
+    // last tile: a map still gliding after the drag has not stopped.
+    void ConfirmMapEnd();
+    void AwaitMapEnd(DragDirection direction);
     // Arms one of the main window's timers; without a clock, the interval counts as time passed.
     void ArmTimer(int id, unsigned ms);
     void Notify(CaptureEvent event)
@@ -314,6 +331,11 @@ private:
     CaptureReport m_report;
     CMosaicBuilder m_mosaic;
     CCaptureRecovery m_recovery;
+    CMapFinder m_finder;
+    bool m_bFinderStep = false; // the current step's grab went to the finder: no drag on
+    bool m_bConfirmEnd = false; // the map seems to end in m_endDirection: a later grab tells
+    DragDirection m_endDirection = DragDirection::None;
+    DragDirection m_againDirection = DragDirection::None;      // the drag that led to the tile taken again
     bool m_bTileLost = false;                                  // LoseTile was called (during the current step)
     bool m_bContinuing = false;                                // the last BeginCapture resumed
     bool m_bCheckResumed = false;                              // ... and its first tile has not been compared yet

@@ -45,6 +45,7 @@ struct Checked {
 
 TEST(StepChecker, WhatAGrabAfterAStepMeans)
 {
+    enum Drag { Step, StepAfterWhole, Corrective };
     struct Case {
         const char* name;
         D direction;
@@ -54,6 +55,11 @@ TEST(StepChecker, WhatAGrabAfterAStepMeans)
         int offsetX, offsetY;
         bool missed;
         bool glided = false; // the map went on beyond the drag: the releases are held from now on
+        bool found = false;  // to be brought back
+        bool lost = false;
+        // A step after a tile that went in whole (off the planned grid), or a drag bringing the
+        // map back to where the step planned it.
+        Drag drag = Step;
     };
     const Case cases[] = {
         {"as planned", D::Right, kSX, 0, 400 + kSX, 300, SeamCheck::Verified, 0, 0, false},
@@ -66,12 +72,31 @@ TEST(StepChecker, WhatAGrabAfterAStepMeans)
         {"20 astray across only", D::Down, 0, kSY, 420, 300 + kSY, SeamCheck::Corrected, 20, 0, false},
         {"down as planned", D::Down, 0, kSY, 400, 300 + kSY, SeamCheck::Verified, 0, 0, false},
         {"the map did not move", D::Right, kSX, 0, 400, 300, SeamCheck::Verified, 0, 0, true},
-        {"astray beyond the margin", D::Right, kSX, 0, 400 + kSX + 60, 300, SeamCheck::Unverified, 0, 0, false, true},
+        // Found by the whole overlap: along the row the tile goes where the map stands when the
+        // last tile kept its margins; past a margin after a tile cut at its margin, or down further
+        // than a margin, it does not (a hole), and a region away nothing overlaps.
+        {"along the row beyond the margin after a whole tile", D::Right, kSX, 0, 400 + kSX + 60, 300,
+         SeamCheck::Corrected, 60, 0, false, true, false, false, StepAfterWhole},
+        {"along the row beyond the margin after a cut tile", D::Right, kSX, 0, 400 + kSX + 60, 300,
+         SeamCheck::Unverified, 0, 0, false, true, true},
+        {"down beyond the margin", D::Down, 0, kSY, 400, 300 + kSY + 40, SeamCheck::Unverified, 0, 0, false, true,
+         true},
+        {"a region away", D::Right, kSX, 0, 400 + 3 * kSX, 300, SeamCheck::Unverified, 0, 0, false, true, false, true},
+        // Brought back: only near the planned place is a tile; part of the way is where the next
+        // drag back starts from, never a tile the walk would step back to.
+        {"brought back near the plan", D::Right, kSX, 0, 400 + kSX - 10, 300, SeamCheck::Corrected, -10, 0, false,
+         false, false, false, Corrective},
+        {"brought back part of the way", D::Right, kSX, 0, 400 + kSX - 200, 300, SeamCheck::Unverified, 0, 0, false,
+         false, true, false, Corrective},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Checked t;
+        if (c.drag == StepAfterWhole)
+            t.checker.Accept(GrabAt(t.map, 400, 300), {400, 300}, true);
         t.checker.OnDrag(c.direction, c.dx, c.dy);
+        if (c.drag == Corrective)
+            t.checker.OnCorrectiveDrag();
         ASSERT_TRUE(t.checker.IsDragPending());
         EXPECT_EQ(t.checker.GetExpectation().expectX, c.dx);
         EXPECT_FALSE(t.checker.GetDragStyle().holdRelease);
@@ -90,6 +115,12 @@ TEST(StepChecker, WhatAGrabAfterAStepMeans)
         EXPECT_EQ(v.offsetX, c.offsetX);
         EXPECT_EQ(v.offsetY, c.offsetY);
         EXPECT_FALSE(v.again);
+        EXPECT_EQ(v.found, c.found);
+        EXPECT_EQ(v.lost, c.lost);
+        if (v.found) {
+            EXPECT_EQ(v.foundX, c.mapX - 400);
+            EXPECT_EQ(v.foundY, c.mapY - 300);
+        }
     }
 }
 

@@ -193,7 +193,8 @@ TEST(SimDesktop, AFlatPatchHidesThePicture)
 
 // A map that glides on after a quick drag, by the law of the common web-map libraries: 200 ms
 // times the pointer's speed over the last 100 ms before the release, less 10 pixels; none at
-// 0.05 pixels per millisecond or less, so none after the pointer held still for 100 ms.
+// 0.05 pixels per millisecond or less, so none after the pointer held still for 100 ms, whether
+// the time passed or the release was held (SetReleaseHold).
 TEST(SimDesktop, AQuickDragGlidesOnByItsSpeedAndAHeldOneDoesNot)
 {
     const CPatternMapPicture pic(20000, 4000, {{10, 20, 30, 0}, {200, 100, 50, 0}});
@@ -219,6 +220,9 @@ TEST(SimDesktop, AQuickDragGlidesOnByItsSpeedAndAHeldOneDoesNot)
         {"just fast enough", {{100, -6}}, 100, 2}, // 0.06 px/ms
         {"all at one instant, held 50 ms by the pointer", {{0, -300}}, 0, 590, 50},
         {"all at one instant, held 100 ms by the pointer", {{0, -300}}, 0, 0, 100},
+        {"a release hold of 100 ms", {{50, -100}, {150, -400}}, 150, 0, 100},
+        {"a release hold of 50 ms", {{50, -100}, {150, -200}}, 150, 190, 50},
+        {"the still hold after a drag at one instant", {{0, -300}}, 0, 0, int(kStillReleaseHold.count())},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -318,7 +322,9 @@ TEST(SimDesktop, AGlideTakesItsTimeStopsAtTheEdgeOrAPressAndCanBeForced)
     desk.LeftButtonDown();
     desk.MoveTo(100, 300);
     now += 2000; // held
+    desk.SetReleaseHold(kStillReleaseHold);
     desk.LeftButtonUp();
+    desk.SetReleaseHold(std::chrono::milliseconds(0));
     now += 1000;
     EXPECT_EQ(desk.GetOffsetX(), 2000 + 300 + 500);
     EXPECT_EQ(desk.GetGlideCount(), before + 1);

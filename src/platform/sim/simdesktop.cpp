@@ -304,6 +304,8 @@ void CSimDesktop::LeftButtonUp()
         if (!m_bAwaitingPickup) { // a drag never picked up leaves the map where it was
             ApplyDrag(true);
             if (m_bGlideOn) {
+                // No time passes here during the hold: the map reckons the speed as if the
+                // release came that much later, so a hold as long as its window leaves no speed.
                 m_glide = m_glideTracker.Release(m_glideLaw, Now() + std::uint64_t(m_releaseHold.count()));
                 m_glideStart = Now();
                 m_bGliding = !m_glide.IsZero();

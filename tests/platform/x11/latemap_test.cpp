@@ -162,6 +162,8 @@ Outcome CaptureAtDelayZero(CX11Screen& screen, CX11Pointer& pointer, const CRect
     for (const TileRecord& t : report.GetTiles())
         out.tiles += std::to_string(t.x) + "," + std::to_string(t.y) + " check " + std::to_string(int(t.check)) +
                      " redrags " + std::to_string(t.redrags) + "; ";
+    std::printf("steps that found the map by the whole search %d, that brought it back from nowhere %d\n",
+                report.CountFound(), report.CountRegained());
     std::printf("region %lld,%lld %lld x %lld, %d bits\n%s\nwrong pixels %lld of %lld\n",
                 static_cast<long long>(region.left), static_cast<long long>(region.top),
                 static_cast<long long>(region.Width()), static_cast<long long>(region.Height()), bpp,
