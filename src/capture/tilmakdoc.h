@@ -218,18 +218,13 @@ public:
     // state stay: a tick still armed finds the mode idle.
     void EndCapture();
     // Starts the automatic capture again from the tile whose top-left corner in the mosaic is
-    // (posX, posY): brings the map back there first (drags checked against the mosaic, as a
-    // capture that lost the map does), then walks on from that tile. False when it cannot start
+    // (posX, posY): brings the map back there first (each drag measured by the overlap of two
+    // grabs, as a capture that lost the map does), then walks on from that tile. False when it cannot start
     // (no capture to continue, or the tile is not one of the walk's).
     bool CaptureAgainFrom(int posX, int posY);
     // The walk goes on from state (a capture taken back as it stood, a capture continued from a
     // given tile): grid position, direction and row turn.
     void RestoreWalk(const WalkState& state) { m_walk.Restore(state); }
-    // Starts the automatic capture again from the tile whose top-left corner in the mosaic is
-    // (posX, posY): brings the map back there first (drags checked against the mosaic, as a
-    // capture that lost the map does), then walks on from that tile. False when it cannot start
-    // (no capture to continue, or the tile is not one of the walk's).
-    bool CaptureAgainFrom(int posX, int posY);
     // A size page opens: measuring along axis from position 0 along it, moving right (down).
     void BeginMeasuring(MapAxis axis);
     // The size page's reset: the axis's total and the grid position back to 0, the direction
