@@ -26,6 +26,7 @@ bool CTilmakDoc::CaptureAgainFrom(int posX, int posY)
         return false;
     m_auto.Stop();
     m_againDirection = it->direction;
+    m_bTakingAgain = true;
     m_report.TruncateFrom(index);
     m_report.SetMapLost(false);
     // Where the map was found to end, it was found by tiles now taken again: found anew if so.

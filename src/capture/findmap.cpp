@@ -56,9 +56,13 @@ bool CTilmakDoc::FindMap(const std::shared_ptr<const CScreenBitmap>& grab, StepV
     switch (action.kind) {
     case FinderAction::Kind::Arrived:
         // Every link from a place known to this one was measured: the tile stands where planned.
-        v.check = SeamCheck::Verified;
+        if (v.check != SeamCheck::First)
+            v.check = SeamCheck::Verified;
         v.found = v.lost = false;
-        if (v.direction == DragDirection::None)
+        // A tile taken again goes in as the walk first came to it.
+        if (std::exchange(m_bTakingAgain, false))
+            v.direction = m_againDirection;
+        else if (v.direction == DragDirection::None)
             v.direction = m_againDirection;
         return false;
     case FinderAction::Kind::Drag:

@@ -138,7 +138,7 @@ void CTilmakDoc::ResetCheck()
     m_walk.ForgetEnds();
     m_report.Clear();
     m_finder.Reset();
-    m_bFinderStep = m_bConfirmEnd = false;
+    m_bFinderStep = m_bConfirmEnd = m_bTakingAgain = false;
 }
 
 bool CTilmakDoc::CheckResumed(const CScreenBitmap* grab, StepVerdict& v)

@@ -331,6 +331,7 @@ private:
     bool m_bConfirmEnd = false; // the map seems to end in m_endDirection: a later grab tells
     DragDirection m_endDirection = DragDirection::None;
     DragDirection m_againDirection = DragDirection::None;      // the drag that led to the tile taken again
+    bool m_bTakingAgain = false;                               // the finder brings the map back to a tile taken again
     bool m_bTileLost = false;                                  // LoseTile was called (during the current step)
     bool m_bContinuing = false;                                // the last BeginCapture resumed
     bool m_bCheckResumed = false;                              // ... and its first tile has not been compared yet

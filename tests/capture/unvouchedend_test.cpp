@@ -135,8 +135,9 @@ TEST(UnvouchedEnd, CaptureAgainFromTheUncheckedTileEndsInTheMap)
     EXPECT_EQ(f.WrongPixels(), 0);
     const CaptureReport& report = f.rig.doc.GetReport();
     EXPECT_EQ(report.GetTiles().size(), 9u);
-    // Nothing checked the seam it started from: the capture says so again.
-    EXPECT_EQ(report.FirstUnvouchedIndex(), std::optional<std::size_t>(1));
+    // The map was brought back to that tile by drags each measured by the overlap of two grabs:
+    // its place is known, and nothing is left unchecked.
+    EXPECT_EQ(report.FirstUnvouchedIndex(), std::nullopt);
 }
 
 // From any tile the walk goes on as it went the first time: the same tiles in the same order, a
@@ -162,7 +163,8 @@ TEST(UnvouchedEnd, CaptureAgainFromATileWalksOnAsTheWalkWent)
             EXPECT_EQ(after[i].y, before[i].y);
             EXPECT_EQ(after[i].direction, before[i].direction);
         }
-        EXPECT_EQ(after[from].check, from == 0 ? SeamCheck::First : SeamCheck::Unverified);
+        // Brought back there by measured drags: the tile's place is known.
+        EXPECT_EQ(after[from].check, from == 0 ? SeamCheck::First : SeamCheck::Verified);
         EXPECT_EQ(f.WrongPixels(), 0);
     }
 }

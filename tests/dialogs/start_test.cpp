@@ -440,7 +440,7 @@ TEST(StartPage, AutomaticStartWorksOnTheNextPageAfterACaptureThatEndedByItself)
 }
 
 // A capture taken back after a kill goes on from where it stopped: the page says where the map
-// must stand for that, not to drag it to the top-left corner; a new capture says that again.
+// must stand for that, not to drag it to the top-left corner, until a tile of it goes in.
 TEST(StartPage, ARecoveredCaptureSaysWhereItContinues)
 {
     CaptureDialogRig rig;
@@ -490,10 +490,11 @@ TEST(StartPage, ARecoveredCaptureSaysWhereItContinues)
                       .arg(x)
                       .arg(y) +
                   keys);
-    // Opened again, the page starts a new capture from the top-left tile and says so.
+    // Opened again before a tile of it went in, the page still continues the kept capture from the
+    // same place and says so: its words and the walk never part.
     CModalScript script;
     script.Then(ready, [&] {
-        EXPECT_EQ(StartText(ActivePage<CStartDlg>()), texts[0]);
+        EXPECT_EQ(StartText(ActivePage<CStartDlg>()), texts[1]);
         ActiveSheet()->PressButton(PSBTN_OK);
     });
     script.Start();
