@@ -217,6 +217,8 @@ bool CTilmakDoc::CheckAndPaste(std::unique_ptr<CScreenBitmap> grab)
     rec.offsetY = v.offsetY;
     rec.redrags = v.redrags;
     rec.unsettled = settled.unsettled;
+    if (std::exchange(m_bTakingAgain, false))
+        rec.direction = m_againDirection; // a tile taken again goes in as the walk first came to it
     if (rec.check == SeamCheck::First && !m_report.IsEmpty()) {
         // A capture taken up again at this tile: its seam with the tile before it was never
         // checked. The walk still points the way it came here.

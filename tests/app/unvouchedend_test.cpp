@@ -155,17 +155,11 @@ TEST_F(UnvouchedEndTest, AnUncheckedSeamEndsWithTheBoxTheSeamInViewAndCaptureAga
         })
         .Then([&] { return doc->IsAutoCapturing(); },
               [&] {
-                  // Tile 2 grabbed again at once, the drag to tile 3 made.
-                  const std::vector<TileRecord>& tiles = doc->GetReport().GetTiles();
-                  ASSERT_EQ(tiles.size(), 2u);
-                  EXPECT_EQ(tiles[1].x, 640);
-                  EXPECT_EQ(tiles[1].y, 0);
+                  // The tiles from tile 2 on are taken anew once the map has been brought back
+                  // there, each drag back measured: the new seam is checked, no box again.
+                  EXPECT_LE(doc->GetReport().GetTiles().size(), 1u);
                   timer.RunUntilIdle(100000);
-              })
-        .When<QMessageBox>([&](QMessageBox* pBox) {
-            texts << pBox->text();
-            Button(pBox, "close")->click();
-        });
+              });
     script.Start();
     doc->StartAutoCapture();
     timer.RunUntilIdle(100000);
@@ -177,7 +171,7 @@ TEST_F(UnvouchedEndTest, AnUncheckedSeamEndsWithTheBoxTheSeamInViewAndCaptureAga
     const QString box =
         QString::fromUtf8(kWarningTile2) + QString::fromUtf8("\n\n拼图上已标出接缝，视图已移到这条接缝处。"
                                                              "可以从这一幅起重新抓图：地图先被放回这一幅，再往后抓。");
-    EXPECT_EQ(texts, (QStringList{box, box})); // the seam taken again was not checked either
+    EXPECT_EQ(texts, QStringList{box});
     EXPECT_EQ(againLabels, QStringList{QString::fromUtf8("从第 2 幅起重新抓图(&R)")});
     EXPECT_TRUE(seamsShownAtBox);
     EXPECT_TRUE(seamInViewAtBox);

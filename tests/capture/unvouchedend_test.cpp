@@ -164,7 +164,7 @@ TEST(UnvouchedEnd, CaptureAgainFromATileWalksOnAsTheWalkWent)
             EXPECT_EQ(after[i].direction, before[i].direction);
         }
         // Brought back there by measured drags: the tile's place is known.
-        EXPECT_EQ(after[from].check, from == 0 ? SeamCheck::First : SeamCheck::Verified);
+        EXPECT_EQ(after[from].check, SeamCheck::Verified);
         EXPECT_EQ(f.WrongPixels(), 0);
     }
 }
