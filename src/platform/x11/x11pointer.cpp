@@ -21,14 +21,7 @@ void CX11Pointer::Settle() const
 void CX11Pointer::MoveTo(int x, int y)
 {
     Display* pDisplay = m_connection->GetDisplay();
-    // With the button up, the move goes to us alone: the program under the pointer sees it arrive
-    // (a crossing) but no motion to fold the drag's motions into (see the header).
-    const bool bAlone =
-        !m_pressedButton && XGrabPointer(pDisplay, m_connection->GetRootWindow(), False, 0, GrabModeAsync,
-                                         GrabModeAsync, None, None, CurrentTime) == GrabSuccess;
     XTestFakeMotionEvent(pDisplay, m_connection->GetScreenNumber(), x, y, CurrentTime);
-    if (bAlone)
-        XUngrabPointer(pDisplay, CurrentTime);
     // Each event leaves at once: the map program must see the press where the pointer is now.
     XFlush(pDisplay);
     if (m_pressedButton)

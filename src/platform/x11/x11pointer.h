@@ -14,13 +14,12 @@
 // (SetPressPause). With SetReleaseHold the release waits until the button has been held still that
 // long after the drag's last move, the moves having reached the server first.
 //
-// Above all, the move to the press point must not reach the map program as a motion of its own:
-// feh, for one, folds every motion waiting in its queue into the one it handles, reaching past
-// button events, so when it falls behind (a loaded desktop) and reads the move to the press point
-// with the drag's own moves, it takes them all as a move before the press, and the drag is lost
-// however long the pauses. So a move with the button up is made while the pointer is grabbed by
-// us for that moment: the map program sees the pointer enter, then the press where it is, and
-// only the drag's moves as motions.
+// The move to the press point reaches the map program as a motion of its own: programs that pan
+// by the distance since the last motion they saw (imv, for one) need it, or they pan from where
+// the pointer was parked. feh, on the other hand, folds every motion waiting in its queue into the
+// one it handles, past button events, so when it falls far behind (a loaded desktop) and reads
+// the move to the press point with the drag's own moves, it loses the drag; the capture's step
+// check sees the map still where it was and drags again.
 //
 // The press waits while a modifier key (Shift, Ctrl, Alt, ...) is held, up to kModifierWait: a
 // hotkey's modifiers are still down when it asks for a drag, and a map program takes a press with

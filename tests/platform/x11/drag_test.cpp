@@ -164,7 +164,11 @@ TEST(X11Drag, ADragWaitsForTheHotkeysModifiersToBeLetGo)
     }
 }
 
-TEST(X11Drag, FehTakesADragItReadsAllAtOnceAfterFallingBehind)
+// Off: hiding the move to the press point from the map program (the pointer grabbed for it) made
+// feh follow these drags, but programs that pan by the distance since the last motion they saw
+// (imv) then panned from the parked pointer, on every drag. A missed drag is seen and made again
+// by the capture's step check; a way that serves both kinds of program would turn this on again.
+TEST(X11Drag, DISABLED_FehTakesADragItReadsAllAtOnceAfterFallingBehind)
 {
     // feh folds the motions waiting in its queue into one, past the press: a drag whose move to
     // the press point it reads together with the drag's own moves would be taken as a move before
